@@ -1,0 +1,121 @@
+#include "common/wad_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/wad_testing.h"
+
+using namespace wad;
+using namespace wad::testing;
+
+namespace {
+
+// MAP01 (label), THINGS 10 bytes at 12, LINEDEFS 14 at 22, PLAYPAL 20 at 36;
+// the directory at 56, 120 bytes in all.
+std::string smallPwad(std::string_view file, std::string_view type = "PWAD") {
+    WadWriter w(type);
+    w.addLabel("MAP01");
+    w.add("THINGS", bytesOf(std::string(10, 'x')));
+    w.add("LINEDEFS", bytesOf(std::string(14, 'x')));
+    w.add("PLAYPAL", bytesOf(std::string(20, 'x')));
+    return writeWad(file, w);
+}
+
+std::string list(std::string_view letters, const std::string& path) {
+    std::string out, fatal;
+    EXPECT_TRUE(listOneWad(path, "", parseListingLetters(letters), out, fatal)) << fatal;
+    return out;
+}
+
+}  // namespace
+
+TEST(WadListing, DefaultColumns) {
+    std::string p = smallPwad("L_DEF.WAD");
+    EXPECT_EQ(list("", p),
+              "Directory of PWAD " + p + "\n"
+              " entry #  name       size position    %file\n"
+              " -------  -------- ------ --------  -------\n"
+              "   1/4    MAP01         -        0\n"
+              "   2/4    THINGS       10       12   8.333%\n"
+              "   3/4    LINEDEFS     14       22  11.667%\n"
+              "   4/4    PLAYPAL      20       36  16.667%\n");
+}
+
+TEST(WadListing, LettersChooseColumnsAndRows) {
+    std::string p = smallPwad("L_LET.WAD");
+    // Labels only, with percentages: the label shows none.
+    EXPECT_EQ(list("lc", p),
+              "Directory of PWAD " + p + "\n"
+              " name        %file\n"
+              " --------  -------\n"
+              " MAP01   \n");
+    // Map headings only, brief, no headings.
+    EXPECT_EQ(list("MBHS", p),
+              " MAP01         -\n"
+              " PLAYPAL      20\n");
+    // Verbose.
+    EXPECT_EQ(list("VHP", p),
+              "Directory of PWAD " + p + "\n"
+              "4 entries at 56\n"
+              " MAP01           0\n"
+              " THINGS         12\n"
+              " LINEDEFS       22\n"
+              " PLAYPAL        36\n"
+              "  total file size:    120 bytes\n");
+}
+
+TEST(WadListing, LetterParsing) {
+    ListingLetters d = parseListingLetters("");
+    EXPECT_TRUE(d.n && d.s && d.p && d.c);
+    EXPECT_FALSE(d.l || d.b || d.v || d.i || d.m || d.h);
+    ListingLetters v = parseListingLetters("vi");
+    EXPECT_TRUE(v.v && v.i);
+    EXPECT_FALSE(v.n || v.s);
+    // Only the first ten characters count.
+    EXPECT_FALSE(parseListingLetters("XXXXXXXXXXV").v);
+}
+
+TEST(WadListing, XwadHeadingAndFailures) {
+    std::string p = smallPwad("L_X.WAD", "XWAD");
+    EXPECT_EQ(list("H", p).substr(0, 18 + p.size()), "Directory of XWAD " + p);
+    std::string out, fatal;
+    EXPECT_FALSE(listOneWad(tempPath("L_MISSING.WAD"), "", parseListingLetters(""), out, fatal));
+    EXPECT_EQ(fatal, "*** " + tempPath("L_MISSING.WAD") + " does not exist.");
+    std::string bad = tempPath("L_BAD.WAD");
+    writeBytes(bad, bytesOf("PXAD\0\0\0\0\0\0\0\0"));
+    EXPECT_FALSE(listOneWad(bad, "", parseListingLetters(""), out, fatal));
+    EXPECT_EQ(fatal, "*** " + bad + " is not a WAD file.");
+}
+
+TEST(WadListing, TheWholeListing) {
+    std::string p1 = smallPwad("L_P1.WAD"), p2 = smallPwad("L_P2.WAD");
+    std::string out, fatal;
+    EXPECT_FALSE(directoryListing(parseListingLetters("I"), "NOIWAD.WAD", "", {}, "", out, fatal));
+    out.clear();
+    ASSERT_TRUE(directoryListing(parseListingLetters(""), "NOIWAD.WAD", "", {}, "", out, fatal));
+    EXPECT_EQ(out, " directory listing\n\nNo PWADs specified.\nUse TARVO /DI[..] to list the IWAD.\n");
+    out.clear();
+    ASSERT_TRUE(directoryListing(parseListingLetters("VLB"), "", "", {p1, p2}, "", out, fatal));
+    std::string one = "4 entries at 56\n name    \n --------\n MAP01   \n  total file size:    120 bytes\n";
+    EXPECT_EQ(out, " directory listing\n\n--- [1/2] " + p1 + " ---\n" + one + "\n--- [2/2] " + p2 + " ---\n" + one);
+    out.clear();
+    ASSERT_TRUE(directoryListing(parseListingLetters("IBH"), p1, "", {}, "", out, fatal));
+    EXPECT_EQ(out.substr(0, 29), " directory listing\n\n MAP01   \n");
+}
+
+TEST(WadListing, FreedoomIwadListsEveryEntry) {
+    const char* path = "/usr/share/games/doom/freedoom1.wad";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no Freedoom";
+    WadFile w;
+    ASSERT_EQ(w.open(path), OpenError::None);
+    std::string out = list("NSPCH", path);
+    std::size_t lines = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+    EXPECT_EQ(lines, static_cast<std::size_t>(w.entryCount()) + 1);
+    std::string last = "/" + std::to_string(w.entryCount());
+    EXPECT_NE(out.find(std::to_string(w.entryCount()) + last), std::string::npos);
+    EXPECT_NE(out.find(" E1M1          -"), std::string::npos);
+    std::string maps = list("MLH", path);
+    EXPECT_EQ(maps.find("THINGS"), std::string::npos);
+    EXPECT_NE(maps.find(" E1M1    \n"), std::string::npos);
+}
