@@ -1,5 +1,7 @@
 // The console: stdout and stderr as the DOS programs saw them.
 #pragma once
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform::console {
@@ -27,5 +29,16 @@ int readKey();
 void flushKeys();
 
 bool isTerminal(Stream s = Out);
+
+// One keystroke as the BIOS stores it (scan code high byte, character low
+// byte), from the same sources as readKey; 0 at end of input.
+std::uint16_t readKeyWord();
+// Code page 437 text as UTF-8 (bytes 128-255 become their characters).
+std::string toUtf8(std::string_view cp437);
+// The BIOS key word for a plain character (its scan code on a US keyboard).
+std::uint16_t keyWordForChar(unsigned char c);
+// Decodes one terminal key sequence (an escape sequence or one byte) into a
+// BIOS key word; 0 for a sequence that means no key the suite knows.
+std::uint16_t decodeTerminalKey(std::string_view bytes);
 
 }  // namespace platform::console

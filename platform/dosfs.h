@@ -22,9 +22,15 @@ enum DosError : int {
     kInvalidAccess = 12,
     kInvalidDrive = 15,
     kNoMoreFiles = 18,
+    kWriteFault = 29,
+    kReadFault = 30,
+    kGeneralFailure = 31,
+    kDiskFull = 39,
 };
 
 int dosErrorFromErrno(int err);
+// As above, but a missing file whose directory is missing too is error 3.
+int dosErrorForPath(int err, std::string_view dosPath);
 
 // The Linux path for a DOS-style path. Existing components are matched
 // case-insensitively; a missing last component keeps its name as given.
@@ -84,6 +90,8 @@ int setFileStamp(std::string_view dosPath, std::uint32_t stamp);
 // Packs a time_t (local time) into DOS date (bits 31..16) and time (15..0),
 // 2-second resolution; years before 1980 clamp to 1980-01-01.
 std::uint32_t packDosStamp(std::int64_t unixTime);
+// The local time a stamp stands for (-1 when the stamp is not a valid date).
+std::int64_t unpackDosStamp(std::uint32_t stamp);
 
 // Find-first / find-next over one directory with '*' and '?' wildcards,
 // case-insensitive.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform::sharedblock {
 
@@ -33,8 +34,10 @@ public:
     bool valid() const { return data_ != nullptr; }
     std::uint32_t segment() const { return segment_; }
     std::uint32_t offset() const { return offset_; }
-    // The directory beside the block where the BIOS record and the script
-    // position of the run are kept; empty for a private block.
+    // A file beside the block for the run's other state (the BIOS record, the
+    // script position): the block's name with `suffix` (".bios", ".script";
+    // a missing leading dot is added). Empty for a private block. The
+    // launcher's block removes all of them when it goes.
     std::string runtimeFile(std::string_view suffix) const;
 
 private:
