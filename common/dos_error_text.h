@@ -1,0 +1,11 @@
+// The texts of DOS error codes that every file message of the editor uses.
+#pragma once
+#include <string>
+
+namespace dos_error {
+
+// "" for 0; the table's text for 1-6, 12 and 15; otherwise
+// "[#" + code + "]: DOS Error.  Please report.".
+std::string text(int code);
+
+}  // namespace dos_error

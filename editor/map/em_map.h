@@ -1,0 +1,230 @@
+// em_map: the editor's store of the loaded map. Each kind of record lives in
+// pages of a fixed size referenced from a table of 256 pages; the capacities,
+// the reuse order of free slots, the deleted-slot markers and the moments at
+// which limits end the program are those every other editor module relies on.
+// All other modules change the map only through this store.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editor/map/map_records.h"
+#include "editor/map/sidedef_pages.h"
+#include "platform/dosfs.h"
+
+namespace em_map {
+
+// The per-LineDef display record: midpoint, both side ticks, heights.
+struct DisplayRecord {
+    std::array<std::int16_t, 8> w{};
+};
+
+struct MapBounds {
+    std::int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool empty = true;
+};
+
+enum class Kind { Things, LineDefs, SideDefs, Vertices, Sectors };
+
+// Records per page, and the page sizes counted against conventional memory.
+inline constexpr int kThingsPerPage = 32;
+inline constexpr int kLineDefsPerPage = 128;
+inline constexpr int kSideDefsPerPage = 64;
+inline constexpr int kVerticesPerPage = 32;
+inline constexpr int kSectorsPerPage = 64;
+inline constexpr int kPageTable = 256;
+inline constexpr std::uint32_t kThingPageBytes = 320;
+inline constexpr std::uint32_t kLineDefPageBytes = 1792;
+inline constexpr std::uint32_t kLineDefCheckBytes = 1796;
+inline constexpr std::uint32_t kDisplayPageBytes = 2064;
+inline constexpr std::uint32_t kVertexPageBytes = 128;
+inline constexpr std::uint32_t kSectorPageBytes = 1664;
+// The loader aborts when no more than this is free at a page allocation.
+inline constexpr std::uint32_t kLoadReserve = 8192;
+
+template <class Rec, int P>
+struct PagedArray {
+    using Page = std::array<Rec, P>;
+    std::array<std::unique_ptr<Page>, kPageTable> pages{};
+    int count = 0;
+
+    bool has(int k) const { return k >= 0 && k < kPageTable && pages[k] != nullptr; }
+    Rec* at(int i) {
+        if (i < 0) return nullptr;
+        const int k = i / P;
+        return has(k) ? &(*pages[k])[i % P] : nullptr;
+    }
+    const Rec* at(int i) const {
+        if (i < 0) return nullptr;
+        const int k = i / P;
+        return has(k) ? &(*pages[k])[i % P] : nullptr;
+    }
+};
+
+class Store {
+public:
+    Store();
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Counts.
+    int things() const { return things_.count; }
+    int lineDefs() const { return lines_.count; }
+    int sideDefs() const { return sideCount_; }
+    int vertices() const { return vertices_.count; }
+    int sectors() const { return sectors_.count; }
+    int freeVertices() const { return freeVertices_; }
+    int freeSideDefs() const { return freeSideDefs_; }
+    int freeSectors() const { return freeSectors_; }
+    int deferredLineDefs() const { return deferredLineDefs_; }
+
+    // Reading and writing one record (copies). Reads of records that do not
+    // exist give a zeroed record (a deleted SideDef for SideDefs).
+    Thing getThing(int i) const;
+    LineDef getLineDef(int i) const;
+    SideDef getSideDef(int i);
+    Vertex getVertex(int i) const;
+    Sector getSector(int i) const;
+    void putThing(int i, const Thing& r);
+    void putLineDef(int i, const LineDef& r);
+    void putSideDef(int i, const SideDef& r);
+    void putVertex(int i, const Vertex& r);
+    void putSector(int i, const Sector& r);
+    // Whether a SideDef slot holds a live record (not the deleted marker).
+    bool sideDefLive(int i);
+
+    // Adding.
+    void addThing(const Thing& r);
+    void addLineDef(const LineDef& r);
+    int addVertex(std::int16_t x, std::int16_t y);
+    int addSideDef(const SideDef& r);
+    int addSector(const Sector& r);
+
+    // Deleting.
+    void deleteThing(int i);
+    void deleteLineDef(int i, bool deferred);
+    void compactLineDefs();
+    void deleteSideDef(int i);
+    void deleteVertex(int i);
+    void deleteSector(int i);
+
+    // Maintenance passes.
+    void cleanVertices();
+    void releaseUnused();
+    void compactSectors();
+    // Removes deleted SideDefs (moving the last live ones into their slots)
+    // and renumbers the LineDefs' references, so a saved map holds only
+    // SideDefs the game can use. A reference to a deleted SideDef becomes -1.
+    void compactSideDefs();
+    void upperCaseTextures();
+    MapBounds bounds();
+    void floorCeilingRange(int& lowestFloor, int& highestCeiling, int& average) const;
+    bool vertexUsed(int v) const;
+    // The sector of a side reference (LineDef index, plus 16384 for the second
+    // side); kNoObject when that side has no SideDef.
+    int sideSector(int sideRef);
+
+    // Display records.
+    void computeDisplay(int i);
+    void computeAllDisplays();
+    DisplayRecord display(int i) const;
+
+    // Index checks (off while a map is loaded).
+    void setChecks(bool on) { checks_ = on; }
+    bool checks() const { return checks_; }
+
+    // Empties the store: counts, free counts and caches zeroed, pages released.
+    void reset();
+
+    // Loading: replaces all records of one kind with the lump's records.
+    // Returns false when memory ran short (the caller aborts the load); a lump
+    // beyond the page table ends the program with `tooBig` + the lump name.
+    bool loadLump(Kind kind, std::span<const std::byte> data, const std::string& tooBig,
+                  const char* lumpName);
+    void zeroFreeCounts();
+    // Writes the records of one kind in lump layout, in index order.
+    void appendLump(Kind kind, std::vector<std::byte>& out);
+    std::size_t lumpBytes(Kind kind) const;
+
+    // LineDef swapping (to extended memory or MAPDSWAP.$$$).
+    void setSwappingDisabled(bool disabled) { swapDisabled_ = disabled; }
+    bool swappingDisabled() const { return swapDisabled_; }
+    bool lineDefsSwapped() const { return swapped_; }
+    // Opens (creates) the swap file; its name is MAPDSWAP.$$$ in the current
+    // directory unless another is given.
+    int openSwapFile(const std::string& name = "MAPDSWAP.$$$");
+    void closeSwapFile(bool removeFile);
+    void swapLineDefsOut();
+    void swapLineDefsIn();
+    int lineDefPagesInFile() const { return swapFilePages_; }
+
+    SideDefPages& sideDefPages() { return sides_; }
+
+private:
+    friend struct StoreTestAccess;
+    bool newPage(Kind kind, int k, const char* opName);
+    bool loadPage(Kind kind, int k);
+    void releasePagesAbove(Kind kind, int keep);
+    void releasePage(Kind kind, int k);
+    void ensureAppendPage(Kind kind);
+    void afterAppend(Kind kind);
+    void checkWrite(const char* op, const char* countName, int i, int count) const;
+    void markSideDefDeleted(int i);
+    void rawSideDef(int i, std::byte* out);
+    int perPage(Kind kind) const;
+    int& countOf(Kind kind);
+
+    PagedArray<Thing, kThingsPerPage> things_;
+    PagedArray<LineDef, kLineDefsPerPage> lines_;
+    PagedArray<DisplayRecord, kLineDefsPerPage> display_;
+    PagedArray<Vertex, kVerticesPerPage> vertices_;
+    PagedArray<Sector, kSectorsPerPage> sectors_;
+    SideDefPages sides_;
+    int sideCount_ = 0;
+
+    int freeVertices_ = 0;
+    int freeSideDefs_ = 0;
+    int freeSectors_ = 0;
+    int deferredLineDefs_ = 0;
+
+    bool checks_ = true;
+    bool loading_ = false;
+    MapBounds bounds_{};
+    bool boundsValid_ = false;
+
+    bool swapDisabled_ = false;
+    bool swapped_ = false;
+    struct SwappedPage {
+        bool present = false;
+        bool xms = false;
+        std::uint16_t handle = 0;
+    };
+    std::array<SwappedPage, kPageTable> swappedPages_{};
+    int swapFilePages_ = 0;
+    platform::dosfs::File swapFile_;
+    std::string swapFileName_;
+};
+
+// The editor's one map store.
+Store& store();
+
+// The loaded map's place and state.
+struct MapState {
+    int mapNumber = 1;        // 1..32
+    int mapWad = 255;         // 0 the IWAD, 1..10 a PWAD, 255 none yet
+    bool modified = false;
+    bool built = false;
+    int autosaveMinute = 0;   // 0..59
+    std::int64_t loadTime = 0;
+    // View set by loading: centre and zoom.
+    int viewX = 32767, viewY = 32767, zoom = 100;
+    bool redraw = false;
+};
+MapState& mapState();
+
+}  // namespace em_map
