@@ -1,0 +1,64 @@
+// Shared set-up for the map module's tests: the fatal exit becomes an
+// exception the test can catch, the pending message is captured, and the
+// platform's memory and XMS budgets are set per test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/map/em_map.h"
+#include "editor/map/map_host.h"
+#include "platform/memory.h"
+#include "platform/xms.h"
+
+namespace em_map::testing {
+
+struct FatalExit {
+    std::string message;
+};
+
+class MapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetHost();
+        host().fatal = [](const std::string& m) { throw FatalExit{m}; };
+        platform::memory::setBudget(600000);
+        platform::xms::setCapacityKB(0);
+    }
+    void TearDown() override {
+        platform::memory::setBudget(600000);
+        platform::xms::setCapacityKB(65536);
+        resetHost();
+    }
+    // The message of the fatal exit `f` ends in, or "" when it returns.
+    template <class F>
+    static std::string fatalOf(F f) {
+        try {
+            f();
+        } catch (const FatalExit& e) {
+            return e.message;
+        }
+        return "";
+    }
+};
+
+inline SideDef sideOf(int sector, const char* mid = "STARTAN3") {
+    SideDef s;
+    s.upper = name8("-");
+    s.lower = name8("-");
+    s.middle = name8(mid);
+    s.sector = static_cast<std::int16_t>(sector);
+    return s;
+}
+
+inline Sector sectorOf(int floor, int ceiling) {
+    Sector s;
+    s.floor = static_cast<std::int16_t>(floor);
+    s.ceiling = static_cast<std::int16_t>(ceiling);
+    s.floorFlat = name8("FLOOR4_8");
+    s.ceilingFlat = name8("CEIL3_5");
+    s.light = 160;
+    return s;
+}
+
+}  // namespace em_map::testing
