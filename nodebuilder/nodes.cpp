@@ -1,0 +1,392 @@
+#include "nodebuilder/nodes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "nodebuilder/partition.h"
+
+namespace korvex {
+
+std::int16_t segAngle(int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1, dy = y2 - y1;
+    if (dy == 0 && dx < 0) return static_cast<std::int16_t>(-32768);
+    double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 10430.37835047045337;
+    if (dy > 0)
+        a += 0.5;
+    else if (dy < 0)
+        a -= 0.5;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(a)));
+}
+
+namespace {
+
+// Sets at least this large search their partition on more than one thread.
+constexpr std::size_t kParallelSetSize = 1500;
+
+struct SegRec {
+    std::int32_t start, end;
+    std::int16_t angle, lineDef, side, offset;
+};
+
+// One set of segs: a subsector when it has no children.
+struct SegSet {
+    std::vector<std::int32_t> segs;  // seg ids in list order (kept for subsectors)
+    BoundingBox box{};
+    std::int32_t right = -1, left = -1;
+    std::int32_t px = 0, py = 0, pdx = 0, pdy = 0;  // the partition line, as chosen
+    bool leaf() const { return right < 0; }
+};
+
+class Builder {
+public:
+    Builder(const NodeOptions& options) : options_(options) {}
+
+    bool run(Level& level, std::string& error);
+
+private:
+    void progress(std::string_view text) const {
+        if (options_.progress) options_.progress(text);
+    }
+    void gather(const std::vector<std::int32_t>& ids, SegArrays& out) const;
+    Partition partitionOf(const SegArrays& a, std::size_t k) const {
+        return Partition::through(a.x1[k], a.y1[k], a.x2[k], a.y2[k], a.angle[k]);
+    }
+    // The position in the set of the chosen partition seg, or -1.
+    std::int64_t choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a);
+    std::int64_t searchParallel(const SegArrays& a, const std::vector<std::uint32_t>& candidates);
+    bool convex(const std::vector<std::int32_t>& ids);
+    // Chooses the set's partition and divides it; false when it stays whole.
+    bool divide(std::int32_t setId);
+    std::int32_t splitSeg(const Partition& p, std::int32_t id);
+    BoundingBox bounds(const std::vector<std::int32_t>& ids) const;
+
+    const NodeOptions& options_;
+    std::vector<std::int32_t> vx_, vy_;
+    std::vector<SegRec> segs_;
+    std::vector<SegSet> sets_;
+    std::vector<std::uint32_t> lineStamp_;
+    std::uint32_t stamp_ = 0;
+    std::string marks_;
+};
+
+void Builder::gather(const std::vector<std::int32_t>& ids, SegArrays& out) const {
+    out.resize(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const SegRec& s = segs_[ids[i]];
+        out.x1[i] = vx_[s.start];
+        out.y1[i] = vy_[s.start];
+        out.x2[i] = vx_[s.end];
+        out.y2[i] = vy_[s.end];
+        out.angle[i] = s.angle;
+    }
+}
+
+std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a) {
+    const std::size_t n = ids.size();
+    ++stamp_;
+    std::vector<std::uint32_t> candidates;
+    marks_.clear();
+    marks_.reserve(n * 3);
+    for (std::size_t k = 0; k < n; ++k) {
+        marks_ += (k % 2 == 0) ? "\\\b" : "/\b";
+        const std::int16_t line = segs_[ids[k]].lineDef;
+        if (lineStamp_[static_cast<std::uint16_t>(line)] == stamp_) continue;
+        lineStamp_[static_cast<std::uint16_t>(line)] = stamp_;
+        candidates.push_back(static_cast<std::uint32_t>(k));
+    }
+    progress(marks_);
+
+    if (options_.threads > 1 && n >= kParallelSetSize && candidates.size() > 1)
+        return searchParallel(a, candidates);
+
+    std::int64_t best = -1, bestPos = -1;
+    for (std::uint32_t k : candidates) {
+        const Tally t = tallyPartition(partitionOf(a, k), a, best);
+        if (t.abandoned || t.right == static_cast<std::int64_t>(n)) continue;
+        const std::int64_t score = partitionScore(t.right, t.left, t.split);
+        if (score > best) {
+            best = score;
+            bestPos = k;
+        }
+    }
+    return bestPos;
+}
+
+// Candidates are shared out among the threads; the best so far is one
+// atomic key ordering by score, then by earlier position, so the winner is
+// the one a single pass in list order would keep.
+std::int64_t Builder::searchParallel(const SegArrays& a, const std::vector<std::uint32_t>& candidates) {
+    const std::int64_t n = static_cast<std::int64_t>(a.size());
+    constexpr std::int64_t kPosMask = 0xFFFFFFFF;
+    std::atomic<std::int64_t> bestKey{-1};
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        constexpr std::size_t kGrab = 4;
+        for (;;) {
+            const std::size_t from = next.fetch_add(kGrab, std::memory_order_relaxed);
+            if (from >= candidates.size()) return;
+            const std::size_t to = std::min(candidates.size(), from + kGrab);
+            for (std::size_t c = from; c < to; ++c) {
+                const std::int64_t pos = candidates[c];
+                std::int64_t key = bestKey.load(std::memory_order_relaxed);
+                std::int64_t abandonAt = -1;
+                if (key >= 0) {
+                    const std::int64_t score = key >> 32;
+                    const std::int64_t bestPos = kPosMask - (key & kPosMask);
+                    abandonAt = bestPos < pos ? score : score - 1;
+                }
+                const Tally t = tallyPartition(partitionOf(a, pos), a, abandonAt);
+                if (t.abandoned || t.right == n) continue;
+                const std::int64_t mine =
+                    (partitionScore(t.right, t.left, t.split) << 32) | (kPosMask - pos);
+                while (mine > key &&
+                       !bestKey.compare_exchange_weak(key, mine, std::memory_order_relaxed)) {
+                }
+            }
+        }
+    };
+    const int extra = std::min(options_.threads, 8) - 1;
+    std::vector<std::thread> pool;
+    for (int i = 0; i < extra; ++i) pool.emplace_back(work);
+    work();
+    for (auto& th : pool) th.join();
+    const std::int64_t key = bestKey.load();
+    return key < 0 ? -1 : kPosMask - (key & kPosMask);
+}
+
+bool Builder::convex(const std::vector<std::int32_t>& ids) {
+    SegArrays a;
+    gather(ids, a);
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (!allRight(partitionOf(a, k), a, k)) return false;
+    return true;
+}
+
+std::int32_t Builder::splitSeg(const Partition& p, std::int32_t id) {
+    SegRec s = segs_[id];
+    const std::int32_t sx = vx_[s.start], sy = vy_[s.start];
+    const std::int32_t ex = vx_[s.end], ey = vy_[s.end];
+    std::int32_t x = sx, y = sy;
+    splitPoint(p, sx, sy, ex, ey, x, y);
+    const std::int32_t v = static_cast<std::int32_t>(vx_.size());
+    vx_.push_back(x);
+    vy_.push_back(y);
+    const double dx = static_cast<double>(x) - sx, dy = static_cast<double>(y) - sy;
+    const std::int16_t farOffset = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        s.offset + static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy))));
+    const std::int64_t d = s.side == 0 ? p.value(sx, sy) : p.value(ex, ey);
+    const bool startIsRight = (s.side == 0 && d < 0) || (s.side != 0 && d >= 0);
+    SegRec right = s, left = s;
+    if (startIsRight) {
+        right.end = v;
+        left.start = v;
+        left.offset = farOffset;
+    } else {
+        right.start = v;
+        right.offset = farOffset;
+        left.end = v;
+    }
+    segs_[id] = right;
+    segs_.push_back(left);
+    return static_cast<std::int32_t>(segs_.size() - 1);
+}
+
+BoundingBox Builder::bounds(const std::vector<std::int32_t>& ids) const {
+    std::int32_t minX = 32767, minY = 32767, maxX = -32767, maxY = -32767;
+    for (std::int32_t id : ids) {
+        for (std::int32_t v : {segs_[id].start, segs_[id].end}) {
+            minX = std::min(minX, vx_[v]);
+            maxX = std::max(maxX, vx_[v]);
+            minY = std::min(minY, vy_[v]);
+            maxY = std::max(maxY, vy_[v]);
+        }
+    }
+    return BoundingBox{static_cast<std::int16_t>(maxY), static_cast<std::int16_t>(minY),
+                       static_cast<std::int16_t>(minX), static_cast<std::int16_t>(maxX)};
+}
+
+bool Builder::divide(std::int32_t setId) {
+    std::vector<std::int32_t> ids = std::move(sets_[setId].segs);
+    SegArrays a;
+    gather(ids, a);
+    const std::int64_t pos = choosePartition(ids, a);
+    if (pos < 0) {
+        sets_[setId].segs = std::move(ids);
+        return false;
+    }
+    const Partition p = partitionOf(a, static_cast<std::size_t>(pos));
+    std::vector<std::int32_t> right, left;
+    right.reserve(ids.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        switch (sideOf(p, a.x1[k], a.y1[k], a.x2[k], a.y2[k], a.angle[k])) {
+            case kRight: right.push_back(ids[k]); break;
+            case kLeft: left.push_back(ids[k]); break;
+            case kSplit:
+                left.push_back(splitSeg(p, ids[k]));
+                right.push_back(ids[k]);
+                break;
+        }
+    }
+    SegSet r, l;
+    r.box = bounds(right);
+    l.box = bounds(left);
+    r.segs = std::move(right);
+    l.segs = std::move(left);
+    const std::int32_t rightId = static_cast<std::int32_t>(sets_.size());
+    sets_.push_back(std::move(r));
+    sets_.push_back(std::move(l));
+    SegSet& s = sets_[setId];
+    s.right = rightId;
+    s.left = rightId + 1;
+    s.px = p.x1;
+    s.py = p.y1;
+    s.pdx = p.x2 - p.x1;
+    s.pdy = p.y2 - p.y1;
+    return true;
+}
+
+bool Builder::run(Level& level, std::string& error) {
+    const auto& lines = level.lineDefs;
+    const std::int32_t vertexCount = static_cast<std::int32_t>(level.vertices.size());
+    std::int32_t used = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::int16_t v : {lines[i].start, lines[i].end}) {
+            if (v < 0 || v >= vertexCount) {
+                error = "LineDef " + std::to_string(i) + " refers to a missing vertex";
+                return false;
+            }
+            used = std::max<std::int32_t>(used, v + 1);
+        }
+    }
+    vx_.reserve(2 * static_cast<std::size_t>(used));
+    vy_.reserve(2 * static_cast<std::size_t>(used));
+    for (std::int32_t v = 0; v < used; ++v) {
+        vx_.push_back(level.vertices[v].x);
+        vy_.push_back(level.vertices[v].y);
+    }
+
+    lineStamp_.assign(65536, 0);
+    segs_.reserve(lines.size() * 2);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LineDef& ld = lines[i];
+        SegRec s{ld.start, ld.end,
+                 segAngle(vx_[ld.start], vy_[ld.start], vx_[ld.end], vy_[ld.end]),
+                 static_cast<std::int16_t>(i), 0, 0};
+        segs_.push_back(s);
+        if (ld.left != -1) {
+            SegRec back{ld.end, ld.start,
+                        static_cast<std::int16_t>(static_cast<std::uint16_t>(s.angle) - 32768u),
+                        static_cast<std::int16_t>(i), 1, 0};
+            segs_.push_back(back);
+        }
+    }
+    if (lines.size() > 32768 || segs_.size() > 32768) {
+        error = "<<error: too many segs; must reduce map size>>";
+        return false;
+    }
+
+    SegSet root;
+    root.segs.resize(segs_.size());
+    for (std::size_t i = 0; i < segs_.size(); ++i) root.segs[i] = static_cast<std::int32_t>(i);
+    root.box = bounds(root.segs);
+    sets_.push_back(std::move(root));
+
+    char head[48];
+    std::snprintf(head, sizeof head, "%d sides ==>  ", static_cast<int>(segs_.size()));
+    progress(head);
+
+    // The recursion, with an explicit stack: left child first, then right.
+    std::vector<std::pair<std::int32_t, char>> todo;
+    if (divide(0)) {
+        todo.emplace_back(sets_[0].right, 'R');
+        todo.emplace_back(sets_[0].left, 'L');
+    }
+    while (!todo.empty()) {
+        const auto [id, mark] = todo.back();
+        todo.pop_back();
+        if (convex(sets_[id].segs)) {
+            progress("*\b\b");
+            continue;
+        }
+        progress(std::string_view(&mark, 1));
+        if (divide(id)) {
+            todo.emplace_back(sets_[id].right, 'R');
+            todo.emplace_back(sets_[id].left, 'L');
+        }
+    }
+
+    // Number depth-first, left before right; a node follows its children.
+    std::vector<Seg> outSegs;
+    std::vector<SubSector> outSubs;
+    std::vector<Node> outNodes;
+    outSegs.reserve(segs_.size());
+    std::vector<std::uint16_t> childRef(sets_.size(), 0);
+    std::vector<std::pair<std::int32_t, bool>> walk{{0, false}};
+    bool tooLarge = false;
+    while (!walk.empty()) {
+        auto [id, expanded] = walk.back();
+        walk.pop_back();
+        const SegSet& s = sets_[id];
+        if (s.leaf()) {
+            if (outSubs.size() >= 32768 || s.segs.size() > 32767 || outSegs.size() > 32767) {
+                tooLarge = true;
+                break;
+            }
+            childRef[id] = static_cast<std::uint16_t>(kSubSectorFlag | outSubs.size());
+            outSubs.push_back({static_cast<std::int16_t>(s.segs.size()),
+                               static_cast<std::int16_t>(outSegs.size())});
+            for (std::int32_t segId : s.segs) {
+                const SegRec& r = segs_[segId];
+                outSegs.push_back({static_cast<std::int16_t>(r.start), static_cast<std::int16_t>(r.end),
+                                   r.angle, r.lineDef, r.side, r.offset});
+            }
+        } else if (!expanded) {
+            walk.emplace_back(id, true);
+            walk.emplace_back(s.right, false);
+            walk.emplace_back(s.left, false);
+        } else {
+            if (outNodes.size() >= 32768) {
+                tooLarge = true;
+                break;
+            }
+            childRef[id] = static_cast<std::uint16_t>(outNodes.size());
+            Node n;
+            n.x = static_cast<std::int16_t>(s.px);
+            n.y = static_cast<std::int16_t>(s.py);
+            n.dx = static_cast<std::int16_t>(static_cast<std::uint16_t>(s.pdx));
+            n.dy = static_cast<std::int16_t>(static_cast<std::uint16_t>(s.pdy));
+            n.rightBox = sets_[s.right].box;
+            n.leftBox = sets_[s.left].box;
+            n.rightChild = childRef[s.right];
+            n.leftChild = childRef[s.left];
+            outNodes.push_back(n);
+        }
+    }
+    if (tooLarge || outSegs.size() > 32768 || vx_.size() > 32768) {
+        error = "<<error: too many segs; must reduce map size>>";
+        return false;
+    }
+
+    std::vector<Vertex> outVerts(vx_.size());
+    for (std::size_t v = 0; v < vx_.size(); ++v)
+        outVerts[v] = {static_cast<std::int16_t>(vx_[v]), static_cast<std::int16_t>(vy_[v])};
+    level.vertices = std::move(outVerts);
+    level.segs = std::move(outSegs);
+    level.subSectors = std::move(outSubs);
+    level.nodes = std::move(outNodes);
+    return true;
+}
+
+}  // namespace
+
+bool buildNodes(Level& level, const NodeOptions& options, std::string& error) {
+    Builder builder(options);
+    return builder.run(level, error);
+}
+
+}  // namespace korvex

@@ -1,0 +1,138 @@
+// The hot core of node building: which side of a partition line a seg lies
+// on, and the score of a partition candidate over a set of segs. Segs are
+// given as plain arrays of end-point coordinates so the loops stay compact.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace korvex {
+
+enum Side : int { kRight = 0, kLeft = 1, kSplit = -1 };
+
+// The segs of one set, in list order, as parallel arrays.
+struct SegArrays {
+    std::vector<std::int32_t> x1, y1, x2, y2;
+    std::vector<std::int16_t> angle;
+    std::size_t size() const { return x1.size(); }
+    void resize(std::size_t n) {
+        x1.resize(n);
+        y1.resize(n);
+        x2.resize(n);
+        y2.resize(n);
+        angle.resize(n);
+    }
+};
+
+// A partition line through a seg's end points, with its line equation
+// A·x + B·y + C (positive to the left of its direction) and the tolerance
+// within which an end point counts as on the line when deciding a split.
+struct Partition {
+    std::int64_t A = 0, B = 0, C = 0, T = 0;
+    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::int16_t angle = 0;
+
+    static Partition through(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                             std::int16_t angle) {
+        Partition p;
+        p.x1 = x1;
+        p.y1 = y1;
+        p.x2 = x2;
+        p.y2 = y2;
+        p.angle = angle;
+        p.A = static_cast<std::int64_t>(y1) - y2;
+        p.B = static_cast<std::int64_t>(x2) - x1;
+        p.C = static_cast<std::int64_t>(x1) * y2 - static_cast<std::int64_t>(x2) * y1;
+        p.T = static_cast<std::int64_t>(
+            std::floor(std::sqrt(static_cast<double>(p.A * p.A + p.B * p.B)) / 1.4142135623730951 + 0.5));
+        return p;
+    }
+    std::int64_t value(std::int64_t x, std::int64_t y) const { return A * x + B * y + C; }
+};
+
+// The point where the partition meets the line of the seg (sx1, sy1)-(sx2, sy2),
+// rounded half away from zero. False when the lines are parallel.
+inline bool splitPoint(const Partition& p, std::int32_t sx1, std::int32_t sy1, std::int32_t sx2,
+                       std::int32_t sy2, std::int32_t& x, std::int32_t& y) {
+    const std::int64_t a = static_cast<std::int64_t>(sy1) - sy2;
+    const std::int64_t b = static_cast<std::int64_t>(sx2) - sx1;
+    const std::int64_t c = static_cast<std::int64_t>(sx1) * sy2 - static_cast<std::int64_t>(sx2) * sy1;
+    const std::int64_t den = p.B * a - p.A * b;
+    if (den == 0) return false;
+    const double d = static_cast<double>(den);
+    x = static_cast<std::int32_t>(std::round(static_cast<double>(p.C * b - p.B * c) / d));
+    y = static_cast<std::int32_t>(std::round(static_cast<double>(p.A * c - p.C * a) / d));
+    return true;
+}
+
+inline int sign(std::int64_t v) { return (v > 0) - (v < 0); }
+
+// The side of a seg whose end points give the values a and b; only called
+// when a and b have strictly opposite signs.
+inline Side sideOfStraddler(const Partition& p, std::int64_t a, std::int64_t b, std::int32_t sx1,
+                            std::int32_t sy1, std::int32_t sx2, std::int32_t sy2,
+                            std::int16_t angle) {
+    const int ta = a >= p.T ? 1 : (a <= -p.T ? -1 : 0);
+    const int tb = b >= p.T ? 1 : (b <= -p.T ? -1 : 0);
+    if (ta * tb < 0) {
+        // A split whose point rounds onto an end of the seg would leave a
+        // part of no length: the seg lies on the side of its other end.
+        std::int32_t x, y;
+        if (splitPoint(p, sx1, sy1, sx2, sy2, x, y)) {
+            if (x == sx1 && y == sy1) return b > 0 ? kLeft : kRight;
+            if (x == sx2 && y == sy2) return a > 0 ? kLeft : kRight;
+        }
+        return kSplit;
+    }
+    const int s = ta != 0 ? ta : tb;
+    if (s > 0) return kLeft;
+    if (s < 0) return kRight;
+    return angle == p.angle ? kRight : kLeft;
+}
+
+inline Side sideOf(const Partition& p, std::int32_t sx1, std::int32_t sy1, std::int32_t sx2,
+                   std::int32_t sy2, std::int16_t angle) {
+    const std::int64_t a = p.value(sx1, sy1);
+    const std::int64_t b = p.value(sx2, sy2);
+    if ((a > 0 && b < 0) || (a < 0 && b > 0))
+        return sideOfStraddler(p, a, b, sx1, sy1, sx2, sy2, angle);
+    const std::int64_t s = a != 0 ? a : b;
+    if (s > 0) return kLeft;
+    if (s < 0) return kRight;
+    return angle == p.angle ? kRight : kLeft;
+}
+
+// Counts of a candidate over a set.
+struct Tally {
+    std::int64_t right = 0, left = 0, split = 0;
+    bool abandoned = false;
+};
+
+inline std::int64_t partitionScore(std::int64_t right, std::int64_t left, std::int64_t split) {
+    return left * right / (split * 17 / 3 + 1);
+}
+
+// The best score a candidate can still reach once it has counted `right`,
+// `left` and `split` of n segs.
+inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int64_t left,
+                                   std::int64_t split) {
+    const std::int64_t m = n - split;  // the most segs that can still end up unsplit
+    std::int64_t product;
+    if (2 * right >= m)
+        product = right * (m - right);
+    else if (2 * left >= m)
+        product = left * (m - left);
+    else
+        product = (m / 2) * (m - m / 2);
+    return product / (split * 17 / 3 + 1);
+}
+
+// Classifies every seg of the set against p. With abandonAt >= 0 the count
+// stops (abandoned) as soon as the reachable score falls to abandonAt or
+// below; the caller passes the score to beat.
+Tally tallyPartition(const Partition& p, const SegArrays& segs, std::int64_t abandonAt);
+
+// True when every seg of the set lies on the right of p.
+bool allRight(const Partition& p, const SegArrays& segs, std::size_t skip);
+
+}  // namespace korvex
