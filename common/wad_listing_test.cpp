@@ -101,7 +101,7 @@ TEST(WadListing, TheWholeListing) {
     EXPECT_EQ(out, " directory listing\n\n--- [1/2] " + p1 + " ---\n" + one + "\n--- [2/2] " + p2 + " ---\n" + one);
     out.clear();
     ASSERT_TRUE(directoryListing(parseListingLetters("IBH"), p1, "", {}, "", out, fatal));
-    EXPECT_EQ(out.substr(0, 29), " directory listing\n\n MAP01   \n");
+    EXPECT_EQ(out.substr(0, 30), " directory listing\n\n MAP01   \n");
 }
 
 TEST(WadListing, FreedoomIwadListsEveryEntry) {
