@@ -1,0 +1,121 @@
+// KORVEX's view of one input or output file: a WAD (PWAD or IWAD) or a SALVU
+// patch file holding one level. The directory and, per entry, the lump bytes
+// loaded so far, the record count and whether the lump was replaced.
+//
+// The input is untrusted: the header, the directory and every lump's offset
+// and size are checked against the file before anything is read or
+// allocated. Output is always written to a new file beside the target and
+// renamed over it once complete, so a failure never leaves a damaged file.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvex {
+
+enum FileKind : int { kNotRecognised = 0, kWad = 1, kPatch = 2 };
+
+// The ten lumps after a level marker, by their position after it.
+enum LevelLump : int {
+    kMarker = 0,
+    kThings = 1,
+    kLineDefs = 2,
+    kSideDefs = 3,
+    kVertexes = 4,
+    kSegs = 5,
+    kSubSectors = 6,
+    kNodes = 7,
+    kSectors = 8,
+    kReject = 9,
+    kBlockmap = 10,
+};
+constexpr int kLevelEntries = 11;  // the marker and its ten lumps
+
+// Name and record size of each position of the level lump table.
+extern const char* const kLevelLumpNames[kLevelEntries];
+extern const int kLevelRecordSizes[kLevelEntries];
+
+struct Entry {
+    char name[8] = {};
+    std::int32_t readOffset = 0;  // the directory as read
+    std::int32_t readSize = 0;
+    std::int32_t size = 0;  // output size
+    bool loaded = false;
+    bool replaced = false;
+    std::int32_t count = 0;  // records (or bytes) by the name's record size
+    std::vector<std::uint8_t> data;
+};
+
+// The name of an entry as text, at most 8 characters, up to the first NUL.
+std::string entryName(const char name[8]);
+void setEntryName(char name[8], std::string_view text);
+bool sameName(const char a[8], const char b[8]);  // compared on 8 characters
+
+struct WadFile {
+    std::string path;
+    FileKind kind = kNotRecognised;
+    bool forReading = true;
+    bool sameAsInput = false;
+    char identification[4] = {};
+    std::int32_t headerCount = 0;
+    std::int32_t directoryOffset = 0;
+    std::vector<Entry> entries;
+    int episode = 0;  // DOOM II levels: episode 4
+    int map = 0;
+    double version = 0.0;  // patch files: from the header
+    // The whole file as read (WAD bytes or patch text).
+    std::vector<std::uint8_t> image;
+    bool open = false;
+
+    int entryCount() const { return static_cast<int>(entries.size()); }
+};
+
+// Record size for an entry name: one of the ten level lump names (the marker
+// position has no name of its own: size 1), else 1.
+int recordSizeForName(const char name[8]);
+// The record count of an entry by that rule.
+std::int32_t resource_count(const Entry& entry);
+
+// Opens `path`. For reading: the file is read and recognised (kind WAD, patch
+// or not recognised). For writing: only remembers the path; `sameAsInput`
+// marks rewriting the input. False with `error` when the file cannot be
+// opened or its WAD directory lies.
+bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAsInput,
+              std::string& error);
+
+// Loads the entries markerIndex + i for every bit i of `mask`. False with
+// `error` when an entry lies past the directory or its data outside the file.
+bool wad_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string& error);
+
+// Installs new bytes for an entry: its count by its name's record size, its
+// output size, and the replaced flag.
+void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data);
+
+// Writes everything the input holds to the output file. A patch output is
+// written by patch_write with the level whose marker is `markerIndex`.
+bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error);
+
+void wad_close(WadFile& file);
+
+// The level name of an entry: "E%dM%d" gives episode and map, "MAP%d"
+// episode 4 and the map. False when the name is no level.
+bool levelNumbers(const char name[8], int& episode, int& map);
+
+// Typed copies of lump bytes and back (little-endian records).
+template <typename T>
+std::vector<T> recordsOf(const Entry& entry) {
+    std::vector<T> out(entry.data.size() / sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), entry.data.data(), out.size() * sizeof(T));
+    return out;
+}
+template <typename T>
+std::vector<std::uint8_t> bytesOf(const std::vector<T>& records) {
+    std::vector<std::uint8_t> out(records.size() * sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), records.data(), out.size());
+    return out;
+}
+
+}  // namespace korvex
