@@ -219,6 +219,7 @@ int File::write(std::span<const std::byte> data) {
         ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EBADF) return kAccessDenied;  // a handle opened for reading
             return errno == EIO ? kWriteFault : fail(errno);
         }
         if (n == 0) return kWriteFault;
