@@ -278,6 +278,16 @@ void flush() {
 
 bool isTerminal(Stream s) { return ::isatty(s == Err ? STDERR_FILENO : STDOUT_FILENO) == 1; }
 
+void resetTextMode(int rows) {
+    if (isTerminal(Out)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "\x1b" "c\x1b[8;%d;80t", rows);
+        rawWrite(Out, buf);
+        std::fflush(stdout);
+    }
+    gState[Out].column = 1;
+}
+
 void setColour(int attribute, Stream s) {
     if (!isTerminal(s)) return;
     static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour order to ANSI

@@ -30,6 +30,10 @@ void flushKeys();
 
 bool isTerminal(Stream s = Out);
 
+// Back to a plain text screen of 80 columns by `rows` lines: on a terminal
+// it is reset and asked for that size; the cursor is in column 1 after it.
+void resetTextMode(int rows);
+
 // One keystroke as the BIOS stores it (scan code high byte, character low
 // byte), from the same sources as readKey; 0 at end of input.
 std::uint16_t readKeyWord();

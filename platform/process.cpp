@@ -127,8 +127,11 @@ Target locate(std::string_view program) {
 bool isCommandProcessor(std::string_view program) {
     if (program.empty()) return false;
     if (program == comspec()) return true;
+    // COMSPEC may differ between the program that wrote a command and the one
+    // that runs it; any POSIX shell or DOS's own name is the command processor.
     std::string b = upperCopy(baseName(program));
-    return b == "COMMAND.COM" || b == "CMD.EXE";
+    return b == "COMMAND.COM" || b == "CMD.EXE" || b == "SH" || b == "BASH" || b == "DASH" ||
+           b == "ZSH" || b == "KSH";
 }
 
 // The first word of a command line as the shell would take it (quotes
@@ -265,7 +268,9 @@ std::vector<std::string> splitParams(std::string_view params) {
 
 RunResult run(std::string_view program, std::string_view params) {
     if (isCommandProcessor(program)) {
-        std::string shell = comspec();
+        // DOS's own name for it means whatever COMSPEC names here.
+        std::string b = upperCopy(baseName(program));
+        std::string shell = (b == "COMMAND.COM" || b == "CMD.EXE") ? comspec() : std::string(program);
         std::size_t i = 0;
         while (i < params.size() && params[i] == ' ') ++i;
         std::string_view p = params.substr(i);

@@ -88,6 +88,10 @@ TEST(Process, CommandProcessorSlashC) {
     EXPECT_EQ(readText(d / "out"), "MAP01 BUILD 2\n");
     ::setenv("COMSPEC", "/bin/sh", 1);
     EXPECT_EQ(run("COMMAND.COM", "/C exit 6").exitCode, 6);
+    // The shell a command names runs it, whatever COMSPEC says now.
+    ::setenv("COMSPEC", (d / "noshell/sh").c_str(), 1);
+    EXPECT_EQ(run("/bin/sh", "/C exit 8").exitCode, 8);
+    EXPECT_EQ(run(comspec(), "/C exit 8").dosError, dosfs::kPathNotFound);
     if (saved) ::setenv("COMSPEC", keep.c_str(), 1); else ::unsetenv("COMSPEC");
 }
 
