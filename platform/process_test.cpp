@@ -106,6 +106,8 @@ TEST(Process, BatchFilesAndSuitePrograms) {
     ::mkdir((d / "bin").c_str(), 0755);
     writeText(d / "bin/korvex", "#!/bin/sh\nexit $1\n");
     ::chmod((d / "bin/korvex").c_str(), 0755);
+    const char* savedBin = std::getenv("TARVO_BIN_DIR");
+    std::string keepBin = savedBin ? savedBin : "";
     ::setenv("TARVO_BIN_DIR", (d / "bin").c_str(), 1);
     r = run("KORVEX.EXE", "12");
     EXPECT_EQ(r.dosError, 0);
@@ -114,7 +116,7 @@ TEST(Process, BatchFilesAndSuitePrograms) {
     // Batch files find the suite's programs by their names.
     writeText(d / "b.bat", "korvex 13\n");
     EXPECT_EQ(run(d / "B.BAT", "").exitCode, 13);
-    ::unsetenv("TARVO_BIN_DIR");
+    if (savedBin) ::setenv("TARVO_BIN_DIR", keepBin.c_str(), 1); else ::unsetenv("TARVO_BIN_DIR");
 }
 
 TEST(Process, SelfDirectoryHoldsTheRunningProgram) {
