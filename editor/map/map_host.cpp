@@ -22,6 +22,18 @@ Host makeDefaultHost() {
     h.status = [](const std::string&, const std::string&) {};
     h.console = [](const std::string&) {};
     h.graphicsOn = [] { return false; };
+    h.textString = [](int n) -> std::string {
+        // The wording used until the message text is open.
+        switch (n) {
+            case 105: return "This map belongs to the *?* IWAD, which is never changed.";
+            case 106: return "Use Save as PWAD (Ctrl-F2) to write it into a PWAD of your own *?* maps.";
+            case 107: return "*PWAD Save\\The WAD directory was not where the header said; the header has been corrected.*?*";
+            case 108: return "Already *?* PWADs are open: remove one before saving the map as a new PWAD.";
+            case 125: return "Map too large: the map store has no room for all records of lump ";
+            default: return "";
+        }
+    };
+    h.newMap = [] {};
     return h;
 }
 
@@ -59,6 +71,13 @@ void statusBox(const std::string& line1, const std::string& line2) {
 void consoleText(const std::string& text) {
     if (host().console) host().console(text);
 }
+std::string textString(int n, const std::string& insert) {
+    std::string t = host().textString ? host().textString(n) : std::string();
+    for (std::size_t at = t.find("*?*"); at != std::string::npos; at = t.find("*?*", at + insert.size()))
+        t.replace(at, 3, insert);
+    return t;
+}
+
 bool graphicsOn() { return host().graphicsOn && host().graphicsOn(); }
 
 const std::string& lastPending() { return pendingStore(); }

@@ -21,6 +21,10 @@ struct Host {
     std::function<void(const std::string&)> console;
     // Whether graphics are on (progress goes to the status box then).
     std::function<bool()> graphicsOn;
+    // Text string n of the message text ("*?*" not yet replaced).
+    std::function<std::string(int)> textString;
+    // Makes a new, empty map (after a load ran out of memory).
+    std::function<void()> newMap;
 };
 
 Host& host();
@@ -37,6 +41,8 @@ void journal(const std::string& text);
 void statusBox(const std::string& line1, const std::string& line2);
 void consoleText(const std::string& text);
 bool graphicsOn();
+// Text string n, with "*?*" replaced by `insert`.
+std::string textString(int n, const std::string& insert = "");
 
 // The message the default pending hook kept last (for tools and tests).
 const std::string& lastPending();
