@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -180,7 +181,9 @@ public:
     RawMode() {
         if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
         termios raw = saved_;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        // Ctrl-C arrives as a key; readKey turns it into a break itself,
+        // after the terminal is back in order.
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
         raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IXON));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
@@ -370,6 +373,11 @@ int readKey() {
     }
     std::uint16_t k = readKeyWord();
     if (k == 0) return -1;
+    if (k == 0x2E03 && ::isatty(STDIN_FILENO) == 1) {
+        // Ctrl-C at a prompt breaks the program, as it did under DOS.
+        flush();
+        std::raise(SIGINT);
+    }
     int ch = k & 0xFF;
     if (ch == 0 || ch == 0xE0) {
         gPendingScan = k >> 8;

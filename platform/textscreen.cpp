@@ -1,5 +1,6 @@
 #include "platform/textscreen.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -49,6 +50,18 @@ void restoreAtExit() {
     if (screen().open) close();
 }
 
+constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// A program stopped by a signal leaves the terminal as it found it.
+void restoreOnSignal(int sig) {
+    if (screen().open && screen().terminal) {
+        ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+        (void)ignored;
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 }  // namespace
 
 void open(int rowCount) {
@@ -62,6 +75,8 @@ void open(int rowCount) {
         if (!s.exitHook) {
             s.exitHook = true;
             std::atexit(restoreAtExit);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+                if (std::signal(sig, restoreOnSignal) == SIG_IGN) std::signal(sig, SIG_IGN);
         }
     }
     s.fullRedraw = true;
@@ -72,7 +87,7 @@ void close() {
     if (!s.open) return;
     s.open = false;
     if (s.terminal) {
-        emit("\x1b[0m\x1b[?25h\x1b[?1049l");
+        emit(kRestore);
         std::fflush(stdout);
     }
 }
