@@ -1,0 +1,416 @@
+#include "editor/ui/menus.h"
+
+#include <vector>
+
+#include "editor/ui/screen.h"
+#include "editor/ui/text.h"
+#include "platform/bios.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+namespace vga = platform::vga;
+
+namespace ui {
+namespace {
+
+struct Item {
+    const char* text;
+    std::uint8_t code, scan;
+};
+
+struct MenuDef {
+    const char* title;
+    std::vector<Item> items;
+};
+
+const std::vector<MenuDef>& menuDefs() {
+    static const std::vector<MenuDef> defs = {
+        {"Info",
+         {{" About Tarvo\\", 0, 30},
+          {" Help\\F1", 0, 59},
+          {" Calculator\\(Num Lock)", 0, 255},
+          {" Map Information\\", 1, 32},
+          {" System Information\\", 1, 30},
+          {" Load config file\\", 1, 33},
+          {" Edit config (TARVOCFG)\\", 1, 34},
+          {" Preferences\\", 1, 3}}},
+        {"File (map)",
+         {{" New map\\", 1, 1},
+          {" Open map file\\F3", 0, 61},
+          {" Save map data\\F2", 0, 60},
+          {" Load PWAD map\\Shift-F3", 0, 86},
+          {" Rename map\\", 1, 2},
+          {" Build & save map\\F9", 0, 67},
+          {" Alternate build\\Alt-F9", 0, 112},
+          {" Play map\\Ctrl-F9", 0, 102},
+          {" Quit to DOS\\Alt-X", 0, 45}}},
+        {"WAD list",
+         {{" List WADs\\F4", 0, 62},
+          {" Save as PWAD...\\Ctrl-F2", 0, 95},
+          {" Add PWAD file\\Ctrl-F4", 0, 97},
+          {" *Remove PWAD (marked \"*\")\\", 0, 0},
+          {" Write ADD file\\", 1, 36}}},
+        {"Edit",
+         {{" Add/split\\Ins", 0, 82},
+          {" Delete/merge\\BkSp", 8, 0},
+          {" Undo from last save\\", 1, 40},
+          {" Shift object\\", 1, 60},
+          {" Find objects\\Ctrl-F", 6, 0},
+          {" Goto object\\Ctrl-G", 7, 0},
+          {" Next object\\>", 62, 0},
+          {" Previous object\\<", 60, 0},
+          {" Tag line to sector\\F7", 0, 65}}},
+        {"Map utilities",
+         {{" Shift Map (X/Y/Z)\\", 1, 20},
+          {" Expand/reduce map\\", 1, 21},
+          {" Light adjustment\\", 1, 22},
+          {" Texture replace\\", 1, 23}}},
+        {"Sectors",
+         {{" Polygon\\Ctrl-P", 16, 0},
+          {" Rotate\\R", 82, 0},
+          {" Size\\Z", 90, 0},
+          {" Texture style\\Alt-F8", 0, 111},
+          {" Edit styles\\Ctrl-F8", 0, 101},
+          {" Grab style\\Shift-F8", 0, 91},
+          {" Align textures (X,Y)\\F8", 0, 66},
+          {" Configure align\\", 1, 55}}},
+        {"Automatic",
+         {{" Lift\\Alt-L", 0, 38}, {" Door\\Alt-D", 0, 32}, {" Stairs\\Alt-S", 0, 31}, {" Teleporter\\Alt-T", 0, 20}}},
+        {"Display",
+         {{" Enhance map\\Ctrl-E", 5, 0},
+          {" Full screen\\Ctrl-S", 19, 0},
+          {" Snap/grid\\", 1, 50},
+          {" Grid on/off\\", 1, 31},
+          {" Origin on/off\\Ctrl-O", 15, 0},
+          {" Center map\\", 1, 25},
+          {" Viewer\\F10", 0, 68},
+          {" Refresh display\\", 1, 35}}},
+        {"Check",
+         {{" Error list\\Ctrl-L", 12, 0},
+          {" Quick check\\F5", 0, 63},
+          {" Check all\\Ctrl-F5", 0, 98},
+          {" Textures\\", 1, 10},
+          {" Associations\\", 1, 11},
+          {" Heights/widths\\", 1, 12},
+          {" LineDefs\\", 1, 15},
+          {" Begin & end\\", 1, 14}}},
+    };
+    return defs;
+}
+
+std::array<MenuEntry, kMenuEntries> buildTable() {
+    std::array<MenuEntry, kMenuEntries> t{};
+    t[0].text = " Tarvo";
+    const auto& defs = menuDefs();
+    for (int m = 1; m <= 9; ++m) {
+        const MenuDef& d = defs[static_cast<std::size_t>(m - 1)];
+        t[m].text = std::string(">") + d.title;
+        t[10 * m].text = std::string(1, static_cast<char>(d.items.size() + 1)) + d.title;
+        for (std::size_t i = 0; i < d.items.size(); ++i) {
+            MenuEntry& e = t[10 * m + 1 + i];
+            e.text = d.items[i].text;
+            e.code = d.items[i].code;
+            e.scan = d.items[i].scan;
+        }
+    }
+    // Beyond the Check menu's rows: an entry that is never shown.
+    t[99] = MenuEntry{" Sector integrety\\", 1, 13};
+    return t;
+}
+
+std::array<MenuEntry, kMenuEntries>& table() {
+    static std::array<MenuEntry, kMenuEntries> t = buildTable();
+    return t;
+}
+
+struct MenuState {
+    std::string keys = "IFWEMSADC";
+    int open = 0;
+    int textureAlign = 3;
+};
+
+MenuState& ms() {
+    static MenuState s;
+    return s;
+}
+
+void fill(int x1, int y1, int x2, int y2, int colour) {
+    vga::setFillColor(colour);
+    vga::bar(x1, y1, x2, y2);
+}
+
+void line(int x1, int y1, int x2, int y2, int colour) {
+    vga::setColor(colour);
+    vga::line(x1, y1, x2, y2);
+}
+
+void applyTextureAlign() {
+    std::string& t = table()[67].text;  // Sectors, item 7
+    const std::size_t at = t.find("textures ");
+    if (at == std::string::npos || at + 9 + 5 > t.size()) return;
+    const int a = ms().textureAlign & 3;
+    const char* mark = a == 3 ? "(X,Y)" : a == 1 ? "(X)  " : a == 2 ? "(Y)  " : "*****";
+    t.replace(at + 9, 5, mark);
+}
+
+std::vector<std::uint8_t> saveArea(int x1, int y1, int x2, int y2, std::uint32_t& reserved) {
+    const std::uint32_t size = vga::imageSize(x1, y1, x2, y2);
+    reserved = 0;
+    if (platform::memory::freeBytes() <= size + 10240 || !platform::memory::reserve(size)) return {};
+    reserved = size;
+    return vga::getImage(x1, y1, x2, y2);
+}
+
+}  // namespace
+
+const std::array<MenuEntry, kMenuEntries>& menuTable() { return table(); }
+
+int menuRows(int m) {
+    if (m < 1 || m > 9) return 0;
+    return static_cast<unsigned char>(table()[10 * m].text[0]);
+}
+
+std::string menuTitle(int m) {
+    if (m < 1 || m > 9) return {};
+    return table()[10 * m].text.substr(1);
+}
+
+std::string itemLabel(int m, int i) {
+    const std::string& t = table()[10 * m + i].text;
+    const std::size_t slash = t.find('\\');
+    return t.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+}
+
+std::string itemHint(int m, int i) {
+    const std::string& t = table()[10 * m + i].text;
+    const std::size_t slash = t.find('\\');
+    return slash == std::string::npos ? std::string() : t.substr(slash + 1);
+}
+
+std::string itemKeyword(int m, int i) {
+    if (m == 0 && i == 0) return "TARVO BASICS";
+    std::string k = itemLabel(m, i);
+    if (!k.empty() && k[0] == '*') k.erase(0, 1);
+    if (m == 6 && i == 7) k = k.substr(0, 15);
+    return k;
+}
+
+std::string& menuKeys() { return ms().keys; }
+int openMenuNumber() { return ms().open; }
+
+void setTextureAlign(int axes) {
+    ms().textureAlign = axes & 3;
+    applyTextureAlign();
+}
+
+MenuResult openMenu(int m) {
+    MenuResult result;
+    if (m < 1 || m > 9) return result;
+    MenuState& s = ms();
+    ScreenDrawing screen;
+    const int rows = menuRows(m);
+    const int bottom = 12 * rows - 1;
+
+    statusBox("", "");
+    applyTextureAlign();
+    if (layout().fullScreen) {
+        drawMenuColumn();
+        line(0, kMenuColumnBottom + 1, kPanelWidth, kMenuColumnBottom + 1, 5);
+    }
+    s.keys.assign(9, static_cast<char>(255));
+    s.open = m;
+    hideCursor();
+    std::uint32_t titleReserved = 0;
+    std::vector<std::uint8_t> titleImage = saveArea(2, 12 * m + 1, 93, 12 * m + 10, titleReserved);
+    tint(2, 12 * m + 1, 93, 12 * m + 10, 8, kTintOr);
+    waitForRelease();
+
+    std::uint32_t backReserved = 0;
+    std::vector<std::uint8_t> background = saveArea(96, 0, 239, bottom, backReserved);
+
+    bool chosen = false;
+    bool reopen = true;
+    while (reopen) {
+        reopen = false;
+        hideCursor();
+        selectFont(0);
+        // The window.
+        fill(97, 0, 239, bottom - 1, 0);
+        setTextColour(15);
+        setTextPosition(100, 1);
+        drawText(menuTitle(m));
+        helpKeyword() = menuTitle(m);
+        setTextColour(7);
+        for (int i = 1; i < rows; ++i) {
+            setTextPosition(100, 12 * i + 1);
+            drawText(itemLabel(m, i));
+            const std::string hint = itemHint(m, i);
+            setTextPosition(235 - textWidth(hint), 12 * i + 1);
+            drawText(hint);
+        }
+        for (int i = 0; i < 9; ++i) {
+            const std::string label = i + 1 < rows ? itemLabel(m, i + 1) : std::string();
+            s.keys[static_cast<std::size_t>(i)] = label.empty() ? static_cast<char>(255) : label[0];
+        }
+        invertBytes(12, 12 * rows - 2, 12, 29);
+        line(96, 0, 96, bottom, 15);
+        line(96, 0, 239, 0, 7);
+        line(238, 0, 238, 11, 8);
+        line(239, 0, 239, bottom, 8);
+        for (int i = 1; i < rows; ++i) {
+            line(97, 12 * i - 1, 238, 12 * i - 1, 8);
+            line(97, 12 * i, 238, 12 * i, 15);
+        }
+        tint(96, 0, 239, bottom, 5, kTintOr);
+        showCursor();
+
+        int helpItem = 0;
+        while (true) {
+            // F1 means help for the item under the pointer, not the menu's keyword.
+            bool f1 = false;
+            if (auto w = platform::bios::peekKey(); w && *w == 0x3B00) {
+                platform::bios::popKey();
+                f1 = true;
+            }
+            pollInput();
+            const MouseState mouse = mouseState();
+            const int x = mouse.pixelX(), y = mouse.y;
+            if ((mouse.buttons & 3) || f1) {
+                const int k = y / 12;
+                if (x > 94 && k > 0 && k < rows) {
+                    if ((mouse.buttons & 1) && !f1) {
+                        typeKey(static_cast<std::uint8_t>(s.keys[static_cast<std::size_t>(k - 1)]), 0);
+                        waitForRelease();
+                    } else {
+                        helpItem = k;
+                        waitForRelease();
+                        break;
+                    }
+                } else if (x <= 94 && k == m && !f1) {
+                    waitForRelease();
+                    result.key = Key{27, 0, 27};
+                    break;
+                } else if (x <= 94 && !f1) {
+                    result.key = Key{27, 0, 27};
+                    result.clickPending = true;
+                    result.clickX = x;
+                    result.clickY = y;
+                    result.clickButtons = mouse.buttons;
+                    waitForRelease();
+                    break;
+                } else if (f1) {
+                    if (hooks().help) hooks().help(menuTitle(m));
+                }
+            }
+            const Key key = readKey();
+            if (key.none()) {
+                if (platform::display::closing()) {
+                    result.key = Key{27, 0, 27};
+                    break;
+                }
+                continue;
+            }
+            if (key.code == 27 || key.code == 8) {
+                result.key = Key{};
+                break;
+            }
+            int item = 0;
+            for (int i = 1; i < rows && key.code != 0; ++i)
+                if (static_cast<std::uint8_t>(s.keys[static_cast<std::size_t>(i - 1)]) == key.code) {
+                    item = i;
+                    break;
+                }
+            if (item == 0) continue;
+            const MenuEntry& e = table()[10 * m + item];
+            hideCursor();
+            tint(97, 12 * item + 1, 237, 12 * item + 10, 8, kTintOr);
+            const std::string label = itemLabel(m, item);
+            if (!label.empty() && label[0] == '*') {
+                openBox("Notice", 200, 80);
+                setTextColour(14);
+                wrappedText(label.substr(1));
+                setTextColour(15);
+                setTextPosition(currentBox().left + 12, textY() + fontHeight(currentFont()));
+                wrappedText("Not implemented yet.");
+                waitForOK();
+                closeBox();
+                result.key = Key{};
+            } else {
+                result.key = Key{e.code, e.scan, 0};
+                result.item = item;
+                helpKeyword() = itemKeyword(m, item);
+                chosen = true;
+            }
+            break;
+        }
+        if (helpItem) {
+            if (hooks().help) hooks().help(itemKeyword(m, helpItem));
+            if (hooks().redrawMap) hooks().redrawMap();
+            reopen = true;
+        }
+    }
+
+    // Closing.
+    selectFont(1);
+    s.keys = "IFWEMSADC";
+    s.open = 0;
+    waitForRelease();
+    hideCursor();
+    if (!background.empty()) {
+        vga::putImage(96, 0, background, vga::PutMode::Copy);
+        platform::memory::release(backReserved);
+    } else if (hooks().redrawMap) {
+        hooks().redrawMap();
+    }
+    if (!titleImage.empty()) {
+        vga::putImage(2, 12 * m + 1, titleImage, vga::PutMode::Copy);
+        platform::memory::release(titleReserved);
+    } else {
+        tint(2, 12 * m + 1, 93, 12 * m + 10, 8, kTintXor);
+    }
+    (void)chosen;
+    showCursor();
+    return result;
+}
+
+ColumnClick menuColumnClick(int x, int y, int buttons) {
+    ColumnClick c;
+    if (x > 94 || y > kMenuColumnBottom || y < 0) return c;
+    const int row = y / 12;
+    if (buttons & 2) {
+        c.helpKeyword = row == 0 ? "TARVO BASICS" : table()[row].text.substr(1);
+        return c;
+    }
+    if (!(buttons & 1)) return c;
+    if (row == 0)
+        c.about = true;
+    else if (row <= 9)
+        c.menu = row;
+    return c;
+}
+
+MenuResult runMenu(int m, const Dispatcher& dispatch) {
+    MenuResult r;
+    while (m >= 1 && m <= 9) {
+        const int current = m;
+        r = openMenu(current);
+        m = 0;
+        if (r.item > 0 && !r.key.none()) {
+            const std::string label = itemLabel(current, r.item);
+            if (!dispatch || !dispatch(r.key, label)) notAvailable(label);
+        }
+        if (r.clickPending) {
+            const ColumnClick c = menuColumnClick(r.clickX, r.clickY, r.clickButtons);
+            if (c.menu) {
+                m = c.menu;
+            } else if (c.about) {
+                const Key about{0, 30, 0};
+                if (!dispatch || !dispatch(about, "About Tarvo")) notAvailable("About Tarvo");
+            }
+        }
+    }
+    return r;
+}
+
+}  // namespace ui
