@@ -141,23 +141,25 @@ bool writeAddFile(WadList& list, std::string_view addName) {
     };
     const std::string target(addName);
     const std::string temp = target.substr(0, target.size() >= 3 ? target.size() - 3 : 0) + "$$$";
+    // The lines go to a scratch file first so that creation and write errors
+    // are reported as such; the ADD file itself is then replaced in one step.
+    std::string content;
+    for (int i = 1; i <= list.count(); ++i) content += list.entry(i).fileName + "\n";
+    const auto bytes = std::as_bytes(std::span(content.data(), content.size()));
     File f;
     int rc = f.open(temp, OpenMode::Create);
     if (rc != 0) fail("File creation", rc);
     if (f.isOpen()) {
-        for (int i = 1; i <= list.count(); ++i) {
-            std::string line = list.entry(i).fileName + "\n";
-            rc = f.write(std::as_bytes(std::span(line.data(), line.size())));
-            if (rc != 0) fail("File write", rc);
-        }
+        rc = f.write(bytes);
+        if (rc != 0) fail("File write", rc);
         f.close();
         if (failure.empty()) {
-            rc = renameFile(temp, target);
+            rc = replaceFile(target, bytes);
             if (rc != 0) fail("File close", rc);
         }
     }
+    removeFile(temp);
     if (!failure.empty()) {
-        removeFile(temp);
         list.pending(failure);
         return false;
     }
