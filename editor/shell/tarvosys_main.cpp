@@ -15,5 +15,11 @@ int main(int argc, char** argv) {
     // flags are clear, so the launcher runs nothing more.
     platform::display::stop();
     platform::console::endLineIfNeeded();
+    // A notice queued at start-up (a failed build) would be shown by the main
+    // loop; without one it must not be lost.
+    if (!pendingMessage().empty()) {
+        platform::console::writeLine("Warning string:");
+        platform::console::writeLine(pendingMessage());
+    }
     endProgram(0);
 }
