@@ -15,6 +15,11 @@ TEST(Console, CodePage437BecomesUtf8) {
     EXPECT_EQ(toUtf8("\x80\xFF\xE1"), "\u00C7\u00A0\u00DF");
 }
 
+TEST(Console, RedirectedOutputIsPlainUtf8WithoutColours) {
+    testutil::TempDir d;
+    EXPECT_EQ(testutil::runProbe(d, "say"), "ERROR:\u2500\n");
+}
+
 TEST(Console, CursorColumnFollowsOutput) {
     writeLine("", Err);
     EXPECT_EQ(cursorColumn(Err), 1);

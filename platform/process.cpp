@@ -156,6 +156,45 @@ std::string firstWord(std::string_view line, std::size_t& rest) {
     return w;
 }
 
+bool isDosProgramName(std::string_view word) {
+    std::string_view base = baseName(word);
+    return endsWithNoCase(base, ".BAT") || endsWithNoCase(base, ".EXE") || endsWithNoCase(base, ".COM") ||
+           word.find('\\') != std::string_view::npos;
+}
+
+// The words of a command line the way the command processor of DOS saw them:
+// quotes group (single or double), a quote written the shell's way (\')
+// stands for itself, and '$', '`' and other backslashes are plain characters.
+// False when the line uses redirection or other shell syntax.
+bool plainWords(std::string_view line, std::vector<std::string>& words) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            char c = line[i];
+            if (c == '\\' && i + 1 < line.size() && line[i + 1] == '\'') {
+                w += '\'';
+                i += 2;
+            } else if (c == '\'' || c == '"') {
+                std::size_t end = line.find(c, i + 1);
+                if (end == std::string_view::npos) return false;
+                w.append(line.substr(i + 1, end - i - 1));
+                i = end + 1;
+            } else if (std::strchr("|&;<>()\n", c)) {
+                return false;
+            } else {
+                w += c;
+                ++i;
+            }
+        }
+        words.push_back(std::move(w));
+    }
+    return true;
+}
+
 // A command for the shell whose first word is a DOS program name: batch
 // files and the suite's programs become what runs them here; the rest of the
 // line is the shell's to read.
@@ -163,10 +202,7 @@ std::string translateCommand(std::string_view line) {
     std::size_t rest = 0;
     std::string word = firstWord(line, rest);
     if (word.empty()) return std::string(line);
-    std::string_view base = baseName(word);
-    const bool dosName = endsWithNoCase(base, ".BAT") || endsWithNoCase(base, ".EXE") ||
-                         endsWithNoCase(base, ".COM") || word.find('\\') != std::string::npos;
-    if (!dosName) return std::string(line);
+    if (!isDosProgramName(word)) return std::string(line);
     Target t = locate(word);
     if (t.error != 0) return std::string(line);  // the shell reports it
     std::string head = t.script ? "/bin/sh " + shellQuote(t.path) : shellQuote(t.path);
@@ -280,6 +316,18 @@ RunResult run(std::string_view program, std::string_view params) {
             if (!cmd.empty() && cmd[0] == ' ') cmd.remove_prefix(1);
             Target sh = locate(shell);
             if (sh.error) return RunResult{sh.error, 0};
+            // A DOS program with plain arguments runs directly, so that its
+            // words ("$SHELL", "C:\\MAPS\\MY.WAD") reach it as written.
+            std::vector<std::string> words;
+            if (plainWords(cmd, words) && !words.empty() && isDosProgramName(words[0])) {
+                Target t = locate(words[0]);
+                if (t.error == 0) {
+                    std::vector<std::string> args(words.begin() + 1, words.end());
+                    if (!t.script) return spawnAndWait(t.path, args);
+                    args.insert(args.begin(), t.path);
+                    return spawnAndWait("/bin/sh", args);
+                }
+            }
             return spawnAndWait(sh.path, {"-c", translateCommand(cmd)});
         }
         return runArgs(shell, splitParams(params));

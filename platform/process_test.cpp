@@ -86,6 +86,15 @@ TEST(Process, CommandProcessorSlashC) {
     EXPECT_EQ(r.dosError, 0);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(readText(d / "out"), "MAP01 BUILD 2\n");
+    // Its words arrive as the line wrote them: no expansion, backslashes kept.
+    writeText(d / "args.bat", "for a in \"$@\"; do echo \"[$a]\"; done > \"$(dirname \"$0\")/out\"\n");
+    r = run(comspec(), "/C " + d.path() + "/ARGS.BAT TARVO.CFG $SHELL C:\\MAPS\\MY.WAD 'a b' \"`x`\" " + shellQuote("it's"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(readText(d / "out"), "[TARVO.CFG]\n[$SHELL]\n[C:\\MAPS\\MY.WAD]\n[a b]\n[`x`]\n[it's]\n");
+    // With shell syntax in the line the shell reads it.
+    r = run(comspec(), "/C " + d.path() + "/ARGS.BAT one > " + shellQuote(d / "out2"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(readText(d / "out"), "[one]\n");
     ::setenv("COMSPEC", "/bin/sh", 1);
     EXPECT_EQ(run("COMMAND.COM", "/C exit 6").exitCode, 6);
     // The shell a command names runs it, whatever COMSPEC says now.

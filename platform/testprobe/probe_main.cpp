@@ -46,6 +46,14 @@ int main(int argc, char** argv) {
         for (int i = 0, n = std::atoi(argv[2]); i < n; ++i) std::printf("%d\n", platform::console::readKey());
         return 0;
     }
+    if (cmd == "say") {  // coloured console text with a code page 437 line
+        platform::console::setColour(12);
+        platform::console::write("ERROR:\xC4");
+        platform::console::resetColour();
+        platform::console::writeLine();
+        platform::console::flush();
+        return 0;
+    }
     if (cmd == "year") {
         std::printf("%d\n", platform::clock::now().year);
         return 0;
