@@ -1,0 +1,237 @@
+#include "editor/shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editor/shell/fatal.h"
+#include "launcher/shared_block.h"
+
+namespace fs = std::filesystem;
+using namespace tarvo;
+using namespace tarvo::shell;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+void writeScript(const fs::path& p, const std::string& body) {
+    writeFile(p, "#!/bin/sh\n" + body);
+    fs::permissions(p, fs::perms::owner_all);
+}
+
+void linkProgram(const char* name, const fs::path& dir) {
+    std::error_code ec;
+    fs::create_hard_link(fs::path(TARVO_BIN_DIR) / name, dir / name, ec);
+    if (ec) fs::copy_file(fs::path(TARVO_BIN_DIR) / name, dir / name, fs::copy_options::overwrite_existing);
+}
+
+struct Dir {
+    fs::path path;
+    explicit Dir(const char* name) : path(fs::path(TARVO_TEST_TMP) / "startup" / name) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    // Runs a program of the build (or one linked into this directory) here.
+    int run(const std::string& program, const std::string& args, const std::string& keys, std::string& out) const {
+        writeFile(path / "keys.txt", keys);
+        const std::string exe = program.find('/') == std::string::npos
+                                    ? "'" + (fs::path(TARVO_BIN_DIR) / program).string() + "'"
+                                    : program;
+        const std::string cmd = "cd '" + path.string() + "' && env -u COMSPEC TARVO_VIDEO=headless " + exe + " " +
+                                args + " > out.txt 2>&1 < keys.txt";
+        const int status = std::system(cmd.c_str());
+        out = slurp(path / "out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void config(const std::string& name, const std::string& fields) const {
+        std::string out;
+        ASSERT_EQ(run("cfgset", name + " " + fields, "", out), 0) << out;
+    }
+};
+
+const std::string kVersion = "Tarvo v1.40";
+
+}  // namespace
+
+TEST(Startup, WithoutTheLauncherTheEditorRefuses) {
+    Dir d("nolauncher");
+    std::string out;
+    for (const char* args : {"", "1 2", "12 x", "/Q"}) {
+        EXPECT_EQ(d.run("tarvosys", args, "", out), 1) << args;
+        EXPECT_EQ(out, kVersion + "\nERROR:\nThis program requires TARVO.EXE.\n\n") << args;
+    }
+}
+
+TEST(Startup, HelpTextsEndWithExitCodeZero) {
+    Dir d("help");
+    std::string out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /?", "", out), 0);
+    EXPECT_EQ(out.substr(0, kVersion.size() + 1), kVersion + "\n");
+    EXPECT_NE(out.find("  DOOM/DOOM2/HERETIC map editor\n\nTARVO [pwadfile"), std::string::npos) << out;
+    EXPECT_NE(out.find(" ex: TARVO MISSION1.WAD MISSION2 /M:E1M2 /C:MYCONFIG\n"), std::string::npos);
+
+    EXPECT_EQ(d.run("tarvosys", "/override x -", "", out), 0);
+    EXPECT_NE(out.find("Missing parameter:  /OVERRIDE X - \n\nTARVO [pwadfile"), std::string::npos) << out;
+    EXPECT_EQ(out.find("map editor"), std::string::npos) << "usage from its third line on";
+
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /d?", "", out), 0);
+    EXPECT_NE(out.find("TARVO [pwadfile [pwadfile [..]]] /D[param]\n"), std::string::npos) << out;
+}
+
+TEST(Startup, MissingConfigurationAsksAbortOrCreate) {
+    Dir d("missingcfg");
+    std::string out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "xa", out), 1);
+    EXPECT_EQ(out, kVersion + "\nERROR:missing config file TARVO.CFG.\nAbort, Create (using TARVOCFG)?A\n"
+                              "ERROR:\n*** Abort\n\n");
+    // No answer at all (end of input) aborts rather than waiting forever.
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 1);
+    EXPECT_NE(out.find("*** Abort"), std::string::npos);
+}
+
+TEST(Startup, ShortConfigurationIsCorruptAndDefaultIsOfferedForANamedOne) {
+    Dir d("corrupt");
+    writeFile(d.path / "MINE.CFG", std::string(478, '\0'));
+    std::string out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /C:mine", "dA", out), 1);
+    EXPECT_NE(out.find("ERROR:corrupt config file MINE.CFG.\nAbort, Create (using TARVOCFG)?A"),
+              std::string::npos) << "no Default without TARVO.CFG: " << out;
+
+    d.config("TARVO.CFG", "gameEngine=1 startupText=1");
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /C:mine", "d", out), 0) << out;
+    EXPECT_NE(out.find("Abort, Create (using TARVOCFG), Default?D\n\nDOOM configuration.\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Using \"TARVO.CFG\".\n"), std::string::npos) << out;
+}
+
+TEST(Startup, ReportForAGoodConfiguration) {
+    Dir d("report");
+    d.config("TARVO.CFG", "gameEngine=2 autoLoadLatestPwad=1");
+    std::string out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /M:E4M6 /X", "", out), 0);
+    EXPECT_EQ(out, kVersion + "\nDOOM2 configuration.\nDirect/override.\nAuto-load skipped.\n"
+                              "Error in map specification: \"E4M6\".\n0 PWADs added.\n");
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /Q a.wad", "", out), 0);
+    EXPECT_EQ(out, kVersion + ".\n") << "quiet: the version line and one full stop";
+    // Quiet from the configuration: the line was ended before it was read.
+    d.config("TARVO.CFG", "startupText=0");
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 0);
+    EXPECT_EQ(out, kVersion + "\n.\n");
+}
+
+TEST(Startup, MissingPaletteHandsOverToTheConfigurationUtility) {
+    Dir d("palette");
+    d.config("TARVO.CFG", "gameEngine=2");
+    fs::remove(d.path / "TARVO.PAL");
+    std::string out;
+    // TARVOCFG.EXE is not beside this editor: the hand-over's missing-file exit.
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 1);
+    EXPECT_NE(out.find("Missing palette file.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR:\nMissing file: TARVOCFG.EXE\n"), std::string::npos) << out;
+}
+
+TEST(StartupReport, LinesFollowTheState) {
+    EditorStartup s;
+    loadDefaults(s.config);
+    s.gameName = "DOOM";
+    s.args.mapGiven = true;
+    s.args.mapNumber = 12;
+    auto lines = startupReport(s, 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"DOOM configuration.", "Edit map 12/E2M3.", "0 PWADs added."}));
+    s.args.mapNumber = 30;
+    s.args.files = {"A", "B"};
+    s.args.debug = true;
+    EXPECT_EQ(startupReport(s, 2)[1], "Debugging mode.");
+    EXPECT_EQ(startupReport(s, 2)[2], "Edit map 30.");
+    EXPECT_EQ(startupReport(s, 2).back(), "2 PWADs specified.");
+    EXPECT_EQ(startupReport(s, 3).back(), "3 PWADs; 1 added, 2 specified.");
+    s.args.mapInvalid = true;
+    s.args.mapError = "E9";
+    s.args.restart = true;
+    EXPECT_EQ(startupReport(s, 2)[2], "Edit map 1/E1M1.") << "a restart does not repeat the error";
+}
+
+TEST(StartupHandOver, RestartArgumentsAndCommand) {
+    EditorStartup s;
+    s.mapNumber = 7;
+    const std::string sep(1, kArgSeparator);
+    const std::string current = sep + "-c:mine" + sep + "x.wad" + sep + "/P3" + sep + "/L" + sep + "/" + sep + "/M:2";
+    EXPECT_EQ(restartArguments(s, current, "", {"X.WAD"}), "/Q" + sep + sep + "/C:MINE" + sep + "/M:2" + sep + "X.WAD");
+    s.startupIncomplete = false;
+    EXPECT_EQ(restartArguments(s, current, "", {}), "/Q" + sep + "/P7" + sep + "/L" + sep + "/C:MINE" + sep + "/M:2");
+    EXPECT_EQ(restartArguments(s, current, "!NOWAD", {}), "/Q" + sep + sep + "/C:MINE" + sep + "/M:2");
+    EXPECT_EQ(commandParameters("TARVOCFG.EXE", "MY;CFG.CFG $SHELL"), "/C TARVOCFG.EXE 'MY;CFG.CFG' '$SHELL'");
+}
+
+TEST(StartupBuildResult, BuiltAndFailures) {
+    EditorStartup s;
+    pendingMessage().clear();
+    takeBuildResult(s, "BUILT E1M1");
+    EXPECT_TRUE(s.mapBuilt);
+    takeBuildResult(s, "ERROR:buildfailed");
+    EXPECT_FALSE(s.mapBuilt);
+    EXPECT_EQ(pendingMessage(), "Build\\Build Failed.");
+    s.mapBuilt = true;
+    pendingMessage().clear();
+    takeBuildResult(s, "ERROR:OTHER");
+    EXPECT_TRUE(s.mapBuilt);
+    EXPECT_EQ(pendingMessage(), "");
+    startupSteps().messageText = [](int n) { return "Text " + std::to_string(n); };
+    takeBuildResult(s, "ERROR:NONPX");
+    EXPECT_FALSE(s.mapBuilt);
+    EXPECT_EQ(pendingMessage(), "Text 126");
+    startupSteps().messageText = nullptr;
+}
+
+// The whole run as a user has it: TARVO starts the editor, which finds no
+// configuration; C hands over to TARVOCFG, which makes one; the editor starts
+// again quietly and the run ends.
+TEST(StartupWithLauncher, CreateHandsOverAndTheNextEditorStartsQuietly) {
+    Dir d("launcher_create");
+    for (const char* p : {"tarvo", "tarvosys", "tarvoflg", "cfgset"}) linkProgram(p, d.path);
+    writeScript(d.path / "tarvocfg",
+                "echo \"tarvocfg: $*\" >> log\n"
+                "\"" TARVO_BLOCKPROBE "\" keys >> log\n"
+                "./cfgset \"$1\" gameEngine=2 gameDirectory=. dataDirectory=.\n");
+    std::string out;
+    EXPECT_EQ(d.run("./tarvo", "/C:tarvo", "C", out), 0) << out;
+    EXPECT_NE(out.find("ERROR:missing config file TARVO.CFG.\nAbort, Create (using TARVOCFG)?C\n"), std::string::npos)
+        << out;
+    const std::string log = slurp(d.path / "log");
+    EXPECT_NE(log.find("tarvocfg: TARVO.CFG $SHELL\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("head=001E tail=0020 keys=0043"), std::string::npos) << "C typed ahead: " << log;
+    EXPECT_NE(out.find(kVersion + ".\n"), std::string::npos) << "the restarted editor is quiet: " << out;
+    EXPECT_EQ(out.find(kVersion, out.find(kVersion + ".\n") + 1), std::string::npos) << "two editor runs: " << out;
+}
+
+// A build batch file reports through TARVOFLG; the editor started next sees it.
+TEST(StartupWithLauncher, BuildFailureReportedByTheBatchFileReachesTheNextEditor) {
+    Dir d("launcher_build");
+    for (const char* p : {"tarvo", "tarvoflg", "cfgset"}) linkProgram(p, d.path);
+    // The first editor run is a stand-in that asks for BUILD.BAT; then the real editor.
+    fs::create_directories(d.path / "real");
+    linkProgram("tarvosys", d.path / "real");
+    writeScript(d.path / "tarvosys",
+                "if [ ! -f ran ]; then touch ran\n"
+                "  P=\"" TARVO_BLOCKPROBE "\"\n"
+                "  $P $1 $2 set runProgram /bin/sh; $P $1 $2 set runParams \"/C BUILD.BAT MAP BUILD 1 $1 $2\"\n"
+                "  ./tarvoflg $1 $2 BUILD=TRUE\n"
+                "else exec ./real/tarvosys \"$@\"; fi\n");
+    writeScript(d.path / "BUILD.BAT", "tarvoflg $4 $5 ERROR BUILDFAILED\n");
+    d.config("TARVO.CFG", "gameEngine=2");
+    std::string out;
+    EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
+    EXPECT_NE(out.find(kVersion + "\nDOOM2 configuration.\n0 PWADs added.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Warning string:\nBuild\\Build Failed.\n"), std::string::npos) << out;
+}
