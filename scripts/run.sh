@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the suite, prepares the working directory work/ for Freedoom's
+# DOOM II and starts TARVO there. Safe to run again: the build is brought up
+# to date, the data files are refreshed, and a configuration the user has
+# changed since is kept.
+#
+#   bash scripts/run.sh [tarvo parameters...]
+#
+# BUILD_DIR (default build) and WORK_DIR (default work) move the two
+# directories; TARVO_RUN_NO_BUILD=1 skips installing and building;
+# TARVO_RUN_NO_START=1 prepares work/ without starting TARVO.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BUILD_DIR:-build}
+work=${WORK_DIR:-work}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+case "$work" in /*) ;; *) work="$root/$work" ;; esac
+
+if [ "${TARVO_RUN_NO_BUILD:-0}" != 1 ]; then
+  bash scripts/install-deps.sh
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_SANITIZE=OFF
+  cmake --build "$build" -j"$(nproc)"
+fi
+for prog in tarvo tarvosys cfgset; do
+  [ -x "$build/bin/$prog" ] || { echo "ERROR: $build/bin/$prog was not built." >&2; exit 1; }
+done
+
+mkdir -p "$work/data" "$work/game" "$work/pwads"
+
+# The editor's data files, under their DOS names (CMake's own files stay behind).
+find "$build/data" -maxdepth 1 -type f ! -name '*.cmake' ! -name 'CMakeCache.txt' \
+  -exec cp -f {} "$work/data/" \;
+
+# The game directory: Freedoom under the names the suite and the engine look for.
+freedoom=/usr/share/games/doom
+for pair in "freedoom2.wad DOOM2.WAD" "freedoom1.wad DOOM.WAD"; do
+  set -- $pair
+  if [ -f "$freedoom/$1" ]; then
+    ln -sfn "$freedoom/$1" "$work/game/$2"
+    lower=$(printf '%s' "$2" | tr 'A-Z' 'a-z')
+    ln -sfn "$freedoom/$1" "$work/game/$lower"
+  else
+    echo "Warning: $freedoom/$1 is missing (package freedoom)." >&2
+  fi
+done
+
+# Directories are strings of at most 50 characters in the configuration:
+# absolute when they fit, else relative to work/, where TARVO runs.
+place() {
+  if [ ${#1} -le 50 ]; then printf '%s' "$1"; else printf '%s' "$2"; fi
+}
+game_exe=/usr/games/chocolate-doom
+[ -x "$game_exe" ] || game_exe=$(command -v chocolate-doom || echo chocolate-doom)
+cfg="$work/TARVO.CFG"
+if [ ! -f "$cfg" ]; then
+  "$build/bin/cfgset" "$cfg" gameEngine=2 \
+    "gameDirectory=$(place "$work/game" game)" \
+    "dataDirectory=$(place "$work/data" data)" \
+    "pwadDirectory=$(place "$work/pwads" pwads)" \
+    "gameExecutable=$game_exe"
+  echo "Wrote $cfg for Freedoom's DOOM II (game program $game_exe)."
+fi
+
+[ "${TARVO_RUN_NO_START:-0}" = 1 ] && exit 0
+cd "$work"
+exec "$build/bin/tarvo" "$@"
