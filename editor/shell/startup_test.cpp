@@ -235,3 +235,40 @@ TEST(StartupWithLauncher, BuildFailureReportedByTheBatchFileReachesTheNextEditor
     EXPECT_NE(out.find(kVersion + "\nDOOM2 configuration.\n0 PWADs added.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Warning string:\nBuild\\Build Failed.\n"), std::string::npos) << out;
 }
+
+TEST(Startup, FatalExitPrintsTheDebugJournal) {
+    Dir d("journal");
+    std::string out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /DEBUG", "A", out), 1);
+    const std::string sep = "\xE2\x94\x82";  // character 179 as the terminal shows it
+    EXPECT_EQ(out.substr(0, kVersion.size() + 1), kVersion + " ") << out;
+    EXPECT_NE(out.find(sep + "/OVERRIDE" + sep + "/DEBUG" + sep), std::string::npos) << out;
+    EXPECT_NE(out.find("Debug journal 15: \n              14: \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("               2: /OVERRIDE\n               1: /DEBUG\nERROR:\n*** Abort\n\n"),
+              std::string::npos) << out;
+}
+
+TEST(StartupHandOver, ScrollLockAsksBeforeShellingOut) {
+    Dir d("scrolllock");
+    linkProgram("tarvosys", d.path);
+    writeScript(d.path / "tarvocfg", "echo ran >> log\n");
+    const fs::path bios = d.path / "kb.bios";
+    struct { const char* key; const char* shown; } cases[] = {{"r", "R"}, {"a", "A"}, {"s", "S"}};
+    for (const auto& c : cases) {
+        // The keyboard record with Scroll Lock on, as the launcher's run keeps it.
+        std::string record(256, '\0');
+        record[0x17] = 0x10;
+        record[0x1A] = record[0x1C] = 0x1E;
+        writeFile(bios, record);
+        std::string out;
+        EXPECT_EQ(d.run("TARVO_BIOS_FILE='" + bios.string() + "' ./tarvosys", "/OVERRIDE", std::string("c") + c.key, out),
+                  0) << out;
+        EXPECT_NE(out.find("Abort, Create (using TARVOCFG)?C\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Tarvo   :/Q" "\xE2\x94\x82\xE2\x94\x82" "/OVERRIDE\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("param   :/C TARVOCFG.EXE TARVO.CFG '$SHELL'\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\n[SCROLL LOCK] on\nShell to TARVOCFG.EXE?\nAbort, Shell, Return? " + std::string(c.shown) +
+                           "\n"),
+                  std::string::npos) << out;
+    }
+    EXPECT_FALSE(fs::exists(d.path / "log")) << "the editor itself runs nothing";
+}
