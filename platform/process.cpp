@@ -349,6 +349,11 @@ RunResult runArgs(std::string_view program, const std::vector<std::string>& args
     return spawnAndWait(t.path, args);
 }
 
+int findProgram(std::string_view program) {
+    if (program.empty()) return dosfs::kFileNotFound;
+    return locate(program).error;
+}
+
 std::string shellQuote(std::string_view arg) {
     bool plain = !arg.empty();
     for (char c : arg) {

@@ -22,6 +22,11 @@ RunResult run(std::string_view program, std::string_view params);
 // Runs a program with ready-made arguments (no splitting, no shell).
 RunResult runArgs(std::string_view program, const std::vector<std::string>& args);
 
+// Whether `program` would be found by run(): the suite's NAME.EXE where the
+// suite lives, a batch file or program path (any case), or a bare name in the
+// current directory or on PATH. The DOS error (2, 3, 5) otherwise.
+int findProgram(std::string_view program);
+
 // Quotes one argument for the POSIX shell.
 std::string shellQuote(std::string_view arg);
 

@@ -122,6 +122,11 @@ TEST(Process, BatchFilesAndSuitePrograms) {
     EXPECT_EQ(r.dosError, 0);
     EXPECT_EQ(r.exitCode, 12);
     EXPECT_EQ(run("C:\\TARVO\\TARVOCFG.EXE", "").dosError, dosfs::kFileNotFound);
+    EXPECT_EQ(findProgram("KORVEX.EXE"), 0);
+    EXPECT_EQ(findProgram("TARVOCFG.EXE"), dosfs::kFileNotFound);
+    EXPECT_EQ(findProgram(d / "INFO.BAT"), 0);
+    EXPECT_EQ(findProgram(d / "nodir/B.BAT"), dosfs::kPathNotFound);
+    EXPECT_EQ(findProgram("sh"), 0);
     // Batch files find the suite's programs by their names.
     writeText(d / "b.bat", "korvex 13\n");
     EXPECT_EQ(run(d / "B.BAT", "").exitCode, 13);
