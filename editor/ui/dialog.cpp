@@ -41,6 +41,7 @@ struct Toolkit {
     std::string pending;
     std::string noticed;
     std::vector<std::string> journal;
+    bool helpInPoll = true;
 };
 
 Toolkit& tk() {
@@ -144,7 +145,7 @@ void pollInput() {
     Toolkit& t = tk();
     platform::display::poll();
     if (auto w = bios::peekKey()) {
-        if (*w == 0x3B00 && t.hooks.help) {
+        if (*w == 0x3B00 && t.hooks.help && t.helpInPoll) {
             bios::popKey();
             t.hooks.help(t.helpKeyword);
         } else if ((*w >> 8) == 106 && (*w & 0xFF) == 0 && t.hooks.debug && t.hooks.abort) {
@@ -166,6 +167,8 @@ void pollInput() {
     readMouse();
     processButtons();
 }
+
+void setHelpKeyInPoll(bool on) { tk().helpInPoll = on; }
 
 void waitForRelease() {
     while (true) {
@@ -383,33 +386,38 @@ std::string& pendingMessage() { return tk().pending; }
 
 void setPending(const std::string& message) { tk().pending = message.substr(0, 255); }
 
-void showPendingMessage(const std::string& paletteFile) {
-    Toolkit& t = tk();
-    if (t.pending.empty()) return;
-    std::string msg = t.pending;
+MessageParts splitMessage(const std::string& message) {
+    std::string msg = message;
     bool notice = false;
-    int down = 0;
+    MessageParts parts;
     for (int pass = 0; pass < 2; ++pass) {
         if (!msg.empty() && msg[0] == '*') {
             notice = true;
             msg.erase(0, 1);
         }
         if (msg.size() >= 2 && msg[0] == '>') {
-            if (msg[1] == 'd') down = 170;
+            if (msg[1] == 'd') parts.down = 170;
             msg.erase(0, 2);
         }
     }
     const std::size_t slash = msg.find('\\');
-    std::string title = slash == std::string::npos ? msg : msg.substr(0, slash);
-    const std::string body = slash == std::string::npos ? std::string() : msg.substr(slash + 1);
-    if (!notice) title += " error";
+    parts.title = slash == std::string::npos ? msg : msg.substr(0, slash);
+    parts.text = slash == std::string::npos ? std::string() : msg.substr(slash + 1);
+    if (!notice) parts.title += " error";
+    return parts;
+}
+
+void showPendingMessage(const std::string& paletteFile) {
+    Toolkit& t = tk();
+    if (t.pending.empty()) return;
+    const MessageParts parts = splitMessage(t.pending);
     if (!paletteLoaded() && !paletteFile.empty()) loadPaletteFile(paletteFile);
-    const int height = static_cast<int>(body.size() / 30) * 12 + 74;
-    openBox(title, 200, height, true, down);
+    const int height = static_cast<int>(parts.text.size() / 30) * 12 + 74;
+    openBox(parts.title, 200, height, true, parts.down);
     t.pending.clear();
     t.noticed.clear();
     setTextColour(15);
-    wrappedText(body);
+    wrappedText(parts.text);
     waitForOK();
     closeBox();
 }

@@ -45,6 +45,9 @@ std::string& helpKeyword();
 // One pass of input polling; see the keys F1, Num Lock, Alt-F3, the pending
 // message's change, the mouse, and the buttons of the open box.
 void pollInput();
+// While off, pollInput() leaves F1 in the keyboard buffer for the caller
+// (the menus give help on the item under the pointer).
+void setHelpKeyInPoll(bool on);
 // Polls until no mouse button is down.
 void waitForRelease();
 
@@ -97,6 +100,13 @@ bool waitForOK(bool cancelButton = false);
 // The pending message.
 std::string& pendingMessage();
 void setPending(const std::string& message);
+// The box a pending message makes: its title (with " error" unless it is a
+// notice), its text, and how far the box moves down.
+struct MessageParts {
+    std::string title, text;
+    int down = 0;
+};
+MessageParts splitMessage(const std::string& message);
 // Shows it in a box and clears it; nothing when it is empty. `paletteFile`
 // is loaded first when the palette is not loaded.
 void showPendingMessage(const std::string& paletteFile = {});

@@ -268,12 +268,14 @@ MenuResult openMenu(int m) {
         int helpItem = 0;
         while (true) {
             // F1 means help for the item under the pointer, not the menu's keyword.
+            setHelpKeyInPoll(false);
+            pollInput();
+            setHelpKeyInPoll(true);
             bool f1 = false;
             if (auto w = platform::bios::peekKey(); w && *w == 0x3B00) {
                 platform::bios::popKey();
                 f1 = true;
             }
-            pollInput();
             const MouseState mouse = mouseState();
             const int x = mouse.pixelX(), y = mouse.y;
             if ((mouse.buttons & 3) || f1) {
