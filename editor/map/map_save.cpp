@@ -30,8 +30,6 @@ bool sameFile(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(ra, ec) == std::filesystem::weakly_canonical(rb, ec);
 }
 
-bool hasMultipleMaps(const wad::WadFile& f) { return f.headerCount() > 20; }
-
 }  // namespace
 
 int reportDosError(const std::string& title, int code) {
@@ -103,7 +101,8 @@ SaveResult save(SaveContext& ctx, bool timed) {
     }
     wad::WadFile& file = *ctx.wads[static_cast<std::size_t>(st.mapWad)];
     statusBox("Saving", "");
-    if (hasMultipleMaps(file)) {
+    const int lumps = ctx.lumpCount ? ctx.lumpCount(st.mapWad) : file.headerCount();
+    if (lumps > 20) {
         SaveBox b;
         b.title = "Save warning";
         b.width = 300;
@@ -142,6 +141,7 @@ SaveResult save(SaveContext& ctx, bool timed) {
     }
     // The list's handle still reads the replaced file: open the new one.
     file.open(name);
+    if (ctx.afterSave) ctx.afterSave(st.mapWad);
     st.modified = false;
     st.built = false;
     statusBox("", "");

@@ -52,6 +52,10 @@ struct SaveContext {
     std::function<int(const std::string& fileName)> addPwad;
     // Closes and reopens every WAD of the list (scanning the new PWAD).
     std::function<void()> reopenAll;
+    // The lump count the list holds for WAD w (the header's count when unset).
+    std::function<int(int w)> lumpCount;
+    // Called after WAD w was rewritten and reopened by a save.
+    std::function<void(int w)> afterSave;
 };
 
 // The complete one-map PWAD for the store's records under `label`.

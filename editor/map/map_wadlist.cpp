@@ -1,0 +1,57 @@
+#include "editor/map/map_wadlist.h"
+
+namespace em_map {
+
+Game gameOf(rescinfo::Game game) {
+    switch (game) {
+        case rescinfo::Game::Doom: return Game::Doom;
+        case rescinfo::Game::Doom2: return Game::Doom2;
+        case rescinfo::Game::Heretic: return Game::Heretic;
+    }
+    return Game::Other;
+}
+
+namespace {
+void fill(rescinfo::WadList& list, std::vector<wad::WadFile*>& storage) {
+    // Room for the whole list, so spans over it stay valid as it grows.
+    storage.reserve(rescinfo::kMaxPwads + 1);
+    storage.clear();
+    for (int i = 0; i <= list.count(); ++i) storage.push_back(&list.entry(i).file);
+}
+}  // namespace
+
+MapSource mapSourceOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& storage) {
+    fill(list, storage);
+    MapSource s;
+    s.wads = storage;
+    s.game = gameOf(list.host().game);
+    for (int n = 1; n <= 32; ++n) s.mapTable[static_cast<std::size_t>(n)] = list.mapTable(n);
+    return s;
+}
+
+SaveContext saveContextOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& storage) {
+    fill(list, storage);
+    SaveContext c;
+    c.wads = storage;
+    c.game = gameOf(list.host().game);
+    c.gameName = list.host().gameName;
+    c.pwadDirectory = list.host().pwadDirectory;
+    c.addPwad = [&list, &storage](const std::string& name) {
+        if (!list.appendPwad(name)) return -1;
+        fill(list, storage);
+        return list.count();
+    };
+    c.reopenAll = [&list, &storage] {
+        list.openAll(false);
+        fill(list, storage);
+    };
+    c.lumpCount = [&list](int w) { return list.entry(w).lumpCount; };
+    c.afterSave = [&list](int w) {
+        rescinfo::WadEntry& e = list.entry(w);
+        e.lumpCount = 11;
+        e.directoryOffset = e.file.directoryOffset();
+    };
+    return c;
+}
+
+}  // namespace em_map
