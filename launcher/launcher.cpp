@@ -18,15 +18,21 @@ bool endsWithBatchLetter(std::string_view name) {
     return !name.empty() && std::toupper(static_cast<unsigned char>(name.back())) == 'T';
 }
 
-// Reports a program that could not be run; false means the launcher stops.
-bool runChecked(std::string_view program, std::string_view params, std::string_view checkName) {
-    const platform::process::RunResult r = platform::process::run(program, params);
-    const std::string message = runCheckMessage(r.dosError, checkName);
-    if (message.empty()) return true;
+void reportError(std::string_view message) {
     platform::console::endLineIfNeeded();
     platform::console::writeLine("ERROR:");
     platform::console::writeLine(message.substr(0, 80));
     platform::console::flush();
+}
+
+// Reports a program that could not be run; false means the launcher stops.
+bool runChecked(std::string_view program, std::string_view params, std::string_view checkName,
+                int* exitCode = nullptr) {
+    const platform::process::RunResult r = platform::process::run(program, params);
+    const std::string message = runCheckMessage(r.dosError, checkName);
+    if (exitCode) *exitCode = r.exitCode;
+    if (message.empty()) return true;
+    reportError(message);
     return false;
 }
 
@@ -78,7 +84,16 @@ int runLauncher(const std::vector<std::string>& params) {
     const std::string address =
         std::to_string(storage.segment()) + " " + std::to_string(storage.offset());
     for (;;) {
-        if (!runChecked(kEditorProgram, address, kEditorProgram)) return 0;
+        int editorExit = 0;
+        if (!runChecked(kEditorProgram, address, kEditorProgram, &editorExit)) return 0;
+        // Every hand-over ends the editor with exit code 0 and its fatal exit
+        // clears the flags; an editor that failed otherwise (a crash, a
+        // run-time error) left RETURN as it found it, and starting it again
+        // would only fail again.
+        if (editorExit != 0 && block.flag(SharedBlock::Return)) {
+            reportError(std::string(kEditorProgram) + " ended with exit code " + std::to_string(editorExit) + ".");
+            return 0;
+        }
 
         if (block.flag(SharedBlock::Build)) {
             const std::string program = block.text(SharedBlock::RunProgram);

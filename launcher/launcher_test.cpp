@@ -249,3 +249,17 @@ TEST(LauncherRun, BlockIsPrivateToTheUserAndRemovedAtTheEnd) {
     const auto perms = fs::status(runDir).permissions();
     EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
+
+TEST(LauncherRun, AnEditorThatFailsWithoutHandingOverIsNotRestarted) {
+    LaunchDir r("crash");
+    r.editor({"exit 3"});
+    std::string out;
+    EXPECT_EQ(r.run("", out), 0);
+    EXPECT_EQ(out, "ERROR:\nTARVOSYS.EXE ended with exit code 3.\n");
+    EXPECT_EQ(r.log().find("editor 2"), std::string::npos) << r.log();
+    // A fatal exit (exit code 1, flags cleared) ends the run without a word.
+    LaunchDir f("fatal");
+    f.editor({"./tarvoflg \"$1\" \"$2\" RETURN=FALSE; exit 1"});
+    EXPECT_EQ(f.run("", out), 0);
+    EXPECT_EQ(out, "");
+}
