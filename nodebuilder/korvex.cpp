@@ -183,7 +183,7 @@ struct Run {
     void fail(const std::string& message) {
         flushProgress();
         printOut("failed\n");
-        printErr("%s\n", message.c_str());
+        if (!message.empty()) printErr("%s\n", message.c_str());
         failed = true;
     }
 };

@@ -51,17 +51,16 @@ bool openListFile(WadFile& file, const std::string& name, std::string& error) {
     std::string why;
     if (!wad_open(file, name, true, false, why)) {
         printErr("unable to open %s for reading\n", name.c_str());
-        error = "unable to open " + name + " for reading";
+        error.clear();  // reported
         return false;
     }
     if (file.kind == kNotRecognised) {
         printErr("%s is not a PWAD, IWAD, nor SALVU patch file\n", name.c_str());
-        error = name + " is not a PWAD, IWAD, nor SALVU patch file";
+        error.clear();  // reported
         return false;
     }
     if (file.kind == kPatch && !wad_read(file, 0, 0x1fe, error)) {
         error = name + ": " + error;
-        printErr("%s\n", error.c_str());
         return false;
     }
     return true;

@@ -1,0 +1,263 @@
+#include "nodebuilder/korvex.h"
+
+#include <gtest/gtest.h>
+
+#include "nodebuilder/korvex_test_support.h"
+#include "nodebuilder/structure_check.h"
+
+namespace korvex {
+namespace {
+
+using namespace korvex::testing;
+
+TEST(CommandLine, ParsesEveryOption) {
+    Settings s = parseCommandLine({"-map07", "DOOM2.WAD", "OUT.WAD"});
+    EXPECT_EQ(s.episode, 4);
+    EXPECT_EQ(s.map, 7);
+    EXPECT_EQ(s.inputName, "DOOM2.WAD");
+    EXPECT_EQ(s.outputName, "OUT.WAD");
+    EXPECT_FALSE(s.usage);
+
+    s = parseCommandLine({"-E2m3", "-z", "-x=3,4-5", "-n", "-r", "IN", "A", "B"});
+    EXPECT_EQ(s.episode, 2);
+    EXPECT_EQ(s.map, 3);
+    EXPECT_TRUE(s.zeroReject);
+    EXPECT_EQ(s.rejectExceptions, "3,4-5");
+    EXPECT_EQ(s.functions, "nodes,reject,");
+    EXPECT_EQ(s.outputName, "B") << "the last output name wins";
+
+    s = parseCommandLine({"-shift=16,8", "-dmit=2", "-rand=99", "-flip", "-emstat", "-o=2", "IN"});
+    EXPECT_EQ(s.dx, 16);
+    EXPECT_EQ(s.dy, 8);
+    EXPECT_EQ(s.dz, 0);
+    EXPECT_EQ(s.dmitVersion, 2);
+    EXPECT_EQ(s.seed, 99);
+    EXPECT_EQ(s.outputKind, 2);
+    EXPECT_EQ(s.functions, "shift,dmit,rand,flip,emstat,");
+
+    s = parseCommandLine({"-e=THINGS,E1M1", "-s=A.WAD", "-m=B.WAD,C.WAD", "IN"});
+    EXPECT_EQ(s.extractList, "THINGS,E1M1");
+    EXPECT_EQ(s.substituteList, "A.WAD");
+    EXPECT_EQ(s.mergeList, "B.WAD,C.WAD");
+    EXPECT_TRUE(s.functions.empty());
+
+    for (const char* bad : {"-shift=16", "-q", "-nodes", "-dmit=", "-"})
+        EXPECT_TRUE(parseCommandLine({bad, "IN"}).usage) << bad;
+    EXPECT_TRUE(parseCommandLine({"-n"}).usage) << "no input file";
+    EXPECT_EQ(programName("/usr/bin/korvex"), "korvex");
+    EXPECT_EQ(programName("C:\\TOOLS\\KORVEX.EXE"), "KORVEX");
+}
+
+TEST(KorvexRun, UsageWaitsForEnterAndFails) {
+    fs::path dir = testDir("korvex");
+    ChildResult r = runKorvex(dir, {"-what", "IN.WAD"}, "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("korvex [-e#m#] [-z] [-x=<slist>] [-n] [-b] [-r] <input file> [output file]\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\n       [-dir] [-e=<rlist>] [-s=<flist>] [-m=<flist>]\n\n"), std::string::npos);
+    EXPECT_NE(r.out.find("       press Enter to see other options\n"), std::string::npos);
+    EXPECT_NE(r.out.find("       -dmit=<#>      \"deathmatch-ize\" level for version 1 or 2\n"), std::string::npos);
+    EXPECT_NE(r.out.find("       other functions and ignore any -e#m# or -map## option\n"), std::string::npos);
+}
+
+TEST(KorvexRun, RefusesCombinationsThatExcludeEachOther) {
+    fs::path dir = testDir("korvex");
+    writeBytes(dir / "IN.WAD", makeWad(levelLumps("E1M1", twoRooms())));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"-n", "-dir", "IN.WAD"}, "directory function is mutually exclusive with other functions\n"},
+        {{"-e=THINGS", "IN.WAD"}, "output file must be different from input file\n"},
+        {{"-m=X.WAD", "IN.WAD"}, "output file must be different from input file\n"},
+        {{"-b", "-e=THINGS", "IN.WAD", "OUT.WAD"}, "extract function is mutually exclusive with other functions\n"},
+        {{"-flip", "-s=X.WAD", "IN.WAD"}, "sustitute function is mutually exclusive with other functions\n"},
+        {{"-emstat", "-m=X.WAD", "IN.WAD", "OUT.WAD"}, "merge function is mutually exclusive with other functions\n"},
+        {{"NONE.WAD"}, "unable to open NONE.WAD for reading\n"},
+    };
+    auto before = readBytes(dir / "IN.WAD");
+    for (const Case& c : cases) {
+        ChildResult r = runKorvex(dir, c.args);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_EQ(readBytes(dir / "IN.WAD"), before);
+    EXPECT_FALSE(fs::exists(dir / "OUT.WAD"));
+}
+
+TEST(KorvexRun, RebuildsInPlaceWithSoundNodes) {
+    fs::path dir = testDir("korvex");
+    auto lumps = levelLumps("MAP07", twoRooms());
+    lumps.insert(lumps.begin(), {"PLAYPAL", std::vector<std::uint8_t>(768, 3)});
+    auto other = levelLumps("MAP08", twoRooms(0, 600));
+    lumps.insert(lumps.end(), other.begin(), other.end());
+    writeBytes(dir / "IN.WAD", makeWad(lumps));
+    ChildResult r = runKorvex(dir, {"-map07", "IN.WAD"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Reading WAD file IN.WAD...done\nBuilding BSP tree for level E4M7..."), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Building BLOCKMAP for level E4M7..."), std::string::npos);
+    EXPECT_NE(r.out.find("Building REJECT for level E4M7..."), std::string::npos);
+    EXPECT_NE(r.out.find("Writing WAD file IN.WAD...done\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nReading WAD file IN.WAD...no more levels\nProcessing completed in "), std::string::npos);
+    EXPECT_EQ(r.out.find("E4M8"), std::string::npos) << "only the requested level";
+
+    auto wad = readBytes(dir / "IN.WAD");
+    auto d = directoryOf(wad);
+    ASSERT_EQ(d.size(), 23u);
+    EXPECT_EQ(d[0].name, "PLAYPAL");
+    EXPECT_EQ(lumpOf(wad, d[0]), std::vector<std::uint8_t>(768, 3));
+    Level built;
+    built.things = recordsIn<Thing>(lumpOf(wad, d[2]));
+    built.lineDefs = recordsIn<LineDef>(lumpOf(wad, d[3]));
+    built.sideDefs = recordsIn<SideDef>(lumpOf(wad, d[4]));
+    built.vertices = recordsIn<Vertex>(lumpOf(wad, d[5]));
+    built.segs = recordsIn<Seg>(lumpOf(wad, d[6]));
+    built.subSectors = recordsIn<SubSector>(lumpOf(wad, d[7]));
+    built.nodes = recordsIn<Node>(lumpOf(wad, d[8]));
+    built.sectors = recordsIn<Sector>(lumpOf(wad, d[9]));
+    built.reject = lumpOf(wad, d[10]);
+    built.blockmap = recordsIn<std::int16_t>(lumpOf(wad, d[11]));
+    EXPECT_FALSE(built.segs.empty());
+    EXPECT_EQ(built.reject.size(), 1u);
+    ASSERT_GE(built.blockmap.size(), 4u);
+    EXPECT_GT(built.blockmap[2] * built.blockmap[3], 0);
+    EXPECT_EQ(checkStructure(built), std::vector<std::string>{});
+    EXPECT_EQ(d[19].size, 0) << "MAP08 was not built";
+}
+
+TEST(KorvexRun, DamagedLevelsFailWithoutTouchingTheFile) {
+    fs::path dir = testDir("korvex");
+    struct Case {
+        const char* what;
+        std::vector<TestLump> lumps;
+        const char* message;
+    };
+    Level badVertex = twoRooms();
+    badVertex.lineDefs[2].end = 77;
+    Level badSide = twoRooms();
+    badSide.lineDefs[3].left = 40;
+    Level badSector = twoRooms();
+    badSector.sideDefs[5].sector = 9;
+    auto shortLevel = levelLumps("E1M1", twoRooms());
+    shortLevel.resize(8);
+    std::vector<Case> cases = {
+        {"vertex", levelLumps("E1M1", badVertex), "LINEDEF 2 refers to a VERTEX that does not exist"},
+        {"sidedef", levelLumps("E1M1", badSide), "LINEDEF 3 refers to a second SIDEDEF that does not exist"},
+        {"sector", levelLumps("E1M1", badSector), "SIDEDEF 5 refers to a SECTOR that does not exist"},
+        {"short level", shortLevel, "has fewer than ten entries after its marker"},
+    };
+    for (const Case& c : cases) {
+        auto wad = makeWad(c.lumps);
+        writeBytes(dir / "IN.WAD", wad);
+        ChildResult r = runKorvex(dir, {"IN.WAD"});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.out.find("failed\n"), std::string::npos) << c.what;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad) << c.what;
+    }
+
+    // A lump that claims to lie past the end of the file.
+    auto wad = makeWad(levelLumps("E1M1", twoRooms()));
+    put32(wad, static_cast<std::size_t>(get32(wad, 8)) + 2 * 16 + 4, 1 << 20);
+    writeBytes(dir / "IN.WAD", wad);
+    ChildResult r = runKorvex(dir, {"IN.WAD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lies outside the file"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+
+    // A directory that claims more entries than the file holds.
+    put32(wad, 4, 100000);
+    writeBytes(dir / "IN.WAD", wad);
+    r = runKorvex(dir, {"IN.WAD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("damaged WAD directory"), std::string::npos) << r.err;
+
+    writeBytes(dir / "TEXT.TXT", {'h', 'i', '\n'});
+    r = runKorvex(dir, {"TEXT.TXT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "TEXT.TXT is not a PWAD, IWAD, nor SALVU patch file\n");
+}
+
+TEST(KorvexRun, StatisticsAloneWriteNothing) {
+    fs::path dir = testDir("korvex");
+    std::vector<TestLump> lumps;
+    for (const char* m : {"E1M1", "E1M2", "E1M3"}) {
+        auto l = levelLumps(m, twoRooms());
+        lumps.insert(lumps.end(), l.begin(), l.end());
+    }
+    auto wad = makeWad(lumps);
+    writeBytes(dir / "IN.WAD", wad);
+    ChildResult r = runKorvex(dir, {"-emstat", "IN.WAD"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::size_t reports = 0;
+    for (std::size_t at = 0; (at = r.out.find("Statistics for level E1M", at)) != std::string::npos; ++at) ++reports;
+    EXPECT_EQ(reports, 3u);
+    EXPECT_NE(r.out.find("Statistics for level E1M2...\n\tMap...........(0,0) to (512,256)\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("Writing"), std::string::npos);
+    EXPECT_EQ(r.out.find("Processing completed"), std::string::npos);
+    EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+}
+
+TEST(KorvexRun, PatchOutputAndBackGiveTheSameLevel) {
+    fs::path dir = testDir("korvex");
+    auto lumps = levelLumps("E1M1", twoRooms());
+    auto second = levelLumps("E2M4", twoRooms(-64, 32));
+    lumps.insert(lumps.end(), second.begin(), second.end());
+    writeBytes(dir / "IN.WAD", makeWad(lumps));
+    ChildResult r = runKorvex(dir, {"-e2m4", "-n", "-o=2", "IN.WAD", "OUT.PAT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Writing patch file OUT.PAT...done"), std::string::npos);
+    std::string text = readText(dir / "OUT.PAT");
+    EXPECT_EQ(text.substr(0, 12), "1 3 1 1.10\r\n") << "the level being processed, E2M4";
+    // Back from the patch file into a WAD, with a blockmap built on the way.
+    r = runKorvex(dir, {"-b", "-o=1", "OUT.PAT", "BACK.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("Reading patch file OUT.PAT...done\nBuilding BLOCKMAP for level E2M4..."), std::string::npos)
+        << r.out;
+    auto back = readBytes(dir / "BACK.WAD");
+    auto d = directoryOf(back);
+    ASSERT_EQ(d.size(), 11u);
+    EXPECT_EQ(d[0].name, "E2M4");
+    EXPECT_EQ(recordsIn<Vertex>(lumpOf(back, d[4]))[0].x, -64);
+    EXPECT_FALSE(lumpOf(back, d[5]).empty()) << "the SEGS built before";
+    EXPECT_FALSE(lumpOf(back, d[10]).empty());
+}
+
+TEST(KorvexRun, ExtractDirAndMergeThroughTheDriver) {
+    fs::path dir = testDir("korvex");
+    auto lumps = levelLumps("E1M1", twoRooms());
+    lumps.push_back({"PLAYPAL", {1, 2, 3}});
+    writeBytes(dir / "IN.WAD", makeWad(lumps));
+    ChildResult r = runKorvex(dir, {"-e=PLAYPAL", "IN.WAD", "OUT.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Extracting from IN.WAD...PLAYPAL...done\nWriting WAD file OUT.WAD...done\n"), std::string::npos)
+        << r.out;
+    auto out = readBytes(dir / "OUT.WAD");
+    auto d = directoryOf(out);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(lumpOf(out, d[0]), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "PWAD");
+
+    r = runKorvex(dir, {"-dir", "OUT.WAD"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Directory for OUT.WAD...\n\tPLAYPAL.............3 bytes\n"), std::string::npos) << r.out;
+
+    r = runKorvex(dir, {"-m=MISSING.WAD", "IN.WAD", "M.WAD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "unable to open MISSING.WAD for reading\n");
+    EXPECT_FALSE(fs::exists(dir / "M.WAD"));
+}
+
+TEST(KorvexRun, RequestedLevelMissingIsAnError) {
+    fs::path dir = testDir("korvex");
+    writeBytes(dir / "IN.WAD", makeWad(levelLumps("MAP01", twoRooms())));
+    ChildResult r = runKorvex(dir, {"-map02", "IN.WAD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("no more levels\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvex

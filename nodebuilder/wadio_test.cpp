@@ -1,0 +1,188 @@
+#include "nodebuilder/wadio.h"
+
+#include <gtest/gtest.h>
+
+#include "nodebuilder/korvex_test_support.h"
+
+namespace korvex {
+namespace {
+
+using namespace korvex::testing;
+
+std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(WadOpen, ReadsTheDirectoryAndLoadsEntriesByPosition) {
+    fs::path dir = testDir("wadio");
+    Level l = twoRooms();
+    auto lumps = levelLumps("E1M1", l);
+    // The ten entries are addressed by position, whatever their names say.
+    std::swap(lumps[1].name, lumps[2].name);
+    writeBytes(dir / "A.WAD", makeWad(lumps));
+    WadFile f;
+    std::string error;
+    ASSERT_TRUE(wad_open(f, (dir / "A.WAD").string(), true, false, error)) << error;
+    EXPECT_EQ(f.kind, kWad);
+    ASSERT_EQ(f.entryCount(), 11);
+    ASSERT_TRUE(wad_read(f, 0, 0x1fe, error)) << error;
+    auto things = recordsOf<Thing>(f.entries[kThings]);
+    ASSERT_EQ(things.size(), 2u);
+    EXPECT_EQ(things[1].type, 3001);
+    // The record count follows the name: "LINEDEFS" at position 1 counts 14-byte records.
+    EXPECT_EQ(f.entries[kThings].count, 20 / 14);
+    int e = 0, m = 0;
+    EXPECT_TRUE(levelNumbers(f.entries[0].name, e, m));
+    EXPECT_EQ(e, 1);
+    EXPECT_EQ(m, 1);
+}
+
+TEST(WadOpen, RefusesDirectoriesThatLie) {
+    fs::path dir = testDir("wadio");
+    auto good = makeWad({{"PLAYPAL", bytes("abcd")}});
+    struct Case {
+        const char* what;
+        std::int32_t count, offset;
+    };
+    const Case cases[] = {
+        {"count past the file", 1000, get32(good, 8)},
+        {"negative count", -1, get32(good, 8)},
+        {"offset past the file", 1, 1 << 30},
+        {"negative offset", 1, -16},
+    };
+    for (const Case& c : cases) {
+        auto bad = good;
+        put32(bad, 4, c.count);
+        put32(bad, 8, c.offset);
+        writeBytes(dir / "BAD.WAD", bad);
+        WadFile f;
+        std::string error;
+        EXPECT_FALSE(wad_open(f, (dir / "BAD.WAD").string(), true, false, error)) << c.what;
+        EXPECT_NE(error.find("directory"), std::string::npos) << c.what;
+    }
+}
+
+TEST(WadRead, RefusesLumpsOutsideTheFileAndShortLevels) {
+    fs::path dir = testDir("wadio");
+    auto wad = makeWad(levelLumps("E1M1", twoRooms()));
+    // THINGS claims to run past the end of the file.
+    put32(wad, static_cast<std::size_t>(get32(wad, 8)) + 16 + 4, 1 << 20);
+    writeBytes(dir / "A.WAD", wad);
+    WadFile f;
+    std::string error;
+    ASSERT_TRUE(wad_open(f, (dir / "A.WAD").string(), true, false, error));
+    EXPECT_FALSE(wad_read(f, 0, 0x1fe, error));
+    EXPECT_NE(error.find("THINGS"), std::string::npos) << error;
+    EXPECT_FALSE(f.entries[kLineDefs].loaded) << "nothing is loaded from a level that fails";
+    // Position 11 lies past the directory.
+    EXPECT_FALSE(wad_read(f, 0, 1u << 11, error));
+    EXPECT_FALSE(wad_read(f, 11, 1, error));
+}
+
+TEST(WadWrite, InPlaceMovesLaterLumpsByTheGrowthAndKeepsGaps) {
+    fs::path dir = testDir("wadio");
+    // A gap of 4 bytes after A, and trailing bytes after the directory.
+    auto wad = makeWad({{"A", bytes("aaaa")}, {"B", bytes("bbbbbbbb")}, {"C", bytes("cc")}});
+    auto dirEntries = directoryOf(wad);
+    std::vector<std::uint8_t> gapped(wad.begin(), wad.begin() + 16);
+    gapped.insert(gapped.end(), {'-', '-', '-', '-'});
+    gapped.insert(gapped.end(), wad.begin() + 16, wad.end());
+    put32(gapped, 8, get32(wad, 8) + 4);
+    for (int i = 1; i < 3; ++i) {
+        std::size_t at = static_cast<std::size_t>(get32(gapped, 8)) + i * 16;
+        put32(gapped, at, get32(gapped, at) + 4);
+    }
+    gapped.insert(gapped.end(), {'t', 'a', 'i', 'l', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                                 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                                 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
+    writeBytes(dir / "G.WAD", gapped);
+    const std::size_t oldSize = gapped.size();
+
+    WadFile in, out;
+    std::string error;
+    ASSERT_TRUE(wad_open(in, (dir / "G.WAD").string(), true, false, error));
+    ASSERT_TRUE(wad_open(out, (dir / "G.WAD").string(), false, true, error));
+    out.kind = kWad;
+    resource_update(in, 0, bytes("AAAAAAAAAA"));  // grows by 6 past its gap of 4
+    ASSERT_TRUE(wad_write(out, in, 0, error)) << error;
+
+    auto result = readBytes(dir / "G.WAD");
+    auto d = directoryOf(result);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].offset, 12);
+    EXPECT_EQ(d[1].offset, 22);  // 12 + max(10, 8)
+    EXPECT_EQ(d[2].offset, 30);
+    EXPECT_EQ(lumpOf(result, d[0]), bytes("AAAAAAAAAA"));
+    EXPECT_EQ(lumpOf(result, d[1]), bytes("bbbbbbbb"));
+    EXPECT_EQ(lumpOf(result, d[2]), bytes("cc"));
+    EXPECT_GE(result.size(), oldSize) << "the file is not shortened";
+    // The next pass reads the file as it now is.
+    EXPECT_EQ(in.entries[1].readOffset, 22);
+    ASSERT_TRUE(wad_read(in, 1, 1, error));
+    EXPECT_EQ(in.entries[1].data, bytes("bbbbbbbb"));
+}
+
+TEST(WadWrite, NewFilePacksLumpsAndWritesReplacedOnes) {
+    fs::path dir = testDir("wadio");
+    writeBytes(dir / "IN.WAD", makeWad({{"A", bytes("aaaa")}, {"B", bytes("bb")}}, "IWAD"));
+    WadFile in, out;
+    std::string error;
+    ASSERT_TRUE(wad_open(in, (dir / "IN.WAD").string(), true, false, error));
+    ASSERT_TRUE(wad_open(out, (dir / "OUT.WAD").string(), false, false, error));
+    out.kind = kWad;
+    resource_update(in, 1, bytes("BBBBBB"));
+    ASSERT_TRUE(wad_write(out, in, 0, error)) << error;
+    auto result = readBytes(dir / "OUT.WAD");
+    EXPECT_EQ(std::string(result.begin(), result.begin() + 4), "IWAD");
+    auto d = directoryOf(result);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(lumpOf(result, d[0]), bytes("aaaa"));
+    EXPECT_EQ(lumpOf(result, d[1]), bytes("BBBBBB"));
+    EXPECT_EQ(d[1].offset, 16);
+    EXPECT_EQ(get32(result, 8), 22);
+    EXPECT_EQ(result.size(), 22u + 32u);
+    // The input is untouched.
+    EXPECT_EQ(directoryOf(readBytes(dir / "IN.WAD"))[1].size, 2);
+}
+
+TEST(WadWrite, FailureLeavesTheOldFileWhole) {
+    fs::path dir = testDir("wadio");
+    auto wad = makeWad({{"A", bytes("aaaa")}, {"B", bytes("bb")}});
+    // B lies outside the file: copying it cannot succeed.
+    put32(wad, static_cast<std::size_t>(get32(wad, 8)) + 16, 1 << 24);
+    writeBytes(dir / "X.WAD", wad);
+    WadFile in, out;
+    std::string error;
+    ASSERT_TRUE(wad_open(in, (dir / "X.WAD").string(), true, false, error));
+    ASSERT_TRUE(wad_open(out, (dir / "X.WAD").string(), false, true, error));
+    out.kind = kWad;
+    resource_update(in, 0, bytes("AAAAAAAA"));
+    EXPECT_FALSE(wad_write(out, in, 0, error));
+    EXPECT_EQ(readBytes(dir / "X.WAD"), wad);
+}
+
+TEST(PatchOpen, SynthesisesTheLevelDirectory) {
+    fs::path dir = testDir("wadio");
+    struct Case {
+        const char* header;
+        const char* marker;
+    };
+    const Case cases[] = {{"3 0 1 1.10\r\n", "MAP01"}, {"0 8 1 1.00\r\n", "E1M9"}, {"; c\r\n# c\r\n2 1 1 1.0\r\n", "E3M2"}};
+    for (const Case& c : cases) {
+        std::string text = c.header;
+        writeBytes(dir / "P.TXT", bytes(text));
+        WadFile f;
+        std::string error;
+        ASSERT_TRUE(wad_open(f, (dir / "P.TXT").string(), true, false, error));
+        EXPECT_EQ(f.kind, kPatch) << c.header;
+        ASSERT_EQ(f.entryCount(), 11);
+        EXPECT_EQ(entryName(f.entries[0].name), c.marker);
+        EXPECT_EQ(entryName(f.entries[kBlockmap].name), "BLOCKMAP");
+    }
+    writeBytes(dir / "N.TXT", bytes("hello world\n"));
+    WadFile f;
+    std::string error;
+    ASSERT_TRUE(wad_open(f, (dir / "N.TXT").string(), true, false, error));
+    EXPECT_EQ(f.kind, kNotRecognised);
+}
+
+}  // namespace
+}  // namespace korvex
