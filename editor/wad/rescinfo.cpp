@@ -37,9 +37,7 @@ std::string mapLabel(Game game, int n) {
     return "E" + std::to_string(e) + "M" + std::to_string(m);
 }
 
-WadList::WadList(Host host) : host_(std::move(host)) {
-    if (!host_.currentMap) host_.currentMap = &ownMap_;
-}
+WadList::WadList(Host host) : host_(std::move(host)) {}
 
 // --- host access -----------------------------------------------------------
 
@@ -233,7 +231,7 @@ void WadList::removeOnly(int i) {
     } else if (patchProvider_ > i) {
         --patchProvider_;
     }
-    CurrentMap& cm = *host_.currentMap;
+    CurrentMap& cm = currentMap();
     if (cm.wad == i)
         cm.wad = 0;
     else if (cm.wad > i && cm.wad != kNoMapWad)
@@ -428,7 +426,7 @@ void WadList::reMapPWADs() {
     // 4.
     if (count_ > 1) {
         recompute();
-        CurrentMap& cm = *host_.currentMap;
+        CurrentMap& cm = currentMap();
         if (cm.number != 0 && mapTable(cm.number) != cm.wad && noticesEnabled_) {
             int by = mapTable(cm.number);
             pending("*PWAD Notice\\This map (" + mapLabel(host_.game, cm.number) + ") has been updated by " +
@@ -475,6 +473,23 @@ bool WadList::readLump(const wad::LumpRef& ref, std::vector<std::byte>& out, std
         return false;
     }
     return entry(ref.wad).file.readLump(ref.index, out, error);
+}
+
+std::vector<wad::WadFile*> WadList::files() {
+    std::vector<wad::WadFile*> out;
+    for (int i = 0; i <= count_; ++i) out.push_back(&entry(i).file);
+    return out;
+}
+
+std::array<int, kMapCount + 1> WadList::mapTableArray() const {
+    std::array<int, kMapCount + 1> out{};
+    for (int n = 1; n <= kMapCount; ++n) out[static_cast<std::size_t>(n)] = mapTable(n);
+    return out;
+}
+
+WadList& wadList() {
+    static WadList list;
+    return list;
 }
 
 std::vector<std::string> WadList::resourceReport() const {

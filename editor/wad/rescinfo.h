@@ -97,6 +97,8 @@ std::string mapLabel(Game game, int n);
 class WadList {
 public:
     explicit WadList(Host host = {});
+    WadList(const WadList&) = delete;
+    WadList& operator=(const WadList&) = delete;
 
     Host& host() { return host_; }
     const Host& host() const { return host_; }
@@ -143,6 +145,12 @@ public:
     // The first byte of "DEMO" + demo digit, looked up from PWAD i down.
     std::uint8_t demoVersion(int i);
 
+    // The open WADs in list order (the IWAD first), for readers that take a
+    // plain list of files (the map loader).
+    std::vector<wad::WadFile*> files();
+    // The map table as an array indexed by map number (entry 0 unused).
+    std::array<int, kMapCount + 1> mapTableArray() const;
+
     // Lookup across the list from `highest` (cut to the last entry) down.
     bool findLump(std::string_view name, int highest, wad::LumpRef& out) const;
     bool readLump(const wad::LumpRef& ref, std::vector<std::byte>& out, std::string* error = nullptr);
@@ -158,6 +166,7 @@ private:
     void scan(int i);
     void removeOnly(int i);
     void loadIwadPatchNames();
+    CurrentMap& currentMap() { return host_.currentMap ? *host_.currentMap : ownMap_; }
     void con(const std::string& s) const;
     void journal(const std::string& s) const;
     void fatal(const std::string& s);
@@ -179,5 +188,8 @@ private:
     std::string ownPending_;
     CurrentMap ownMap_;
 };
+
+// The editor's one WAD list.
+WadList& wadList();
 
 }  // namespace rescinfo
