@@ -90,7 +90,10 @@ void argumentList(EditorStartup& s) {
         for (const auto& line : listingHelpText()) con::writeLine(line);
         endQuietly();
     }
-    if (s.args.xmsOff) s.xmsAvailable = false;
+    if (s.args.xmsOff) {
+        s.xmsAvailable = false;
+        platform::xms::setCapacityKB(0);  // the rest of the editor sees no driver
+    }
     s.configName = s.args.configName;
     if (startupSteps().addCommandLineFile)
         for (const auto& f : s.args.files) startupSteps().addCommandLineFile(f);
@@ -317,6 +320,21 @@ void takeBuildResult(EditorStartup& s, std::string_view runParams) {
     }
 }
 
+bool saveConfiguration(EditorStartup& s) {
+    if (!s.configLoaded) return false;
+    ConfigRecord& c = s.config;
+    c.lastZoom = static_cast<std::int16_t>(s.zoom);
+    c.lastViewX = static_cast<std::int16_t>(s.viewX);
+    c.lastViewY = static_cast<std::int16_t>(s.viewY);
+    c.lastEditMode = static_cast<std::int16_t>(s.editMode);
+    c.gridSizeIndex = static_cast<std::uint8_t>(s.gridIndex);
+    c.snapSizeIndex = static_cast<std::uint8_t>(s.snapIndex);
+    c.enhanceMap = s.enhanceMap ? 1 : 0;
+    if (writeConfig(s.configName, c) == 0) return true;
+    queueNotice("File\\Error writing to config file.");
+    return false;
+}
+
 std::string restartArguments(const EditorStartup& s, std::string_view currentArgs, std::string_view flagText,
                              const std::vector<std::string>& pwads) {
     std::string list = "/Q";
@@ -344,13 +362,7 @@ void handOver(std::string_view program, std::string_view params, std::string_vie
     SharedBlock& b = block();
     if (!program.empty() && !platform::dosfs::exists(suiteProgramPath(program)))
         fatalExit("Missing file: " + std::string(program));
-    if (s.configLoaded) {
-        s.config.lastZoom = static_cast<std::int16_t>(s.zoom);
-        s.config.lastViewX = static_cast<std::int16_t>(s.viewX);
-        s.config.lastViewY = static_cast<std::int16_t>(s.viewY);
-        s.config.lastEditMode = static_cast<std::int16_t>(s.editMode);
-        if (writeConfig(s.configName, s.config) != 0) queueNotice("File\\Error writing to config file.");
-    }
+    saveConfiguration(s);
     b.setText(SharedBlock::EditorArgs,
               restartArguments(s, b.text(SharedBlock::EditorArgs), flagText, currentPwads(s)));
     b.setFlag(SharedBlock::Build, !program.empty());

@@ -86,6 +86,12 @@ std::vector<std::string> startupReport(const EditorStartup& s, int pwadCount);
 // The build result the launcher left in runParams.
 void takeBuildResult(EditorStartup& s, std::string_view runParams);
 
+// Stores the view, edit mode, grid, snap and "Enhance map" into the record
+// and writes the configuration file; nothing is written before a
+// configuration was read. A failed write queues "File\Error writing to
+// config file.". The file-chooser order lives in the record already.
+bool saveConfiguration(EditorStartup& s);
+
 // The hand-over to another program through the launcher at start-up: the
 // restart arguments, the command for the command processor, the flags, the
 // console report and the Scroll Lock confirmation; the editor then ends.

@@ -272,3 +272,30 @@ TEST(StartupHandOver, ScrollLockAsksBeforeShellingOut) {
     }
     EXPECT_FALSE(fs::exists(d.path / "log")) << "the editor itself runs nothing";
 }
+
+TEST(StartupConfiguration, SavedOnlyAfterItWasReadAndKeepsTheView) {
+    Dir d("save");
+    EditorStartup s;
+    loadDefaults(s.config);
+    s.configName = (d.path / "TARVO.CFG").string();
+    s.zoom = 20;
+    s.viewX = -100;
+    s.viewY = 32767;
+    s.editMode = 3;
+    s.gridIndex = 5;
+    EXPECT_FALSE(saveConfiguration(s));
+    EXPECT_FALSE(fs::exists(s.configName)) << "never written before a configuration was read";
+    s.configLoaded = true;
+    ASSERT_TRUE(saveConfiguration(s));
+    ConfigRecord back;
+    ASSERT_EQ(readConfig(s.configName, back, true), 0);
+    EXPECT_EQ(back.lastZoom, 20);
+    EXPECT_EQ(back.lastViewX, -100);
+    EXPECT_EQ(back.lastViewY, 32767);
+    EXPECT_EQ(back.lastEditMode, 3);
+    EXPECT_EQ(back.gridSizeIndex, 5);
+    pendingMessage().clear();
+    s.configName = (d.path / "no such dir" / "TARVO.CFG").string();
+    EXPECT_FALSE(saveConfiguration(s));
+    EXPECT_EQ(pendingMessage(), "File\\Error writing to config file.");
+}
