@@ -82,7 +82,7 @@ Target locate(std::string_view program) {
     std::string upperBase = upperCopy(base);
     if ((endsWithNoCase(base, ".EXE") || endsWithNoCase(base, ".COM")) &&
         isSuiteProgram(base.substr(0, base.size() - 4))) {
-        t.path = programDirectory() + "/" + lowerCopy(base.substr(0, base.size() - 4));
+        t.path = selfDirectory() + "/" + lowerCopy(base.substr(0, base.size() - 4));
         if (!isExecutableFile(t.path)) t.error = missingError(t.path);
         return t;
     }
@@ -218,7 +218,7 @@ RunResult spawnAndWait(const std::string& path, const std::vector<std::string>& 
     argv.push_back(nullptr);
 
     // Children find the suite's programs by name.
-    std::string self = programDirectory();
+    std::string self = selfDirectory();
     std::vector<std::string> env;
     bool pathSet = false;
     for (char** e = environ; e && *e; ++e) {
@@ -393,11 +393,6 @@ std::string selfDirectory() {
     std::string p(buf.data(), static_cast<std::size_t>(n));
     auto slash = p.find_last_of('/');
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
-}
-
-std::string programDirectory() {
-    std::string d = environment("TARVO_BIN_DIR");
-    return d.empty() ? selfDirectory() : d;
 }
 
 int processId() { return static_cast<int>(::getpid()); }

@@ -33,8 +33,6 @@ std::string shellQuote(std::string_view arg);
 std::string comspec();                  // COMSPEC, or /bin/sh
 std::string environment(const char* name);  // empty when unset
 std::string selfDirectory();            // where the running program lives
-// Where the suite's programs are: TARVO_BIN_DIR when set, else selfDirectory().
-std::string programDirectory();
 int processId();
 
 }  // namespace platform::process

@@ -111,26 +111,33 @@ TEST(Process, BatchFilesAndSuitePrograms) {
     ASSERT_EQ(r.dosError, 0);
     EXPECT_EQ(readText(d / "out"), "[a b]\n");
     EXPECT_EQ(run(d / "MISSING.BAT", "").dosError, dosfs::kFileNotFound);
-    // NAME.EXE of the suite is the program `name` where the suite lives.
-    ::mkdir((d / "bin").c_str(), 0755);
-    writeText(d / "bin/korvex", "#!/bin/sh\nexit $1\n");
-    ::chmod((d / "bin/korvex").c_str(), 0755);
-    const char* savedBin = std::getenv("TARVO_BIN_DIR");
-    std::string keepBin = savedBin ? savedBin : "";
-    ::setenv("TARVO_BIN_DIR", (d / "bin").c_str(), 1);
-    r = run("KORVEX.EXE", "12");
-    EXPECT_EQ(r.dosError, 0);
-    EXPECT_EQ(r.exitCode, 12);
-    EXPECT_EQ(run("C:\\TARVO\\TARVOCFG.EXE", "").dosError, dosfs::kFileNotFound);
-    EXPECT_EQ(findProgram("KORVEX.EXE"), 0);
-    EXPECT_EQ(findProgram("TARVOCFG.EXE"), dosfs::kFileNotFound);
     EXPECT_EQ(findProgram(d / "INFO.BAT"), 0);
     EXPECT_EQ(findProgram(d / "nodir/B.BAT"), dosfs::kPathNotFound);
     EXPECT_EQ(findProgram("sh"), 0);
-    // Batch files find the suite's programs by their names.
-    writeText(d / "b.bat", "korvex 13\n");
-    EXPECT_EQ(run(d / "B.BAT", "").exitCode, 13);
-    if (savedBin) ::setenv("TARVO_BIN_DIR", keepBin.c_str(), 1); else ::unsetenv("TARVO_BIN_DIR");
+}
+
+TEST(Process, SuiteProgramsRunFromBesideTheRunningProgram) {
+    TempDir d;
+    // A copy of the probe stands in for a program of the suite, with KORVEX beside it.
+    ::mkdir((d / "bin").c_str(), 0755);
+    if (::link(testutil::probe().c_str(), (d / "bin/tarvo").c_str()) != 0) {
+        testutil::writeText(d / "bin/tarvo", readText(testutil::probe()));
+        ::chmod((d / "bin/tarvo").c_str(), 0755);
+    }
+    writeText(d / "bin/korvex", "#!/bin/sh\nexit $1\n");
+    ::chmod((d / "bin/korvex").c_str(), 0755);
+    writeText(d / "b.bat", "korvex 13\n");  // batch files find the suite by name
+    std::string tarvo = shellQuote(d / "bin/tarvo");
+    auto ask = [&](const std::string& program, const std::string& params) {
+        std::string out = d / "out";
+        run(comspec(), "/C " + tarvo + " run " + shellQuote(program) + " " + shellQuote(params) + " > " +
+                           shellQuote(out));
+        return readText(out);
+    };
+    EXPECT_EQ(ask("KORVEX.EXE", "12"), "0 12\n");
+    EXPECT_EQ(ask("C:\\TARVO\\korvex.exe", "3"), "0 3\n");
+    EXPECT_EQ(ask("TARVOCFG.EXE", ""), "2 0\n");
+    EXPECT_EQ(ask(d / "B.BAT", ""), "0 13\n");
 }
 
 TEST(Process, SelfDirectoryHoldsTheRunningProgram) {

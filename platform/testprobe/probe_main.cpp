@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/sharedblock.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "exit" && argc == 3) return std::atoi(argv[2]);
+    if (cmd == "run" && argc == 4) {  // run PROGRAM PARAMS: the DOS error and exit code
+        auto r = platform::process::run(argv[2], argv[3]);
+        std::printf("%d %d\n", r.dosError, r.exitCode);
+        return 0;
+    }
     if (cmd == "block" && argc == 6) {  // block SEG OFF INDEX VALUE
         platform::sharedblock::Block b;
         if (!b.open(argv[2], argv[3])) {
