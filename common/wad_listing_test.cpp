@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "common/wad_testing.h"
 
@@ -118,4 +120,70 @@ TEST(WadListing, FreedoomIwadListsEveryEntry) {
     std::string maps = list("MLH", path);
     EXPECT_EQ(maps.find("THINGS"), std::string::npos);
     EXPECT_NE(maps.find(" E1M1    \n"), std::string::npos);
+}
+
+namespace {
+
+// The directory of a WAD read straight from its bytes, for comparison.
+struct RawDir {
+    std::int32_t count = 0, offset = 0;
+    std::int64_t size = 0;
+    std::vector<std::string> names;
+};
+
+RawDir readRaw(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    RawDir d;
+    auto i32 = [&b](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+        return static_cast<std::int32_t>(v);
+    };
+    d.size = static_cast<std::int64_t>(b.size());
+    d.count = i32(4);
+    d.offset = i32(8);
+    for (std::int32_t k = 0; k < d.count; ++k) {
+        std::string n(&b[static_cast<std::size_t>(d.offset + 16 * k + 8)], 8);
+        for (char& c : n)
+            if (c == '\0') c = ' ';
+        d.names.push_back(n);
+    }
+    return d;
+}
+
+bool rawIsLabel(const std::string& n) {
+    std::string t = n.substr(0, n.find(' '));
+    if ((t.size() == 4 && t[0] == 'E' && t[2] == 'M') || (t.size() == 5 && t.rfind("MAP", 0) == 0)) return true;
+    for (const char* m : {"S_START", "S_END", "P_START", "P_END", "F_START", "F_END"})
+        if (t == m) return true;
+    return t.size() >= 6 && (t[0] == 'P' || t[0] == 'F') && (t.substr(2) == "_START" || t.substr(2) == "_END");
+}
+
+}  // namespace
+
+TEST(WadListing, FreedoomIwadWithVerboseLabelsAndBriefLetters) {
+    const std::string path = "/usr/share/games/doom/freedoom1.wad";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no Freedoom";
+    const RawDir d = readRaw(path);
+    const std::vector<std::string> dataNames = {"THINGS  ", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS    ",
+                                                "SSECTORS", "NODES   ", "SECTORS ", "BLOCKMAP", "REJECT  "};
+    std::string vi = " directory listing\n\nDirectory of IWAD " + path + "\n" + std::to_string(d.count) +
+                     " entries at " + std::to_string(d.offset) + "\n name    \n --------\n";
+    std::string lm = " directory listing\n\nDirectory of IWAD " + path + "\n name    \n --------\n";
+    std::string bh = " directory listing\n\n";
+    for (const std::string& n : d.names) {
+        vi += " " + n + "\n";
+        bh += " " + n + "\n";
+        bool data = std::find(dataNames.begin(), dataNames.end(), n) != dataNames.end();
+        if (rawIsLabel(n) && !data) lm += " " + n + "\n";
+    }
+    std::string sz = std::to_string(d.size);
+    vi += "  total file size:" + std::string(sz.size() < 7 ? 7 - sz.size() : 0, ' ') + sz + " bytes\n";
+    struct Case { const char* letters; const std::string& want; } cases[] = {{"VI", vi}, {"LMI", lm}, {"BHI", bh}};
+    for (const auto& c : cases) {
+        std::string out, fatal;
+        ASSERT_TRUE(directoryListing(parseListingLetters(c.letters), path, "", {}, "", out, fatal)) << fatal;
+        EXPECT_EQ(out, c.want) << c.letters;
+    }
 }
