@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -55,6 +56,24 @@ std::uint32_t randomCookie() {
 void* mapBlock(int fd) {
     void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     return m == MAP_FAILED ? nullptr : m;
+}
+
+// Files left by launcher runs that ended without cleaning up (killed, or the
+// machine stopped): named for a process that no longer exists.
+void removeStaleRuns(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n.substr(0, 6) != "tarvo-") continue;
+        std::size_t dash = n.find('-', 6);
+        std::uint32_t pid = 0;
+        if (dash == std::string_view::npos || !parseDecimal(n.substr(6, dash - 6), pid) || pid == 0 ||
+            pid > 0x7FFFFFFF)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -120,6 +139,7 @@ bool Block::create() {
     reset();
     std::string dir = runtimeDirectory();
     if (dir.empty()) return false;
+    removeStaleRuns(dir);
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::uint32_t seg = static_cast<std::uint32_t>(::getpid());
         std::uint32_t off = randomCookie();

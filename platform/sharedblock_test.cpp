@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/bios.h"
@@ -100,6 +101,23 @@ TEST_F(SharedBlock, LauncherRemovesBlockAndRunFiles) {
     EXPECT_NE(::access(blk.c_str(), F_OK), 0);
     EXPECT_NE(::access(bios.c_str(), F_OK), 0);
     EXPECT_NE(::access(script.c_str(), F_OK), 0);
+}
+
+TEST_F(SharedBlock, FilesOfEndedRunsAreClearedAway) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a launcher that is gone
+    std::string dead = "tarvo-" + std::to_string(child) + "-77";
+    std::string alive = "tarvo-" + std::to_string(::getppid()) + "-78";
+    for (const std::string& f : {dead + ".blk", dead + ".bios", alive + ".blk", std::string("tarvo-x.blk")})
+        testutil::writeText(dir_ / f, "x");
+    Block b;
+    ASSERT_TRUE(b.create());
+    EXPECT_NE(::access((dir_ / (dead + ".blk")).c_str(), F_OK), 0);
+    EXPECT_NE(::access((dir_ / (dead + ".bios")).c_str(), F_OK), 0);
+    EXPECT_EQ(::access((dir_ / (alive + ".blk")).c_str(), F_OK), 0);
+    EXPECT_EQ(::access((dir_ / "tarvo-x.blk").c_str(), F_OK), 0);
 }
 
 TEST_F(SharedBlock, PrivateBlockIsZeroedAndLocal) {
