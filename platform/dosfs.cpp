@@ -293,6 +293,8 @@ int replaceFile(std::string_view dosPath, std::span<const std::byte> data) {
     struct stat old;
     const bool hadOld = ::stat(target.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode)) return kAccessDenied;
+    // A read-only file stays as it is, as DOS would refuse to write it.
+    if (hadOld && ::access(target.c_str(), W_OK) != 0) return kAccessDenied;
     std::string dir = parentOf(target);
     std::string name = target.substr(target.find_last_of('/') == std::string::npos
                                          ? 0

@@ -79,7 +79,6 @@ struct Target {
 Target locate(std::string_view program) {
     Target t;
     std::string_view base = baseName(program);
-    std::string upperBase = upperCopy(base);
     if ((endsWithNoCase(base, ".EXE") || endsWithNoCase(base, ".COM")) &&
         isSuiteProgram(base.substr(0, base.size() - 4))) {
         t.path = selfDirectory() + "/" + lowerCopy(base.substr(0, base.size() - 4));
