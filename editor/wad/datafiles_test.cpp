@@ -434,3 +434,38 @@ TEST_F(DataFilesTest, HelpSearchListsAtMostTenNamesInIndexOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeliveredStyles, DecodeAndUseFlatsOfTheirGame) {
+    const std::string flats = [] {
+        std::ifstream f(source("FLORLIST.TXT"), std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }();
+    struct Case { const char* file; const char* firstName; const char* marker; };
+    for (const Case& c : {Case{"SESTYLE1.DAT", "Tech room", "[1]"}, Case{"SESTYLE2.DAT", "Tech room", "[1]"},
+                          Case{"SESTYLEH.DAT", "Castle hall", "[H]"}}) {
+        const stdfs::path p = stdfs::path(TARVO_DATA_DIR) / c.file;
+        if (!stdfs::exists(p)) GTEST_SKIP() << "the styles are not built";
+        std::vector<std::byte> data;
+        ASSERT_EQ(platform::dosfs::readFile(p.string(), data), 0);
+        ASSERT_EQ(data.size() % kStyleRecordSize, 0u);
+        const auto styles = decodeStyles(data);
+        ASSERT_FALSE(styles.empty());
+        EXPECT_EQ(styles.front().name, c.firstName);
+        for (const StyleRecord& s : styles)
+            for (const std::string& flat : {s.ceiling, s.floor}) {
+                bool listed = false;
+                for (std::size_t at = flats.find("\n" + flat + " "); at != std::string::npos;
+                     at = flats.find("\n" + flat + " ", at + 1)) {
+                    const std::size_t eol = flats.find('\n', at + 1);
+                    if (flats.substr(at, eol - at).find(c.marker) != std::string::npos) listed = true;
+                }
+                EXPECT_TRUE(listed) << flat << " in " << c.file;
+            }
+    }
+}
+
+}  // namespace
