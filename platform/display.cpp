@@ -15,7 +15,8 @@ namespace platform::display {
 namespace {
 
 constexpr unsigned kRefreshMs = 16;  // presents at most this often
-constexpr unsigned kIdleWaitMs = 10; // a pass with no input waits this long for some
+constexpr unsigned kIdleWaitMs = 20; // a pass with no input waits this long for some
+constexpr unsigned kFullCheckMs = 250;
 
 struct Snapshot {
     std::vector<std::uint8_t> bytes;
@@ -30,6 +31,8 @@ struct State {
     std::vector<std::uint8_t> snapshot;
     std::vector<std::uint8_t> rgb;
     std::uint64_t passes = 0;
+    std::uint64_t seenGeneration = 0;
+    std::uint64_t lastFullCheckMs = 0;
 };
 
 State& st() {
@@ -73,6 +76,13 @@ void maybePresent(bool force) {
     if (s.backend != Backend::Sdl) return;
     const std::uint64_t now = clock::ticksMs();
     if (!force && s.presentedOnce && now - s.lastPresentMs < kRefreshMs) return;
+    // Library drawing and the text renderer count their changes; a full
+    // comparison of the screen also runs now and then for any direct write
+    // to the planes that did not say so.
+    const std::uint64_t gen = vga::generation() + mouse::generation();
+    if (!force && s.presentedOnce && gen == s.seenGeneration && now - s.lastFullCheckMs < kFullCheckMs) return;
+    s.seenGeneration = gen;
+    s.lastFullCheckMs = now;
     if (!detail::screenChanged() && s.presentedOnce) return;
     int w = 0, h = 0;
     detail::render(s.rgb, w, h);
