@@ -233,6 +233,15 @@ TEST(DosFs, ReplaceFileFailureLeavesOldFile) {
     EXPECT_EQ(replaceFile(d / "nodir/x.wad", bytes("x")), kPathNotFound);
 }
 
+TEST(DosFs, ReplaceFileRefusesAReadOnlyFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    TempDir d;
+    writeText(d / "iwad.wad", "iwad");
+    ::chmod((d / "iwad.wad").c_str(), 0444);
+    EXPECT_EQ(replaceFile(d / "IWAD.WAD", bytes("changed")), kAccessDenied);
+    EXPECT_EQ(readText(d / "iwad.wad"), "iwad");
+}
+
 TEST(DosFs, ReadFileAndShortReads) {
     TempDir d;
     writeText(d / "five", "12345");
