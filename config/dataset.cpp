@@ -581,9 +581,11 @@ bool Builder::buildFlatList(std::string_view floorListPath, std::string_view out
         putCounted(out, description, 26);
         say(".");
     }
-    sayLine("");
-    if (!writeOutput(outPath, out)) return false;
-    sayLine(std::string(outPath) + " Done.");
+    if (fs::replaceFile(outPath, out) != 0) {
+        sayLine("");
+        return fail("Unable to write to " + std::string(outPath));
+    }
+    sayLine(" Done.");
     return true;
 }
 
