@@ -29,9 +29,11 @@ std::optional<std::uint16_t> popKey();      // nothing waiting: empty
 std::optional<std::uint16_t> peekKey();
 void clearKeys();
 
-// Places the record in the file at `path` (created when absent) so that the
-// next program of the run sees what this one typed ahead. Without it the
-// record lives in this process only.
+// Places the record in the file at `path` (created when absent, mode 0600)
+// so that the next program of the run sees what this one typed ahead. The
+// path goes to the programs this one starts through TARVO_BIOS_FILE, which
+// they attach on first use; the launcher's shared block attaches its own
+// record. Without it the record lives in this process only.
 bool attachFile(const char* path);
 void detach();
 

@@ -233,13 +233,17 @@ TEST(DosFs, ReplaceFileFailureLeavesOldFile) {
     EXPECT_EQ(replaceFile(d / "nodir/x.wad", bytes("x")), kPathNotFound);
 }
 
-TEST(DosFs, ReplaceFileRefusesAReadOnlyFile) {
+TEST(DosFs, ReadOnlyFilesAreNeitherReplacedNorOpenedForWriting) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     TempDir d;
     writeText(d / "iwad.wad", "iwad");
     ::chmod((d / "iwad.wad").c_str(), 0444);
     EXPECT_EQ(replaceFile(d / "IWAD.WAD", bytes("changed")), kAccessDenied);
     EXPECT_EQ(readText(d / "iwad.wad"), "iwad");
+    File f;
+    EXPECT_EQ(f.open(d / "iwad.wad", OpenMode::ReadWrite), kAccessDenied);
+    ::chmod((d / "iwad.wad").c_str(), 0);
+    EXPECT_EQ(f.open(d / "iwad.wad", OpenMode::Read), kAccessDenied);
 }
 
 TEST(DosFs, ReadFileAndShortReads) {
