@@ -85,6 +85,36 @@ std::vector<InfoLine> wadInformation(WadList& list, int i) {
     return lines;
 }
 
+bool removeListedRow(WadList& list, int row) {
+    if (row == 0) {
+        list.pending("WAD List\\Cannot remove the IWAD.");
+        return false;
+    }
+    if (row < 0 || row > list.count()) return false;
+    list.removePwad(row);
+    return true;
+}
+
+AddFileBox addFileBox(const WadList& list, std::string_view addName) {
+    AddFileBox box;
+    const std::string name(addName);
+    std::vector<std::string> existing;
+    const bool exists = readAddFile(addName, existing);
+    box.height = list.count() * 12 + 120 + (exists ? static_cast<int>(existing.size()) * 12 + 17 : 0);
+    if (exists) {
+        box.lines.push_back({"Existing " + name + ":", 6, 0});
+        for (const std::string& l : existing) box.lines.push_back({l, 15, 0});
+        box.lines.push_back({"New " + name + ":", 6, 5});
+    } else {
+        box.lines.push_back({"Create " + name + ":", 6, 0});
+    }
+    for (int i = 1; i <= list.count(); ++i) box.lines.push_back({list.entry(i).fileName, 15, 0});
+    box.lines.push_back({"These PWADs will be added to the PWAD list at startup,", 15, 10});
+    box.lines.push_back({"and run with DOOM during Play-map.", 15, 0});
+    box.lines.push_back({"Are you sure you want to do this?", 15, 0});
+    return box;
+}
+
 bool addPwadFile(WadList& list, std::string_view typed) {
     Host& h = list.host();
     auto setPending = [&list](const std::string& m) { list.pending(m); };

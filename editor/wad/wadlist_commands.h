@@ -36,6 +36,11 @@ std::vector<InfoLine> wadInformation(WadList& list, int i);
 // The box heights of List WADs.
 inline int listBoxHeight(int count, bool withButtons) { return count * 12 + (withButtons ? 69 : 54); }
 
+// The Remove button of List WADs on a picked row: the IWAD row sets
+// "WAD List\Cannot remove the IWAD."; a PWAD row (after the user confirmed)
+// is removed; rows outside the list do nothing. True when a PWAD went.
+bool removeListedRow(WadList& list, int row);
+
 // Add PWAD file with the name the user typed. Sets the pending message and
 // returns false when ten PWADs are listed, the name names no file, or the
 // WAD cannot be opened. "**CANCEL" or an empty name does nothing.
@@ -46,6 +51,20 @@ bool addPwadFile(WadList& list, std::string_view typed);
 std::string addFileName(std::string_view configName);
 // Its lines (at most 10); false when the file does not exist.
 bool readAddFile(std::string_view addName, std::vector<std::string>& lines);
+// The text of the Write ADD file box, top to bottom. `gapBefore` is the
+// extra space in pixels above a line; colour 6 for headings, 15 otherwise.
+struct BoxLine {
+    std::string text;
+    int colour = 15;
+    int gapBefore = 0;
+};
+struct AddFileBox {
+    int width = 350;
+    int height = 0;
+    std::vector<BoxLine> lines;
+};
+AddFileBox addFileBox(const WadList& list, std::string_view addName);
+
 // Writes the file name of every PWAD as one line. A new file is written
 // beside the old one and renamed over it, so a failure leaves the old file
 // as it was. DOS errors set the pending message per step ("File creation",

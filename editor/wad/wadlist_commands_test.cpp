@@ -154,6 +154,14 @@ TEST(AddFile, WrittenReadAndReplacedSafely) {
     std::vector<std::string> lines;
     ASSERT_TRUE(readAddFile(add, lines));
     EXPECT_EQ(lines, (std::vector<std::string>{"OLD.WAD", "OTHER.WAD"}));
+    AddFileBox box = addFileBox(list, add);
+    EXPECT_EQ(box.height, 2 * 12 + 120 + 2 * 12 + 17);
+    ASSERT_EQ(box.lines.size(), 9u);
+    EXPECT_EQ(box.lines[0].text, "Existing " + add + ":");
+    EXPECT_EQ(box.lines[2].text, "OTHER.WAD");
+    EXPECT_EQ(box.lines[3].gapBefore, 5);
+    EXPECT_EQ(box.lines[4].text, a);
+    EXPECT_EQ(box.lines[6].gapBefore, 10);
     ASSERT_TRUE(writeAddFile(list, add)) << env.pending;
     EXPECT_EQ(readText(add), a + "\n" + b + "\n");
     EXPECT_EQ(env.pending,
@@ -167,4 +175,16 @@ TEST(AddFile, WrittenReadAndReplacedSafely) {
     EXPECT_EQ(env.pending.rfind("File creation\\", 0), 0u) << env.pending;
     EXPECT_FALSE(std::filesystem::exists(nowhere));
     EXPECT_FALSE(readAddFile(nowhere, lines));
+    AddFileBox fresh = addFileBox(list, nowhere);
+    EXPECT_EQ(fresh.height, 2 * 12 + 120);
+    EXPECT_EQ(fresh.lines[0].text, "Create " + nowhere + ":");
+
+    // Removing rows: the IWAD stays, a PWAD goes.
+    env.pending.clear();
+    EXPECT_FALSE(removeListedRow(list, 0));
+    EXPECT_EQ(env.pending, "WAD List\\Cannot remove the IWAD.");
+    EXPECT_FALSE(removeListedRow(list, 3));
+    EXPECT_TRUE(removeListedRow(list, 1));
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.entry(1).fileName, b);
 }
