@@ -90,7 +90,9 @@ TEST(SharedBlock, FieldsLieAtTheirOffsets) {
         EXPECT_EQ(bytes[c.at], c.room) << c.at;
         EXPECT_EQ(b.text(c.t).size(), c.room);
         bytes[c.at] = static_cast<std::uint8_t>(c.room + 1 > 255 ? 255 : c.room + 1);
-        if (c.room < 255) EXPECT_EQ(b.text(c.t), "") << "a length past the room reads as empty";
+        if (c.room < 255) {
+            EXPECT_EQ(b.text(c.t), "") << "a length past the room reads as empty";
+        }
     }
     b.setFlag(SharedBlock::Build, true);
     EXPECT_EQ(bytes[8], 1);
