@@ -557,3 +557,14 @@ TEST(ReportDosError, SetsTheMessageOnlyForErrors) {
 
 }  // namespace
 }  // namespace em_map
+
+namespace em_map {
+namespace {
+TEST(SavePath, DefaultExtensionAndDirectory) {
+    EXPECT_EQ(savePathFor("mine", "/maps"), "/maps\\MINE.WAD");
+    EXPECT_EQ(savePathFor("a.b", ""), "A.B");
+    EXPECT_EQ(savePathFor("longname", ""), "LONGNAME.WAD");
+    EXPECT_EQ(savePathFor("C:\\X", "/maps"), "C:\\X.WAD");
+}
+}  // namespace
+}  // namespace em_map

@@ -150,10 +150,11 @@ SaveResult save(SaveContext& ctx, bool timed) {
 }
 
 std::string savePathFor(const std::string& typed, const std::string& pwadDirectory) {
+    // Upper-cased; ".WAD" added when the last six characters hold no ".".
     std::string name = typed;
-    const std::size_t slash = name.find_last_of("\\/:");
-    const std::size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
-    if (dot == std::string::npos) name += ".WAD";
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string tail = name.size() > 6 ? name.substr(name.size() - 6) : name;
+    if (tail.find('.') == std::string::npos) name += ".WAD";
     return wad::joinPath(pwadDirectory, name);
 }
 

@@ -20,8 +20,8 @@ TEST_F(WadListMapTest, LoadsAndSavesThroughTheEditorsWadList) {
     h.game = rescinfo::Game::Doom2;
     h.gameName = "DOOM2";
     h.pwadDirectory = std::string(TARVO_TEST_TMP) + "/wadlist";
+    std::filesystem::remove_all(h.pwadDirectory);
     std::filesystem::create_directories(h.pwadDirectory);
-    std::filesystem::remove(h.pwadDirectory + "/MINE.WAD");
     rescinfo::WadList list(h);
     list.setIwadName(iwad);
     ASSERT_TRUE(list.openAll(false)) << list.pendingText();
