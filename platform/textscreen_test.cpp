@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/bios.h"
+#include "platform/testprobe/testutil.h"
 
 namespace platform::textscreen {
 namespace {
@@ -48,6 +49,13 @@ TEST(TextScreen, FiftyRowsAndClearing) {
     write(0, 40, "gone", 0x07);
     EXPECT_EQ(cell(0, 40).ch, ' ');
     close();
+}
+
+TEST(TextScreen, NothingIsDrawnIntoARedirectedOutput) {
+    testutil::TempDir d;
+    int code = -1;
+    EXPECT_EQ(testutil::runProbe(d, "screen", &code), "");
+    EXPECT_EQ(code, 0);
 }
 
 TEST(TextScreen, KeysComeFromTheBiosBufferFirst) {

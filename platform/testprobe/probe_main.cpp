@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/sharedblock.h"
+#include "platform/textscreen.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 99;
@@ -58,6 +59,15 @@ int main(int argc, char** argv) {
         platform::console::resetColour();
         platform::console::writeLine();
         platform::console::flush();
+        return 0;
+    }
+    if (cmd == "screen") {  // a full-screen text form, shown and closed
+        platform::textscreen::open(25);
+        platform::textscreen::write(1, 1, "\xC9\xCD TARVOCFG", 0x1F);
+        platform::textscreen::present();
+        platform::textscreen::write(1, 2, "X", 0x4E);
+        platform::textscreen::present();
+        platform::textscreen::close();
         return 0;
     }
     if (cmd == "year") {
