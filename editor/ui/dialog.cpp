@@ -638,3 +638,61 @@ void drawJournal() {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+bool startInput(const tarvo::ConfigRecord& config, const std::string& paletteFile, const std::string& cursorFile,
+                std::string& error) {
+    if (!loadPaletteFile(paletteFile)) {
+        error = "Missing palette file.";
+        return false;
+    }
+    if (!resetMouse()) {
+        error = "No mouse driver installed.";
+        return false;
+    }
+    if (!openCursorFile(cursorFile)) {
+        error = "Missing data file: mousepic.dat";
+        return false;
+    }
+    setCursorShape(3);
+    readMouse();
+    hideCursor();
+    applyMouseSettings(config);
+    hooks().numLockCalculator = config.numLockCalculator != 0;
+    selectFont(0);
+    setScreenViewport();
+    waitForRelease();
+    return true;
+}
+
+void busyStep() {
+    int n = cursorShape();
+    n = n >= 2 && n < 7 ? n + 1 : 2;
+    setCursorShape(n);
+    platform::display::pump();
+}
+
+char debugControlPanel() {
+    openBox("Debug control", 300, 250);
+    const Box b = currentBox();
+    setTextColour(14);
+    drawLine("==- debug -==");
+    setTextColour(15);
+    drawLine("Immediate abort: ALT-F3");
+    drawLine("ALGORITHM TESTS:");
+    setTextPosition(b.left + 12, textY());
+    wrappedText("press key to activate.  Results may be displayed in the journal box (lower right).");
+    setTextPosition(b.left + 12, textY() + fontHeight(currentFont()) + 4);
+    const char* lines[] = {"(space bar) object allocation", "J  Journal report", "R  Refresh sectors",
+                           "P  PWAD remap", "S  Swap test", "X  point-in-SE test",
+                           "L  make SE from mult-seld LDs", "A  Alt-res PWAD data"};
+    for (const char* l : lines) drawLine(l);
+    bottomButton("cancel", 27, 0);
+    const Key k = waitForKey(std::string_view(" JRPSXLA\x1b", 9));
+    waitForRelease();
+    closeBox();
+    return k.code == 27 ? 0 : static_cast<char>(k.code);
+}
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/config_record.h"
+
 namespace ui {
 
 // The current key: the typed character upper-cased (0 for an extended key,
@@ -128,5 +130,23 @@ std::string enterString(const std::string& text, const std::string& title, int l
 void journal(const std::string& line);
 const std::vector<std::string>& journalLines();
 void drawJournal();
+
+}  // namespace ui
+
+namespace ui {
+
+// Graphics start-up, step 5: the palette file into the slots, the mouse
+// reset with the start-up shape, hidden, its settings applied, font 0, the
+// whole screen as viewport, and all buttons released. False with the
+// fatal message ("Missing palette file.", "No mouse driver installed.",
+// "Missing data file: mousepic.dat") in `error`.
+bool startInput(const tarvo::ConfigRecord& config, const std::string& paletteFile, const std::string& cursorFile,
+                std::string& error);
+// Advances the busy pointer one frame (shapes 2 to 7).
+void busyStep();
+
+// The debug control panel; returns the key of the test chosen (space, J,
+// R, P, S, X, L, A) or 0 for cancel.
+char debugControlPanel();
 
 }  // namespace ui

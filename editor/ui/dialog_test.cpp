@@ -1,5 +1,7 @@
 #include "editor/ui/dialog.h"
 
+#include <filesystem>
+
 #include "editor/ui/ui_testing.h"
 
 namespace vga = platform::vga;
@@ -147,6 +149,38 @@ TEST(Journal, KeepsTheLastEightLines) {
     EXPECT_EQ(ui::journalLines().front(), "line 3");
     EXPECT_EQ(ui::journalLines().back(), "line 10");
     EXPECT_GT(countColour(544, 404, 631, 468, 7), 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartInput, LoadsThePaletteAndNamesWhatIsMissing) {
+    const std::filesystem::path dir = std::filesystem::path(TARVO_TEST_TMP) / "startinput";
+    std::filesystem::create_directories(dir);
+    const std::string pal = (dir / "TARVO.PAL").string();
+    std::filesystem::remove(pal);
+    startScreen("");
+    tarvo::ConfigRecord config = tarvo::defaultConfig();
+    std::string err;
+    EXPECT_FALSE(ui::startInput(config, pal, std::string(TARVO_DATA_DIR) + "/mousepic.dat", err));
+    EXPECT_EQ(err, "Missing palette file.");
+    ASSERT_EQ(tarvo::createPaletteFile((dir / "TARVO.CFG").string()), 0);
+    EXPECT_FALSE(ui::startInput(config, pal, (dir / "nope.dat").string(), err));
+    EXPECT_EQ(err, "Missing data file: mousepic.dat");
+    ASSERT_TRUE(ui::startInput(config, pal, std::string(TARVO_DATA_DIR) + "/mousepic.dat", err)) << err;
+    EXPECT_EQ(ui::cursorShape(), 3);
+    EXPECT_FALSE(ui::cursorShown());
+    EXPECT_TRUE(ui::paletteLoaded());
+    ui::busyStep();
+    EXPECT_EQ(ui::cursorShape(), 4);
+}
+
+TEST(DebugPanel, ReturnsTheChosenTest) {
+    startScreen("key J\n");
+    EXPECT_EQ(ui::debugControlPanel(), 'J');
+    startScreen("key Esc\n");
+    EXPECT_EQ(ui::debugControlPanel(), 0);
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ TEST(LeftPanel, RegionsAndModeLabel) {
 
 TEST(Cursor, ShapesComeFromTheCursorFile) {
     startScreen("");
-    EXPECT_FALSE(ui::setCursorShape(1) && ui::cursorShape() == 1);  // no file open: ignored
+    ui::setCursorShape(1);  // no file open: ignored
+    EXPECT_EQ(ui::cursorShape(), 255);
     ASSERT_TRUE(ui::openCursorFile(std::string(TARVO_DATA_DIR) + "/mousepic.dat"));
     EXPECT_TRUE(ui::setCursorShape(3));
     EXPECT_EQ(ui::cursorShape(), 3);

@@ -25,6 +25,7 @@ inline void startScreen(const std::string& script) {
     ui::setPalette(tarvo::defaultPalette());
     ui::resetMouse();
     ui::hooks() = ui::Hooks{};
+    ui::closeCursorFile();
     ui::pendingMessage().clear();
     ui::setFullScreen(false);
 }
