@@ -208,6 +208,7 @@ TEST(LauncherRun, CommandThenGameThenEditorAndTheBatchFileSetsEveryFlag) {
     ASSERT_NE(second, std::string::npos) << log;
     EXPECT_LT(build, game);
     EXPECT_LT(game, second);
+    EXPECT_NE(log.find("editorArgs=\n"), std::string::npos) << "no parameters: an empty list";
     const std::string after = log.substr(second);
     EXPECT_NE(after.find("return=1 playmap=1 build=0"), std::string::npos) << after;
     EXPECT_NE(after.find("runParams=BUILT nodes ok\n"), std::string::npos) << after;

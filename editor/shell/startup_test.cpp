@@ -299,3 +299,16 @@ TEST(StartupConfiguration, SavedOnlyAfterItWasReadAndKeepsTheView) {
     EXPECT_FALSE(saveConfiguration(s));
     EXPECT_EQ(pendingMessage(), "File\\Error writing to config file.");
 }
+
+TEST(Startup, TooFewFileHandlesEndTheEditor) {
+    Dir d("handles");
+    d.config("TARVO.CFG", "gameEngine=2");
+    const std::string editor = (fs::path(TARVO_BIN_DIR) / "tarvosys").string();
+    auto limited = [&](int files) {
+        return "sh -c 'ulimit -n " + std::to_string(files) + " && exec \"$0\" \"$@\"' '" + editor + "'";
+    };
+    std::string out;
+    EXPECT_EQ(d.run(limited(10), "/OVERRIDE /?", "", out), 1);
+    EXPECT_EQ(out, kVersion + "\nERROR:\nFILES=20 (or more) must be in CONFIG.SYS.\n\n") << "checked before the help";
+    EXPECT_EQ(d.run(limited(40), "/OVERRIDE /Q", "", out), 0) << out;
+}
