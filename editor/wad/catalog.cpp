@@ -241,4 +241,24 @@ SectorTypes& sectorTypes() {
     return s;
 }
 
+bool loadThingTypes(std::string_view dataDirectory, int engine, std::string& error) {
+    const Found f = findDataFile(dataDirectory, "THINGS.TXT");
+    if (!f.exists) {
+        error = "Missing data reference file:THINGS.TXT";
+        return false;
+    }
+    return thingCatalog().load(f.path, engine, error);
+}
+
+bool loadSectorTypes(std::string_view dataDirectory, int engine, std::string& error) {
+    const Found f = findDataFile(dataDirectory, "SETYPES.TXT");
+    if (!f.exists) {
+        error = "Missing data reference file:SETYPES.TXT";
+        return false;
+    }
+    return sectorTypes().load(f.path, engine, error);
+}
+
+ThingInfo thingInfo(int type) { return thingCatalog().thingInfo(type); }
+
 }  // namespace datafiles

@@ -71,4 +71,11 @@ std::vector<ActionLabel> loadActionLabels(const DataFiles& files);
 ThingCatalog& thingCatalog();
 SectorTypes& sectorTypes();
 
+// The editor's catalogues from THINGS.TXT and SETYPES.TXT, looked up in the
+// data directory, then the current directory. False with the fatal message.
+bool loadThingTypes(std::string_view dataDirectory, int engine, std::string& error);
+bool loadSectorTypes(std::string_view dataDirectory, int engine, std::string& error);
+// The record of a thing type in the loaded catalogue.
+ThingInfo thingInfo(int type);
+
 }  // namespace datafiles

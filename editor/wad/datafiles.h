@@ -166,5 +166,8 @@ private:
 
 // The editor's open data files.
 DataFiles& dataFiles();
+inline DataFiles::OpenResult openDataFiles(std::string_view dataDirectory, int engine, bool progress) {
+    return dataFiles().open(dataDirectory, engine, progress);
+}
 
 }  // namespace datafiles

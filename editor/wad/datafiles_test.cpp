@@ -163,6 +163,19 @@ TEST_F(DataFilesTest, ThingCataloguesOfEveryGameAreOrderedAndComplete) {
     }
 }
 
+TEST_F(DataFilesTest, EditorCataloguesAreFoundInTheCurrentDirectoryToo) {
+    std::string error;
+    EXPECT_FALSE(loadThingTypes("data", 2, error));
+    EXPECT_EQ(error, "Missing data reference file:THINGS.TXT");
+    stdfs::copy_file(source("THINGS.TXT"), "THINGS.TXT");
+    stdfs::copy_file(source("SETYPES.TXT"), root_ / "data" / "SETYPES.TXT");
+    ASSERT_TRUE(loadThingTypes("data", 2, error)) << error;
+    ASSERT_TRUE(loadSectorTypes("data", 2, error)) << error;
+    EXPECT_EQ(thingInfo(3001).name, "Imp");
+    EXPECT_EQ(thingInfo(3001).kind(), 7);
+    EXPECT_EQ(sectorTypes().shortName(11), "End level");
+}
+
 TEST_F(DataFilesTest, ThingChooserOrderIsKindThenName) {
     writeText("T.TXT",
               "; c\n"

@@ -17,6 +17,7 @@ struct HelpTopic {
     std::string error;  // "Help file\Error in help file." and the like
 };
 HelpTopic helpTopic(DataFiles& files, std::string_view name);
+inline HelpTopic helpTopic(std::string_view name) { return helpTopic(dataFiles(), name); }
 // Up to 10 topic names, in index order, that begin with the cleaned prefix.
 std::vector<std::string> helpTopicsStartingWith(const DataFiles& files, std::string_view prefix);
 
