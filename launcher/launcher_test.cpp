@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 #include "launcher/shared_block.h"
+#include "common/config_record.h"
 
 #include <gtest/gtest.h>
 
@@ -265,4 +266,34 @@ TEST(LauncherRun, AnEditorThatFailsWithoutHandingOverIsNotRestarted) {
     f.editor({"./tarvoflg \"$1\" \"$2\" RETURN=FALSE; exit 1"});
     EXPECT_EQ(f.run("", out), 0);
     EXPECT_EQ(out, "");
+}
+
+// The README's run command, without its build: it prepares a working
+// directory for Freedoom's DOOM II, and TARVO started there runs the editor,
+// which reports the configuration and ends the run.
+TEST(RunScript, PreparesAWorkingDirectoryWhereTheEditorStarts) {
+    if (!fs::exists("/usr/share/games/doom/freedoom2.wad")) GTEST_SKIP() << "Freedoom is not installed";
+    const fs::path work = fs::path(TARVO_TEST_TMP) / "launcher" / "run_script_work";
+    fs::remove_all(work);
+    const fs::path build = fs::path(TARVO_BIN_DIR).parent_path();
+    const std::string cmd = "cd '" + work.parent_path().string() + "' && BUILD_DIR='" + build.string() +
+                            "' WORK_DIR='" + work.string() + "' TARVO_RUN_NO_BUILD=1 TARVO_VIDEO=headless " +
+                            "bash '" TARVO_SOURCE_DIR "/scripts/run.sh' > run_script.out 2>&1 < /dev/null";
+    for (int pass = 0; pass < 2; ++pass) {  // a second run finds everything in place
+        const int status = std::system(cmd.c_str());
+        const std::string out = slurp(work.parent_path() / "run_script.out");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_NE(out.find("Tarvo v1.40\nDOOM2 configuration.\n0 PWADs added.\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(fs::exists(work / "game" / "DOOM2.WAD"));
+    EXPECT_TRUE(fs::exists(work / "game" / "DOOM.WAD"));
+    EXPECT_TRUE(fs::exists(work / "TARVO.PAL"));
+    ConfigRecord c;
+    ASSERT_EQ(readConfig((work / "TARVO.CFG").string(), c, true), 0);
+    EXPECT_EQ(c.gameEngine, 2);
+    EXPECT_FALSE(c.gameExecutable.empty());
+    // Directories too long for the record are kept relative to work/.
+    const std::string game = c.gameDirectory.str();
+    EXPECT_TRUE(game == (work / "game").string() || game == "game") << game;
 }

@@ -34,14 +34,15 @@ find "$build/data" -maxdepth 1 -type f ! -name '*.cmake' ! -name 'CMakeCache.txt
 
 # The game directory: Freedoom under the names the suite and the engine look for.
 freedoom=/usr/share/games/doom
-for pair in "freedoom2.wad DOOM2.WAD" "freedoom1.wad DOOM.WAD"; do
-  set -- $pair
-  if [ -f "$freedoom/$1" ]; then
-    ln -sfn "$freedoom/$1" "$work/game/$2"
-    lower=$(printf '%s' "$2" | tr 'A-Z' 'a-z')
-    ln -sfn "$freedoom/$1" "$work/game/$lower"
+for pair in freedoom2.wad:DOOM2.WAD freedoom1.wad:DOOM.WAD; do
+  source_wad=${pair%%:*}
+  game_wad=${pair##*:}
+  if [ -f "$freedoom/$source_wad" ]; then
+    ln -sfn "$freedoom/$source_wad" "$work/game/$game_wad"
+    lower=$(printf '%s' "$game_wad" | tr 'A-Z' 'a-z')
+    ln -sfn "$freedoom/$source_wad" "$work/game/$lower"
   else
-    echo "Warning: $freedoom/$1 is missing (package freedoom)." >&2
+    echo "Warning: $freedoom/$source_wad is missing (package freedoom)." >&2
   fi
 done
 
