@@ -475,6 +475,18 @@ bool WadList::readLump(const wad::LumpRef& ref, std::vector<std::byte>& out, std
     return entry(ref.wad).file.readLump(ref.index, out, error);
 }
 
+int WadList::lastMapPwad() const {
+    for (int i = count_; i >= 1; --i)
+        if (entry(i).flags & kMaps) return i;
+    return 0;
+}
+
+int WadList::lowestMapOf(int wadIndex) const {
+    for (int n = 1; n <= kMapCount; ++n)
+        if (mapTable(n) == wadIndex) return n;
+    return 0;
+}
+
 std::vector<wad::WadFile*> WadList::files() {
     std::vector<wad::WadFile*> out;
     for (int i = 0; i <= count_; ++i) out.push_back(&entry(i).file);

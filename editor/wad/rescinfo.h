@@ -145,6 +145,11 @@ public:
     // The first byte of "DEMO" + demo digit, looked up from PWAD i down.
     std::uint8_t demoVersion(int i);
 
+    // The last PWAD flagged as containing maps, 0 (the IWAD) when none.
+    int lastMapPwad() const;
+    // The lowest map number whose map-table entry is `wadIndex`; 0 when none.
+    int lowestMapOf(int wadIndex) const;
+
     // The open WADs in list order (the IWAD first), for readers that take a
     // plain list of files (the map loader).
     std::vector<wad::WadFile*> files();

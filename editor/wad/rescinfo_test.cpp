@@ -6,6 +6,7 @@
 
 #include "common/wad_testing.h"
 #include "editor/wad/wadlist_commands.h"
+#include "platform/memory.h"
 
 using namespace rescinfo;
 using wad::WadWriter;
@@ -339,4 +340,50 @@ TEST(WadListOpen, FreedoomIwadAsDoom2) {
     wad::LumpRef r;
     ASSERT_TRUE(list.findLump("MAP01", 5, r));
     EXPECT_EQ(r.wad, 0);
+}
+
+TEST(WadListScan, FullPatchScanUsesTheIwadPatchNamesWhenMemoryAllows) {
+    WadWriter w;
+    w.add("BIGPATCH", some());  // in the IWAD's PNAMES, not in string 162
+    w.add("DSBOOM", some());    // keeps the PWAD listed either way
+    const std::string pwad = writeWad("R_BIGPATCH.WAD", w);
+    struct Case { std::uint32_t budget; bool patches; bool notice; } cases[] = {
+        {600000, true, false},
+        {4, false, true},  // no room for the names: the notice, and no match
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        Host h = f.host();
+        h.fullPwadPatchScan = true;
+        WadList list(h);
+        list.setIwadName(iwad("R_IWAD.WAD"));
+        ASSERT_TRUE(list.openAll(false));
+        const std::uint32_t before = platform::memory::budget();
+        platform::memory::setBudget(c.budget);
+        const std::uint32_t freeBefore = platform::memory::freeBytes();
+        list.appendPwad(pwad);
+        EXPECT_EQ(platform::memory::freeBytes(), freeBefore);  // the names are released after the pass
+        platform::memory::setBudget(before);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.entry(1).flags, c.patches ? kPatches | kSounds : kSounds);
+        EXPECT_EQ(f.pending.rfind("Memory\\No room for the full patch scan.", 0) == 0, c.notice) << f.pending;
+    }
+}
+
+TEST(WadListRemap, FirstMapChoice) {
+    Fixture f;
+    WadList list(f.host());
+    list.setIwadName(iwad("R_IWAD.WAD"));
+    ASSERT_TRUE(list.openAll(false));
+    EXPECT_EQ(list.lastMapPwad(), 0);
+    EXPECT_EQ(list.lowestMapOf(0), 1);
+    ASSERT_TRUE(list.appendPwad(mapPwad("R_F1.WAD", {"MAP09", "MAP04"})));
+    WadWriter t;
+    t.add("TEXTURE1", some());
+    ASSERT_TRUE(list.appendPwad(writeWad("R_F2.WAD", t)));
+    EXPECT_EQ(list.lastMapPwad(), 1);
+    EXPECT_EQ(list.lowestMapOf(1), 4);
+    EXPECT_EQ(list.lowestMapOf(2), 0);
+    EXPECT_EQ(list.mapTableArray()[9], 1);
+    EXPECT_EQ(list.files().size(), 3u);
 }
