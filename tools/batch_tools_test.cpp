@@ -190,3 +190,30 @@ TEST(Cfgset, ProgramWritesTheRecordAndItsPalette) {
     EXPECT_EQ(tool("cfgset", "'" + (dir / "MINE.CFG").string() + "' lastZoom", out), 1);
     EXPECT_NE(out.find("ERROR:"), std::string::npos);
 }
+
+// Only a block the user's own launcher made is accepted: not one others may
+// write, and not a link planted in its place.
+TEST(Tarvoflg, RefusesBlocksOthersCouldHaveWritten) {
+    const fs::path dir = platform::sharedblock::runtimeDirectory();
+    ASSERT_FALSE(dir.empty());
+    std::string bytes(1237, '\0');
+    bytes.replace(0, 7, std::string("\x05Tarvo\x01", 7));
+    const fs::path shared = dir / "tarvo-7-1234567.blk";
+    const fs::path target = fs::path(TARVO_TEST_TMP) / "tools" / "planted.blk";
+    const fs::path link = dir / "tarvo-7-7654321.blk";
+    fs::create_directories(target.parent_path());
+    std::ofstream(shared, std::ios::binary) << bytes;
+    std::ofstream(target, std::ios::binary) << bytes;
+    fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write |
+                                fs::perms::others_write);
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    std::string out;
+    EXPECT_EQ(tool("tarvoflg", "7 1234567 BUILD=TRUE", out), 1);
+    EXPECT_EQ(out, "ERROR:\nThis program requires TARVO.EXE.\n\n");
+    EXPECT_EQ(tool("tarvoflg", "7 7654321 BUILD=TRUE", out), 1);
+    EXPECT_EQ(out, "ERROR:\nThis program requires TARVO.EXE.\n\n");
+    EXPECT_EQ(slurp(target)[8], '\0') << "the planted file is not written through the link";
+    fs::remove(shared);
+    fs::remove(link);
+}
