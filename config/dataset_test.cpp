@@ -344,6 +344,75 @@ TEST_F(DataSetTest, LyingTextureCountIsAnErrorAndWritesNothing) {
     EXPECT_FALSE(stdfs::exists("W.DAT"));
 }
 
+TEST_F(DataSetTest, DebugFlatListSkipsFlatsTheIwadLacks) {
+    wad::WadWriter w("IWAD");
+    w.addLabel("F1_START");
+    w.add("HAVE", wad::testing::bytesOf(std::string(4096, 'x')));
+    w.addLabel("F1_END");
+    const std::string path = (root_ / "F.WAD").string();
+    wad::testing::writeBytes(path, w.bytes());
+    wad::WadFile f;
+    ASSERT_EQ(f.open(path), wad::OpenError::None);
+    writeText("F.TXT", "HAVE [1] present\nLACK [1] absent\n");
+    config_.gameEngine = tarvo::kEngineDoom;
+    Builder b(config_, io_);
+    b.setDebug(true);
+    ASSERT_TRUE(b.buildFlatList("F.TXT", "F.DAT", &f)) << b.error();
+    const auto flats = readAll("F.DAT");
+    ASSERT_EQ(flats.size(), 35u);
+    EXPECT_EQ(name8(flats, 0), "HAVE");
+    EXPECT_NE(out_.find(".<dim>"), std::string::npos);
+}
+
+// Damaged texture and patch lumps: every build either succeeds or reports
+// an error; nothing is read outside the file.
+TEST_F(DataSetTest, CorruptedTextureAndPatchLumpsNeverReadOutOfBounds) {
+    std::vector<std::byte> t1;
+    wad::putI32(t1, 2);
+    wad::putI32(t1, 12);
+    wad::putI32(t1, 12 + 32);
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 8; ++k) t1.push_back(static_cast<std::byte>("WALLNAME"[k]));
+        for (int k = 0; k < 24; ++k) t1.push_back(static_cast<std::byte>(k));
+    }
+    std::vector<std::byte> pn;
+    wad::putI32(pn, 3);
+    for (int k = 0; k < 24; ++k) pn.push_back(static_cast<std::byte>('A' + k % 8));
+    config_.gameEngine = tarvo::kEngineDoom2;
+    std::uint32_t seed = 12345;
+    auto rnd = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    int failures = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::byte> a = t1, p = pn;
+        for (int hits = 1 + static_cast<int>(rnd() % 4); hits > 0; --hits) {
+            auto& target = rnd() % 2 ? a : p;
+            target[rnd() % target.size()] = static_cast<std::byte>(rnd() & 0xFF);
+        }
+        if (rnd() % 3 == 0) a.resize(rnd() % a.size());
+        wad::WadWriter w("IWAD");
+        w.add("TEXTURE1", a);
+        w.add("PNAMES", p);
+        w.addLabel("P_START");
+        w.add("AAAAAAAA", wad::testing::bytesOf("patch"));
+        w.addLabel("P_END");
+        const std::string path = (root_ / "FUZZ.WAD").string();
+        wad::testing::writeBytes(path, w.bytes());
+        wad::WadFile f;
+        ASSERT_EQ(f.open(path), wad::OpenError::None);
+        Builder b(config_, io_);
+        if (!b.buildTextureList(f, "W.DAT", false)) {
+            ++failures;
+            EXPECT_FALSE(b.error().empty());
+        }
+        Builder c(config_, io_);
+        if (!c.buildPatchIndex(f, nullptr, "P.DAT")) {
+            EXPECT_FALSE(c.error().empty());
+        }
+        out_.clear();
+    }
+    EXPECT_GT(failures, 0);
+}
+
 TEST_F(DataSetTest, UpdateIfOutdatedComparesStampsOfTheTextFilesDirectory) {
     writeText(data("TEXTLIST.TXT"), "\"x\"\n");
     Builder b(config_, io_);
