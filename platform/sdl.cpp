@@ -20,6 +20,7 @@ struct Window {
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
     int buttons = 0;
+    std::vector<std::uint32_t> pixels;
 };
 
 Window& win() {
@@ -236,14 +237,18 @@ void sdlPresent(const std::vector<std::uint8_t>& rgb, int width, int height) {
     if (!w.renderer) return;
     if (!w.texture || w.texW != width || w.texH != height) {
         if (w.texture) SDL_DestroyTexture(w.texture);
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
         w.texW = width;
         w.texH = height;
         // The 256-colour mode fills the same 4:3 screen as the 640x480 one.
         SDL_RenderSetLogicalSize(w.renderer, width == 320 ? 320 : 640, width == 320 ? 240 : 480);
     }
     if (!w.texture) return;
-    SDL_UpdateTexture(w.texture, nullptr, rgb.data(), width * 3);
+    // Four bytes a pixel: the format every renderer takes without conversion.
+    w.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < w.pixels.size(); ++i)
+        w.pixels[i] = (std::uint32_t{rgb[i * 3]} << 16) | (std::uint32_t{rgb[i * 3 + 1]} << 8) | rgb[i * 3 + 2];
+    SDL_UpdateTexture(w.texture, nullptr, w.pixels.data(), width * 4);
     SDL_RenderClear(w.renderer);
     if (width == 320) {
         SDL_Rect dst{0, 20, 320, 200};
