@@ -27,6 +27,8 @@ namespace {
 
 // Sets at least this large search their partition on more than one thread.
 constexpr std::size_t kParallelSetSize = 1500;
+// Sets at least this large are searched through seg groups.
+constexpr std::size_t kGroupedSetSize = 256;
 
 struct SegRec {
     std::int32_t start, end;
@@ -58,7 +60,8 @@ private:
     }
     // The position in the set of the chosen partition seg, or -1.
     std::int64_t choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a);
-    std::int64_t searchParallel(const SegArrays& a, const std::vector<std::uint32_t>& candidates);
+    std::int64_t searchParallel(const SegArrays& a, const SegGroups* groups,
+                                const std::vector<std::uint32_t>& candidates);
     bool convex(const std::vector<std::int32_t>& ids);
     // Chooses the set's partition and divides it; false when it stays whole.
     bool divide(std::int32_t setId);
@@ -101,12 +104,16 @@ std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, cons
     }
     progress(marks_);
 
+    SegGroups groups;
+    const bool grouped = n >= kGroupedSetSize;
+    if (grouped) groups.build(a);
     if (options_.threads > 1 && n >= kParallelSetSize && candidates.size() > 1)
-        return searchParallel(a, candidates);
+        return searchParallel(a, grouped ? &groups : nullptr, candidates);
 
     std::int64_t best = -1, bestPos = -1;
     for (std::uint32_t k : candidates) {
-        const Tally t = tallyPartition(partitionOf(a, k), a, best);
+        const Partition p = partitionOf(a, k);
+        const Tally t = grouped ? tallyGroups(p, groups, best) : tallyPartition(p, a, best);
         if (t.abandoned || t.right == static_cast<std::int64_t>(n)) continue;
         const std::int64_t score = partitionScore(t.right, t.left, t.split);
         if (score > best) {
@@ -120,7 +127,8 @@ std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, cons
 // Candidates are shared out among the threads; the best so far is one
 // atomic key ordering by score, then by earlier position, so the winner is
 // the one a single pass in list order would keep.
-std::int64_t Builder::searchParallel(const SegArrays& a, const std::vector<std::uint32_t>& candidates) {
+std::int64_t Builder::searchParallel(const SegArrays& a, const SegGroups* groups,
+                                     const std::vector<std::uint32_t>& candidates) {
     const std::int64_t n = static_cast<std::int64_t>(a.size());
     constexpr std::int64_t kPosMask = 0xFFFFFFFF;
     std::atomic<std::int64_t> bestKey{-1};
@@ -140,7 +148,9 @@ std::int64_t Builder::searchParallel(const SegArrays& a, const std::vector<std::
                     const std::int64_t bestPos = kPosMask - (key & kPosMask);
                     abandonAt = bestPos < pos ? score : score - 1;
                 }
-                const Tally t = tallyPartition(partitionOf(a, pos), a, abandonAt);
+                const Partition p = partitionOf(a, pos);
+                const Tally t = groups ? tallyGroups(p, *groups, abandonAt)
+                                       : tallyPartition(p, a, abandonAt);
                 if (t.abandoned || t.right == n) continue;
                 const std::int64_t mine =
                     (partitionScore(t.right, t.left, t.split) << 32) | (kPosMask - pos);

@@ -1,6 +1,8 @@
 #include "nodebuilder/partition.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace korvex {
 
@@ -63,6 +65,119 @@ Tally tallyPartition(const Partition& p, const SegArrays& segs, std::int64_t aba
         }
         if (abandonAt >= 0 &&
             reachableScore(static_cast<std::int64_t>(n), t.right, t.left, t.split) <= abandonAt) {
+            t.abandoned = true;
+            return t;
+        }
+    }
+    return t;
+}
+
+namespace {
+
+constexpr std::size_t kGroup = 16;
+
+std::uint32_t spread(std::uint32_t v) {  // 16 bits to the even bit positions
+    v &= 0xFFFF;
+    v = (v | (v << 8)) & 0x00FF00FF;
+    v = (v | (v << 4)) & 0x0F0F0F0F;
+    v = (v | (v << 2)) & 0x33333333;
+    v = (v | (v << 1)) & 0x55555555;
+    return v;
+}
+
+SegGroups::Box boxOf(const SegGroups::Box* from, std::size_t n) {
+    SegGroups::Box b{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        b.minX = std::min(b.minX, from[i].minX);
+        b.maxX = std::max(b.maxX, from[i].maxX);
+        b.minY = std::min(b.minY, from[i].minY);
+        b.maxY = std::max(b.maxY, from[i].maxY);
+        b.count += from[i].count;
+    }
+    return b;
+}
+
+// +1 when the whole box lies strictly left of p, -1 strictly right, else 0.
+inline int boxSide(const Partition& p, const SegGroups::Box& b) {
+    const std::int64_t ax1 = p.A * b.minX, ax2 = p.A * b.maxX;
+    const std::int64_t by1 = p.B * b.minY, by2 = p.B * b.maxY;
+    const std::int64_t lo = p.C + std::min(ax1, ax2) + std::min(by1, by2);
+    const std::int64_t hi = p.C + std::max(ax1, ax2) + std::max(by1, by2);
+    return lo > 0 ? 1 : (hi < 0 ? -1 : 0);
+}
+
+}  // namespace
+
+void SegGroups::build(const SegArrays& set) {
+    const std::size_t n = set.size();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t cx = static_cast<std::uint32_t>((set.x1[i] + set.x2[i]) / 2 + 32768);
+        const std::uint32_t cy = static_cast<std::uint32_t>((set.y1[i] + set.y2[i]) / 2 + 32768);
+        order[i] = {spread(cx) | (spread(cy) << 1), static_cast<std::uint32_t>(i)};
+    }
+    std::sort(order.begin(), order.end());
+    segs.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t i = order[k].second;
+        segs.x1[k] = set.x1[i];
+        segs.y1[k] = set.y1[i];
+        segs.x2[k] = set.x2[i];
+        segs.y2[k] = set.y2[i];
+        segs.angle[k] = set.angle[i];
+    }
+    small.clear();
+    for (std::size_t from = 0; from < n; from += kGroup) {
+        const std::size_t to = std::min(n, from + kGroup);
+        Box b{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, static_cast<std::int32_t>(to - from)};
+        for (std::size_t k = from; k < to; ++k) {
+            b.minX = std::min({b.minX, segs.x1[k], segs.x2[k]});
+            b.maxX = std::max({b.maxX, segs.x1[k], segs.x2[k]});
+            b.minY = std::min({b.minY, segs.y1[k], segs.y2[k]});
+            b.maxY = std::max({b.maxY, segs.y1[k], segs.y2[k]});
+        }
+        small.push_back(b);
+    }
+    large.clear();
+    for (std::size_t from = 0; from < small.size(); from += kGroup)
+        large.push_back(boxOf(small.data() + from, std::min(kGroup, small.size() - from)));
+}
+
+Tally tallyGroups(const Partition& p, const SegGroups& g, std::int64_t abandonAt) {
+    Tally t;
+    const std::int64_t n = static_cast<std::int64_t>(g.segs.size());
+    const SegArrays& s = g.segs;
+    for (std::size_t big = 0; big < g.large.size(); ++big) {
+        const int side = boxSide(p, g.large[big]);
+        if (side > 0) {
+            t.left += g.large[big].count;
+        } else if (side < 0) {
+            t.right += g.large[big].count;
+        } else {
+            const std::size_t firstSmall = big * kGroup;
+            const std::size_t lastSmall = std::min(g.small.size(), firstSmall + kGroup);
+            for (std::size_t sm = firstSmall; sm < lastSmall; ++sm) {
+                const int inner = boxSide(p, g.small[sm]);
+                if (inner > 0) {
+                    t.left += g.small[sm].count;
+                } else if (inner < 0) {
+                    t.right += g.small[sm].count;
+                } else {
+                    const std::size_t from = sm * kGroup;
+                    const std::size_t to = from + static_cast<std::size_t>(g.small[sm].count);
+                    for (std::size_t k = from; k < to; ++k) {
+                        const Side d = sideOf(p, s.x1[k], s.y1[k], s.x2[k], s.y2[k], s.angle[k]);
+                        if (d == kRight)
+                            ++t.right;
+                        else if (d == kLeft)
+                            ++t.left;
+                        else
+                            ++t.split;
+                    }
+                }
+            }
+        }
+        if (abandonAt >= 0 && reachableScore(n, t.right, t.left, t.split) <= abandonAt) {
             t.abandoned = true;
             return t;
         }

@@ -132,6 +132,25 @@ inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int6
 // below; the caller passes the score to beat.
 Tally tallyPartition(const Partition& p, const SegArrays& segs, std::int64_t abandonAt);
 
+// A set's segs grouped for the partition search: sorted along a space-
+// filling curve into groups of 16, and those into groups of 16 groups, each
+// with the box of its segs' end points. A group whose box lies wholly on one
+// side of a candidate line is counted without looking at its segs.
+struct SegGroups {
+    struct Box {
+        std::int32_t minX, maxX, minY, maxY;
+        std::int32_t count;
+    };
+    SegArrays segs;          // the set's segs, in curve order
+    std::vector<Box> small;  // per 16 segs
+    std::vector<Box> large;  // per 16 small groups
+
+    void build(const SegArrays& set);
+};
+
+// The same counts as tallyPartition, from the groups.
+Tally tallyGroups(const Partition& p, const SegGroups& groups, std::int64_t abandonAt);
+
 // True when every seg of the set lies on the right of p.
 bool allRight(const Partition& p, const SegArrays& segs, std::size_t skip);
 
