@@ -109,3 +109,40 @@ TEST(Headless, ThePointerIsDrawnOnThePresentedImageOnly) {
     EXPECT_EQ(at(200, 100), 0);
     display::stop();
 }
+
+TEST(Headless, EachRunTakesTheNextPartOfTheScript) {
+    const std::filesystem::path dir = std::filesystem::path(TARVO_TEST_TMP) / "parts";
+    std::filesystem::create_directories(dir);
+    const std::string pos = (dir / "position").string();
+    std::filesystem::remove(pos);
+    display::setScriptPositionFile(pos);
+    for (std::uint16_t expected : {std::uint16_t{0x3B00}, std::uint16_t{0x3C00}}) {
+        bios::clearKeys();
+        std::string err;
+        ASSERT_TRUE(display::loadScriptText("key F1\n---\nkey F2\n", err));
+        ASSERT_TRUE(display::start(display::Backend::Headless));
+        display::poll();
+        EXPECT_EQ(bios::popKey().value_or(0), expected);
+        display::stop();
+    }
+    display::setScriptPositionFile("");
+}
+
+TEST(Headless, TheLinearModeIsPresentedThroughTheDac) {
+    std::string err;
+    ASSERT_TRUE(display::loadScriptText("", err));
+    ASSERT_TRUE(display::start(display::Backend::Headless));
+    platform::vga::setLinearMode();
+    platform::vga::setDac(200, {63, 0, 21});
+    platform::vga::linear()[5 * 320 + 7] = 200;
+    int w = 0, h = 0;
+    const auto rgb = display::presentedRgb(w, h);
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 200);
+    const std::size_t at = (5 * 320 + 7) * 3;
+    EXPECT_EQ(rgb[at], 255);
+    EXPECT_EQ(rgb[at + 1], 0);
+    EXPECT_EQ(rgb[at + 2], 85);
+    platform::vga::initGraph();
+    display::stop();
+}

@@ -413,9 +413,10 @@ void showPendingMessage(const std::string& paletteFile) {
     const MessageParts parts = splitMessage(t.pending);
     if (!paletteLoaded() && !paletteFile.empty()) loadPaletteFile(paletteFile);
     const int height = static_cast<int>(parts.text.size() / 30) * 12 + 74;
-    openBox(parts.title, 200, height, true, parts.down);
+    // Cleared first: a box that cannot save the screen sets a new message.
     t.pending.clear();
     t.noticed.clear();
+    openBox(parts.title, 200, height, true, parts.down);
     setTextColour(15);
     wrappedText(parts.text);
     waitForOK();

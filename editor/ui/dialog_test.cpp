@@ -184,3 +184,39 @@ TEST(DebugPanel, ReturnsTheChosenTest) {
 }
 
 }  // namespace
+
+#include "platform/memory.h"
+
+namespace {
+
+TEST(LowMemory, TintIsSkippedAndBoxesRedrawInstead) {
+    startScreen("key Enter\n");
+    const std::uint32_t budget = platform::memory::budget();
+    int redraws = 0;
+    ui::hooks().redrawMap = [&] { ++redraws; };
+    platform::memory::setBudget(platform::memory::budget() - platform::memory::freeBytes() + 100);
+    ui::setLowMemoryNotice(false);
+    EXPECT_FALSE(ui::tint(100, 100, 300, 300, 5, ui::kTintXor));
+    EXPECT_TRUE(ui::lowMemoryNotice());
+    EXPECT_EQ(countColour(100, 100, 300, 300, 5), 0);
+    ui::setPending("*Note\\Some text.");
+    ui::showPendingMessage();
+    platform::memory::setBudget(budget);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(ui::pendingMessage(), "Memory\\Insufficient memory for graphics routines.");
+    ui::pendingMessage().clear();
+}
+
+TEST(PendingMessage, TheStatusBoxFlagsAnErrorWhileItWaits) {
+    startScreen("wait 2\n");
+    ui::setPending("Goto\\Invalid object number.");
+    ui::pollInput();
+    const int withError = countColour(10, 156, 87, 171, 15);
+    ui::setPending("");
+    ui::pollInput();
+    EXPECT_GT(withError, 10);
+    // Cleared back to the help hint, which differs from "Error".
+    EXPECT_NE(countColour(10, 156, 87, 171, 15), withError);
+}
+
+}  // namespace
