@@ -543,18 +543,21 @@ int run(const std::vector<std::string>& argv) {
     const bool requested = s.episode != 0 || s.map != 0;
     int processed = 0;
     int index = -1;
+    // The next entry at or after `from` that is a level to process.
+    auto findLevel = [&](int from) {
+        while (from < r.input.entryCount()) {
+            int e = 0, m = 0;
+            if (levelNumbers(r.input.entries[static_cast<std::size_t>(from)].name, e, m) &&
+                (!requested || (e == s.episode && m == s.map)))
+                break;
+            ++from;
+        }
+        return from;
+    };
     for (;;) {
         printOut("\nReading %s file %s...", r.input.kind == kPatch ? "patch" : "WAD", s.inputName.c_str());
         ++index;
-        if (!takeEntry) {
-            while (index < r.input.entryCount()) {
-                int e = 0, m = 0;
-                if (levelNumbers(r.input.entries[static_cast<std::size_t>(index)].name, e, m) &&
-                    (!requested || (e == s.episode && m == s.map)))
-                    break;
-                ++index;
-            }
-        }
+        if (!takeEntry) index = findLevel(index);
         if (index >= r.input.entryCount()) {
             printOut("no more levels\n");
             break;
@@ -588,13 +591,20 @@ int run(const std::vector<std::string>& argv) {
         if (stop) break;
         if (!write) continue;
         printOut("Writing %s file %s...", r.outputKind == kPatch ? "patch" : "WAD", outputName.c_str());
-        if (!wad_write(r.output, r.input, takeEntry ? 0 : index, error)) {
+        // Each level's write makes the whole output file; only the last one
+        // need reach the disk, unless a later level fails.
+        const bool last = takeEntry || findLevel(index + 1) >= r.input.entryCount();
+        if (!wad_write(r.output, r.input, takeEntry ? 0 : index, error, last)) {
             r.fail("unable to write " + outputName + ": " + error);
             break;
         }
         printOut("done\n");
     }
     flushProgress();
+    if (r.output.hasPending && !wad_flush(r.output, r.input, error)) {
+        printErr("unable to write %s: %s\n", outputName.c_str(), error.c_str());
+        r.failed = true;
+    }
     if (requested && processed == 0 && !r.failed) {
         printErr("level E%dM%d not found in %s\n", s.episode, s.map, s.inputName.c_str());
         r.failed = true;

@@ -261,3 +261,67 @@ TEST(KorvexRun, RequestedLevelMissingIsAnError) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+using namespace korvex::testing;
+
+TEST(KorvexRun, LaterLevelFailureKeepsTheEarlierLevelsWork) {
+    fs::path dir = testDir("korvex");
+    Level bad = twoRooms();
+    bad.sideDefs[2].sector = 30;
+    auto lumps = levelLumps("E1M1", twoRooms());
+    auto second = levelLumps("E1M2", bad);
+    lumps.insert(lumps.end(), second.begin(), second.end());
+    lumps.push_back({"ENDOOM", std::vector<std::uint8_t>(4000, 7)});
+    writeBytes(dir / "IN.WAD", makeWad(lumps));
+    ChildResult r = runKorvex(dir, {"-z", "IN.WAD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("E1M2: nodes: SIDEDEF 2 refers to a SECTOR that does not exist"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Processing completed in "), std::string::npos) << "the time is still reported";
+    auto wad = readBytes(dir / "IN.WAD");
+    auto d = directoryOf(wad);
+    ASSERT_EQ(d.size(), 23u);
+    EXPECT_GT(d[5].size, 0) << "E1M1 was built and written";
+    EXPECT_GT(d[10].size, 0);
+    EXPECT_EQ(d[16].size, 0) << "E1M2 was not";
+    EXPECT_EQ(lumpOf(wad, d[22]), std::vector<std::uint8_t>(4000, 7));
+    Level first;
+    first.lineDefs = recordsIn<LineDef>(lumpOf(wad, d[2]));
+    first.sideDefs = recordsIn<SideDef>(lumpOf(wad, d[3]));
+    first.vertices = recordsIn<Vertex>(lumpOf(wad, d[4]));
+    first.segs = recordsIn<Seg>(lumpOf(wad, d[5]));
+    first.subSectors = recordsIn<SubSector>(lumpOf(wad, d[6]));
+    first.nodes = recordsIn<Node>(lumpOf(wad, d[7]));
+    first.sectors = recordsIn<Sector>(lumpOf(wad, d[8]));
+    EXPECT_EQ(checkStructure(first), std::vector<std::string>{});
+}
+
+TEST(KorvexRun, EveryLevelOfANewOutputFileIsBuilt) {
+    fs::path dir = testDir("korvex");
+    std::vector<TestLump> lumps;
+    for (const char* m : {"MAP01", "MAP02", "MAP03"}) {
+        auto l = levelLumps(m, twoRooms());
+        lumps.insert(lumps.end(), l.begin(), l.end());
+    }
+    auto input = makeWad(lumps);
+    writeBytes(dir / "IN.WAD", input);
+    ChildResult r = runKorvex(dir, {"IN.WAD", "OUT.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(dir / "IN.WAD"), input);
+    auto out = readBytes(dir / "OUT.WAD");
+    auto d = directoryOf(out);
+    ASSERT_EQ(d.size(), 33u);
+    for (std::size_t level = 0; level < 3; ++level) {
+        EXPECT_GT(d[level * 11 + 5].size, 0) << level;
+        EXPECT_EQ(d[level * 11 + 9].size, 1) << level;
+        EXPECT_GT(d[level * 11 + 10].size, 8) << level;
+        // Every level's lumps follow each other in the new file.
+        EXPECT_EQ(d[level * 11 + 1].offset, d[level * 11].offset + d[level * 11].size);
+    }
+    EXPECT_EQ(lumpOf(out, d[27]), lumpOf(out, d[5])) << "the same room gives the same SEGS";
+}
+
+}  // namespace
+}  // namespace korvex

@@ -233,8 +233,29 @@ void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data) {
     e.replaced = true;
 }
 
-bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error) {
-    if (output.kind == kPatch) return patch_write(output, input, markerIndex, error);
+bool wad_flush(WadFile& output, const WadFile& input, std::string& error) {
+    if (!output.hasPending) return true;
+    const auto& image = output.pendingFromInput ? input.image : output.pending;
+    int rc = writeImage(output.path, image);
+    output.hasPending = false;
+    output.pendingFromInput = false;
+    output.pending.clear();
+    output.pending.shrink_to_fit();
+    if (rc != 0) {
+        error = "DOS error " + std::to_string(rc);
+        return false;
+    }
+    return true;
+}
+
+bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error, bool flush) {
+    if (output.kind == kPatch) {
+        std::string text = patch_text(input, markerIndex);
+        output.pending.assign(text.begin(), text.end());
+        output.pendingFromInput = false;
+        output.hasPending = true;
+        return !flush || wad_flush(output, input, error);
+    }
 
     const bool inPlace = output.sameAsInput && input.kind == kWad;
     const auto n = input.entries.size();
@@ -312,10 +333,9 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     writeInt32(image.data() + 4, static_cast<std::int32_t>(n));
     writeInt32(image.data() + 8, static_cast<std::int32_t>(dirOffset));
 
-    if (int rc = writeImage(output.path, image); rc != 0) {
-        error = "DOS error " + std::to_string(rc);
-        return false;
-    }
+    output.hasPending = true;
+    output.pendingFromInput = inPlace;
+    if (!inPlace) output.pending = std::move(image);
 
     if (inPlace) {
         // The next level's pass starts from the file as it now is.
@@ -332,7 +352,7 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
             e.data.shrink_to_fit();
         }
     }
-    return true;
+    return !flush || wad_flush(output, input, error);
 }
 
 void wad_close(WadFile& file) { file = WadFile{}; }

@@ -69,6 +69,11 @@ struct WadFile {
     // The whole file as read (WAD bytes or patch text).
     std::vector<std::uint8_t> image;
     bool open = false;
+    // Output: the complete file made by the last wad_write and not yet on
+    // disk; in place it is the input's image.
+    std::vector<std::uint8_t> pending;
+    bool pendingFromInput = false;
+    bool hasPending = false;
 
     int entryCount() const { return static_cast<int>(entries.size()); }
 };
@@ -95,8 +100,14 @@ bool wad_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string& e
 void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data);
 
 // Writes everything the input holds to the output file. A patch output is
-// written by patch_write with the level whose marker is `markerIndex`.
-bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error);
+// the text of the level whose marker is `markerIndex`. With `flush` false the
+// file is made in memory only, and the next write replaces it: a run that
+// rewrites many levels puts only the last result on disk (wad_flush).
+bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error, bool flush = true);
+
+// Puts the output made by an unflushed wad_write on disk: into a new file
+// beside the target, renamed over it when complete.
+bool wad_flush(WadFile& output, const WadFile& input, std::string& error);
 
 void wad_close(WadFile& file);
 
