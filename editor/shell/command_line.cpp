@@ -136,6 +136,21 @@ ArgsOutcome parseArguments(std::string_view editorArgs, CommandLine& cl, DebugJo
     return ArgsOutcome::Continue;
 }
 
+std::string configReloadArguments(std::string_view configName, std::string_view currentArgs) {
+    std::string list;
+    list += kArgSeparator;
+    list += "/C:" + std::string(configName);
+    for (std::string item : splitEditorArgs(currentArgs)) {
+        if (item[0] == '-') item[0] = '/';
+        if (item[0] != '/') continue;
+        const char letter = item.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(item[1]))) : 0;
+        if (letter == 'C' || letter == 'L' || letter == 'P') continue;
+        list += kArgSeparator + item;
+    }
+    if (list.size() > 255) list.resize(255);
+    return list;
+}
+
 std::string missingParameterLine(std::string_view editorArgs) {
     std::string shown = upper(editorArgs) + kArgSeparator;
     for (char& c : shown)

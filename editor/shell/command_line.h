@@ -52,6 +52,10 @@ char missionDigit(int map);
 // the directory, a "\" unless it ends with one, and the name.
 std::string joinPath(std::string_view directory, std::string_view name);
 
+// "Load config file": the new argument list, "/C:" and the new name, then
+// the earlier "/" options ("-" counts as "/") except /C, /L and /P.
+std::string configReloadArguments(std::string_view configName, std::string_view currentArgs);
+
 // "Missing parameter: " with the list's separators shown as spaces.
 std::string missingParameterLine(std::string_view editorArgs);
 const std::vector<std::string>& usageText();

@@ -140,3 +140,8 @@ TEST(CommandLine, HelpTexts) {
     EXPECT_EQ(l[18], " ex: TARVO /DSPCV MISSION1.WAD MISSION2 | MORE");
     EXPECT_EQ(missingParameterLine(list({"x", "-"})), "Missing parameter:  X - ");
 }
+
+TEST(CommandLine, ReloadingAConfigurationKeepsTheOtherOptions) {
+    EXPECT_EQ(configReloadArguments("NEW.CFG", list({"/C:OLD", "A.WAD", "-q", "/P3", "/L", "/X", "/cfoo"})),
+              list({"/C:NEW.CFG", "/q", "/X"}));
+}
