@@ -45,6 +45,8 @@ void launcherCheck(EditorStartup& s, const std::vector<std::string>& params) {
             blockStorage().makePrivate();
             fatalExit(kRequiresLauncher);
         }
+        // A headless script goes on with its next part in the next editor run.
+        platform::display::setScriptPositionFile(blockStorage().runtimeFile(".script"));
         return;
     }
     blockStorage().makePrivate();
