@@ -102,7 +102,9 @@ void checkWallList(const stdfs::path& listPath, const char* iwadPath) {
         EXPECT_EQ(name8(list, at), wad::nameText(wad::normaliseName(std::span<const std::byte, 8>(iwad.data() + pos, 8))));
         EXPECT_EQ(static_cast<std::uint8_t>(list[at + 12]), static_cast<std::uint8_t>(iwad[pos + 12]));
         EXPECT_EQ(static_cast<std::uint8_t>(list[at + 14]), static_cast<std::uint8_t>(iwad[pos + 20]));
-        if (i > 0) EXPECT_LE(std::memcmp(list.data() + at - 16, list.data() + at, 8), 0) << "unsorted at " << i;
+        if (i > 0) {
+            EXPECT_LE(std::memcmp(list.data() + at - 16, list.data() + at, 8), 0) << "unsorted at " << i;
+        }
     }
     std::uint32_t stamp = 0;
     ASSERT_EQ(platform::dosfs::fileStamp(iwadPath, stamp), 0);
