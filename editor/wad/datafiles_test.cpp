@@ -127,7 +127,8 @@ TEST_F(DataFilesTest, RealDataSetOpensAndEveryStringAndHelpLinkResolves) {
         std::string link;
         while (std::getline(links, link)) {
             if (!link.empty() && link.back() == '\r') link.pop_back();
-            if (!link.empty()) EXPECT_TRUE(names.count(cleanTopicName(link))) << n << " links to " << link;
+            if (link.empty()) continue;
+            EXPECT_TRUE(names.count(cleanTopicName(link))) << n << " links to " << link;
         }
     }
     EXPECT_FALSE(helpTopic(dataFiles(), "no such topic").found);
