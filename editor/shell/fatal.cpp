@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/ui/dialog.h"
 #include "platform/console.h"
 
 namespace tarvo::shell {
@@ -32,10 +33,8 @@ DebugJournal& journal() {
     return j;
 }
 
-std::string& pendingMessage() {
-    static std::string message;
-    return message;
-}
+// One pending message for the whole editor: the one the dialogs show.
+std::string& pendingMessage() { return ui::pendingMessage(); }
 
 void queueNotice(std::string_view text) { pendingMessage() = std::string(text.substr(0, 255)); }
 
