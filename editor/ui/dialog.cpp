@@ -497,21 +497,64 @@ void drawField(int left, int y, int right, const std::string& text, std::size_t 
 std::string textField(int left, int y, int right, int maxLength, const std::string& initial) {
     const bool number = maxLength == 0;
     if (number) maxLength = 7;
-    std::string text = initial;
+    const bool helpSearch = initial == "**HELP SEARCH";
+    std::string text = helpSearch ? std::string() : initial;
     std::size_t cursor = text.size();
+    // The help search lists up to 10 matching keywords under the field.
+    std::vector<std::string> matches;
+    std::string listedFor = "\x01";
+    int highlighted = -1;
+    const int listTop = y + 18;
+    auto listRow = [&](int i) { return listTop + 12 * i; };
+    bool wasDown = false;
     showCursor();
     while (true) {
         hideCursor();
         drawField(left, y, right, text, cursor, true);
+        if (helpSearch && text != listedFor) {
+            listedFor = text;
+            matches = hooks().helpMatches ? hooks().helpMatches(text) : std::vector<std::string>{};
+            if (matches.size() > 10) matches.resize(10);
+            fill(left, listTop, right, listRow(10), 0);
+            selectFont(0);
+            setTextColour(7);
+            for (std::size_t i = 0; i < matches.size(); ++i) {
+                setTextPosition(left + 3, listRow(static_cast<int>(i)));
+                drawText(matches[i]);
+            }
+            highlighted = -1;
+        }
         showCursor();
         pollInput();
+        if (helpSearch) {
+            const MouseState m = mouseState();
+            int over = -1;
+            if (m.pixelX() >= left && m.pixelX() <= right && m.y >= listTop)
+                over = (m.y - listTop) / 12 < static_cast<int>(matches.size()) ? (m.y - listTop) / 12 : -1;
+            if (over != highlighted) {
+                hideCursor();
+                if (highlighted >= 0) tint(left, listRow(highlighted), right, listRow(highlighted) + 11, 8, kTintXor);
+                if (over >= 0) tint(left, listRow(over), right, listRow(over) + 11, 8, kTintXor);
+                highlighted = over;
+                showCursor();
+            }
+            const bool down = m.buttons & 1;
+            if (down && !wasDown && over >= 0) {
+                waitForRelease();
+                return matches[static_cast<std::size_t>(over)];
+            }
+            wasDown = down;
+        }
         const Key k = readKey();
         if (k.none()) {
             if (platform::display::closing()) return "**CANCEL";
             continue;
         }
         if (k.code == 27) return "**CANCEL";
-        if (k.code == 13) break;
+        if (k.code == 13) {
+            if (helpSearch && matches.size() == 1) return matches[0];
+            break;
+        }
         if (k.code == 8) {
             if (cursor > 0) text.erase(--cursor, 1);
             continue;

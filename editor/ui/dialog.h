@@ -38,6 +38,8 @@ struct Hooks {
     std::function<void()> checkingOptions;                  // Preferences "Checking options"
     // The selection state for an empty status box: two lines.
     std::function<std::pair<std::string, std::string>()> selectionStatus;
+    // The help keywords matching a typed text (the help search field).
+    std::function<std::vector<std::string>(const std::string& text)> helpMatches;
     bool debug = false;
     bool numLockCalculator = false;
 };

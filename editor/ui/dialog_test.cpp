@@ -220,3 +220,24 @@ TEST(PendingMessage, TheStatusBoxFlagsAnErrorWhileItWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HelpSearch, ListsMatchesAndChoosesByClickOrSingleMatch) {
+    auto matcher = [](const std::string& t) {
+        std::vector<std::string> all = {"LineDefs", "Lifts", "Light adjustment", "Sectors"};
+        std::vector<std::string> out;
+        for (const auto& k : all)
+            if (k.compare(0, t.size(), t) == 0) out.push_back(k);
+        return out;
+    };
+    startScreen("text Lin\nkey Enter\n");
+    ui::hooks().helpMatches = matcher;
+    EXPECT_EQ(ui::textField(200, 100, 400, 20, "**HELP SEARCH"), "LineDefs");
+    // Two matches: Enter returns the text; a click on the second row chooses it.
+    startScreen("text Li\nwait 3\nclick 250 136\n");
+    ui::hooks().helpMatches = matcher;
+    EXPECT_EQ(ui::textField(200, 100, 400, 20, "**HELP SEARCH"), "Lifts");
+}
+
+}  // namespace
