@@ -99,21 +99,21 @@ ArgsOutcome parseArguments(std::string_view editorArgs, CommandLine& cl, DebugJo
             cl.mapGiven = true;
             cl.autoLoadDisabled = true;
             {
-                const std::string spec = item.size() > 3 ? item.substr(3) : std::string();
+                const std::string mapText = item.size() > 3 ? item.substr(3) : std::string();
                 bool valid = false;
-                cl.mapNumber = parseMapSpecification(spec, valid);
+                cl.mapNumber = parseMapSpecification(mapText, valid);
                 cl.mapInvalid = !valid;
-                cl.mapError = valid ? std::string() : spec;
+                cl.mapError = valid ? std::string() : mapText;
             }
             break;
         case 'P': {
             cl.mapGiven = true;
             cl.restart = true;
-            const std::string spec = item.substr(2);
+            const std::string mapText = item.substr(2);
             bool valid = false;
-            cl.mapNumber = parseMapSpecification(spec, valid);
+            cl.mapNumber = parseMapSpecification(mapText, valid);
             cl.mapInvalid = !valid;
-            cl.mapError = valid ? std::string() : spec;
+            cl.mapError = valid ? std::string() : mapText;
             break;
         }
         case 'Q': cl.quiet = true; break;

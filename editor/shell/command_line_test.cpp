@@ -65,7 +65,7 @@ TEST(CommandLine, RestartAndRejectedMaps) {
     EXPECT_EQ(bad.mapError, "E4M6");
     CommandLine empty;
     parseArguments(list({"/M"}), empty, nullptr);
-    EXPECT_TRUE(empty.mapInvalid) << "an empty specification is rejected, not map 0";
+    EXPECT_TRUE(empty.mapInvalid) << "an empty map text is rejected, not map 0";
 }
 
 TEST(CommandLine, ConfigurationNames) {
