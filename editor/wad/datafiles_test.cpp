@@ -114,7 +114,9 @@ TEST_F(DataFilesTest, RealDataSetOpensAndEveryStringAndHelpLinkResolves) {
     for (const char* k : {"tarvo basics", "list WADs", "load pwad map", "open map file", "entering strings", "snap/grid",
                           "SNAP OPTIONS", "preferences", "PALETTE ADJUSTMENT", "calculator", "sector in sector",
                           "delete sector", "shift object", "dragging objects", "Size", "Rotate", "resize sector",
-                          "rotate sector", "help", "Quit to DOS", "Align textures "})
+                          "rotate sector", "help", "Quit to DOS", "Align textures ", "Choose an angle",
+                          "Choose a thing", "Choose sector style", "Choose sector type", "Choose an Action",
+                          "Choose floor/ceiling texture", "Choose wall texture", "quick check", "check all"})
         EXPECT_TRUE(names.count(cleanTopicName(k))) << k;
     for (const std::string& n : names) {
         HelpTopic t = helpTopic(dataFiles(), n);
