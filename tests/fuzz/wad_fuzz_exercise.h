@@ -98,6 +98,8 @@ inline std::string checkWadList(const std::string& iwadPath, const std::string& 
 #ifdef TARVO_FUZZ_MAP_LOADER
 inline std::string checkMapLoader(const std::string& iwadPath, const std::string& path) {
     em_map::host().fatal = [](const std::string& m) { throw FatalEnd{m}; };
+    em_map::host().console = [](const std::string&) {};
+    em_map::host().status = [](const std::string&, const std::string&) {};
     wad::WadFile iw, pw;
     if (iw.open(iwadPath) != wad::OpenError::None) return "the fuzzing IWAD did not open";
     if (pw.open(path) != wad::OpenError::None) return "";
