@@ -111,6 +111,7 @@ int runLauncher(const std::vector<std::string>& params) {
                                              runCheckMessage(err, gameDir));
                 return err;
             }
+            platform::console::resetTextMode(25);  // the game starts on a plain 80 by 25 screen
             const LaunchStep step = gameStep(block);
             const bool ran = runChecked(step.program, step.params, step.checkName);
             platform::dosfs::changeDirectory(home);

@@ -65,10 +65,6 @@ void stuffKeyboard(std::string_view text) {
     platform::bios::writeWord(0x1C, static_cast<std::uint16_t>(platform::bios::kBufferStart + 2 * n));
 }
 
-void resetVideo() {
-    if (!platform::console::isTerminal(platform::console::Out)) return;
-    platform::console::write("\x1b" "c" "\x1b[8;50;80t");
-    platform::console::flush();
-}
+void resetVideo() { platform::console::resetTextMode(50); }
 
 }  // namespace tarvo
