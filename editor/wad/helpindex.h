@@ -20,5 +20,8 @@ HelpTopic helpTopic(DataFiles& files, std::string_view name);
 inline HelpTopic helpTopic(std::string_view name) { return helpTopic(dataFiles(), name); }
 // Up to 10 topic names, in index order, that begin with the cleaned prefix.
 std::vector<std::string> helpTopicsStartingWith(const DataFiles& files, std::string_view prefix);
+inline std::vector<std::string> helpTopicsStartingWith(std::string_view prefix) {
+    return helpTopicsStartingWith(dataFiles(), prefix);
+}
 
 }  // namespace datafiles
