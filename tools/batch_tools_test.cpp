@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/bios.h"
+#include "platform/process.h"
 #include "platform/sharedblock.h"
 
 namespace fs = std::filesystem;
@@ -198,9 +199,11 @@ TEST(Tarvoflg, RefusesBlocksOthersCouldHaveWritten) {
     ASSERT_FALSE(dir.empty());
     std::string bytes(1237, '\0');
     bytes.replace(0, 7, std::string("\x05Tarvo\x01", 7));
-    const fs::path shared = dir / "tarvo-7-1234567.blk";
+    // Named after this live process, so that no launcher clears it away meanwhile.
+    const std::string pid = std::to_string(platform::process::processId());
+    const fs::path shared = dir / ("tarvo-" + pid + "-1234567.blk");
     const fs::path target = fs::path(TARVO_TEST_TMP) / "tools" / "planted.blk";
-    const fs::path link = dir / "tarvo-7-7654321.blk";
+    const fs::path link = dir / ("tarvo-" + pid + "-7654321.blk");
     fs::create_directories(target.parent_path());
     std::ofstream(shared, std::ios::binary) << bytes;
     std::ofstream(target, std::ios::binary) << bytes;
@@ -209,9 +212,9 @@ TEST(Tarvoflg, RefusesBlocksOthersCouldHaveWritten) {
     fs::remove(link);
     fs::create_symlink(target, link);
     std::string out;
-    EXPECT_EQ(tool("tarvoflg", "7 1234567 BUILD=TRUE", out), 1);
+    EXPECT_EQ(tool("tarvoflg", pid + " 1234567 BUILD=TRUE", out), 1);
     EXPECT_EQ(out, "ERROR:\nThis program requires TARVO.EXE.\n\n");
-    EXPECT_EQ(tool("tarvoflg", "7 7654321 BUILD=TRUE", out), 1);
+    EXPECT_EQ(tool("tarvoflg", pid + " 7654321 BUILD=TRUE", out), 1);
     EXPECT_EQ(out, "ERROR:\nThis program requires TARVO.EXE.\n\n");
     EXPECT_EQ(slurp(target)[8], '\0') << "the planted file is not written through the link";
     fs::remove(shared);
