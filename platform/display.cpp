@@ -231,6 +231,12 @@ void present() { maybePresent(true); }
 
 bool closing() { return st().closing; }
 
+bool inputEnded() {
+    const State& s = st();
+    if (s.backend == Backend::None) return true;
+    return s.backend == Backend::Headless && s.closing;
+}
+
 std::vector<std::uint8_t> presentedRgb(int& width, int& height) {
     std::vector<std::uint8_t> rgb;
     detail::render(rgb, width, height);

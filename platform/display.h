@@ -37,6 +37,10 @@ void present();
 // The window was closed, or the script's part ended: the program should
 // quit as with Alt-X, answering "No" to saving.
 bool closing();
+// No more input will come: the headless script has ended, or no display is
+// running. Modal waits end themselves then (a window that was closed still
+// takes input: its save prompt is answered by the user).
+bool inputEnded();
 
 // The image as presented (framebuffer, palette and pointer) in RGB, 640x480
 // in the planar mode and 320x200 in the 256-colour mode.

@@ -174,7 +174,7 @@ void waitForRelease() {
     while (true) {
         pollInput();
         if ((readMouse().buttons & 7) == 0) break;
-        if (platform::display::closing()) break;
+        if (platform::display::inputEnded()) break;
     }
 }
 
@@ -362,12 +362,13 @@ Key waitForKey(std::string_view codes, std::string_view scans) {
         const Key k = readKey();
         if (k.code != 0 && codes.find(static_cast<char>(k.code)) != std::string_view::npos) return k;
         if (k.code == 0 && k.scan != 0 && scans.find(static_cast<char>(k.scan)) != std::string_view::npos) return k;
-        if (k.none() && platform::display::closing()) {
-            // The window is closing: leave the box as Escape would.
-            Key esc;
-            esc.code = 27;
-            esc.typed = 27;
-            return esc;
+        if (k.none() && platform::display::inputEnded()) {
+            // No more input: answer "No" where the box offers it, else leave
+            // it as Escape would.
+            Key end;
+            end.code = codes.find('N') != std::string_view::npos ? 'N' : 27;
+            end.typed = end.code;
+            return end;
         }
     }
 }
@@ -547,7 +548,7 @@ std::string textField(int left, int y, int right, int maxLength, const std::stri
         }
         const Key k = readKey();
         if (k.none()) {
-            if (platform::display::closing()) return "**CANCEL";
+            if (platform::display::inputEnded()) return "**CANCEL";
             continue;
         }
         if (k.code == 27) return "**CANCEL";

@@ -241,3 +241,17 @@ TEST(HelpSearch, ListsMatchesAndChoosesByClickOrSingleMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Waits, EndWhenNoMoreInputCanCome) {
+    // The script ends at once: a prompt offering "N" is answered No, others
+    // are left as with Escape.
+    startScreen("");
+    EXPECT_EQ(ui::waitForKey("YN\x1b").code, 'N');
+    EXPECT_EQ(ui::waitForKey("\r\x1b").code, 27);
+    platform::display::stop();
+    EXPECT_EQ(ui::textField(200, 200, 300, 10, "abc"), "**CANCEL");
+}
+
+}  // namespace

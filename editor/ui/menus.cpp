@@ -307,7 +307,7 @@ MenuResult openMenu(int m) {
             }
             const Key key = readKey();
             if (key.none()) {
-                if (platform::display::closing()) {
+                if (platform::display::inputEnded()) {
                     result.key = Key{27, 0, 27};
                     break;
                 }

@@ -199,7 +199,7 @@ bool adjustColourDialog(int slot) {
         wasDown = down;
         const Key k = readKey();
         if (k.none()) {
-            if (platform::display::closing()) break;
+            if (platform::display::inputEnded()) break;
             continue;
         }
         if (k.code == 13) {
