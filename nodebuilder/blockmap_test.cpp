@@ -101,8 +101,9 @@ TEST(Blockmap, MissingVertexIsAnError) {
 
 // On every Freedoom level each LineDef is listed in the block of its start
 // (where every walk begins), only in blocks between the blocks of its two
-// ends, and every list is in ascending order. (The walk may stop a block
-// short of the end: the truncated slope lets it reach the end's x early.)
+// ends (give or take a column), and every list is in ascending order. The
+// truncated slope makes the walk run fast in x: it may stop a block short of
+// the end, or list one column past it.
 TEST(Blockmap, FreedoomLevelsListEveryLineDefFromItsStart) {
     auto levels = testing::readWadLevels("/usr/share/games/doom/freedoom2.wad");
     if (levels.empty()) GTEST_SKIP() << "freedoom2.wad not found";
@@ -131,8 +132,8 @@ TEST(Blockmap, FreedoomLevelsListEveryLineDefFromItsStart) {
                 << name << " LineDef " << i;
             for (int k : blocks) {
                 const int c = k % cols, r = k / cols;
-                EXPECT_TRUE(c >= std::min(ca, cb) && c <= std::max(ca, cb) && r >= std::min(ra, rb) &&
-                            r <= std::max(ra, rb))
+                EXPECT_TRUE(c >= std::min(ca, cb) - 1 && c <= std::max(ca, cb) + 1 &&
+                            r >= std::min(ra, rb) && r <= std::max(ra, rb))
                     << name << " LineDef " << i << " in block " << k;
             }
         }

@@ -28,7 +28,7 @@ namespace {
 // Sets at least this large search their partition on more than one thread.
 constexpr std::size_t kParallelSetSize = 1500;
 // Sets at least this large are searched through seg groups.
-constexpr std::size_t kGroupedSetSize = 256;
+constexpr std::size_t kGroupedSetSize = 64;
 
 struct SegRec {
     std::int32_t start, end;

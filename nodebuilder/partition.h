@@ -2,6 +2,7 @@
 // on, and the score of a partition candidate over a set of segs. Segs are
 // given as plain arrays of end-point coordinates so the loops stay compact.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -77,8 +78,11 @@ inline Side sideOfStraddler(const Partition& p, std::int64_t a, std::int64_t b, 
     if (ta * tb < 0) {
         // A split whose point rounds onto an end of the seg would leave a
         // part of no length: the seg lies on the side of its other end.
+        // Only an end within about 0.71 units of the line can be rounded
+        // onto; anything farther than 2T + 2 (more than a unit) is not.
+        const std::int64_t near = std::min(a < 0 ? -a : a, b < 0 ? -b : b);
         std::int32_t x, y;
-        if (splitPoint(p, sx1, sy1, sx2, sy2, x, y)) {
+        if (near <= 2 * p.T + 2 && splitPoint(p, sx1, sy1, sx2, sy2, x, y)) {
             if (x == sx1 && y == sy1) return b > 0 ? kLeft : kRight;
             if (x == sx2 && y == sy2) return a > 0 ? kLeft : kRight;
         }
