@@ -387,3 +387,20 @@ TEST(WadListRemap, FirstMapChoice) {
     EXPECT_EQ(list.mapTableArray()[9], 1);
     EXPECT_EQ(list.files().size(), 3u);
 }
+
+TEST(WadListRemap, SpritesOnlyPwadIsNeverOutdated) {
+    Fixture f;
+    WadList list(f.host());
+    list.setIwadName(iwad("R_IWAD.WAD"));
+    ASSERT_TRUE(list.openAll(false));
+    WadWriter s;
+    s.addLabel("S_START");
+    s.add("TROOA1", some());
+    s.addLabel("S_END");
+    ASSERT_TRUE(list.appendPwad(writeWad("R_SPR.WAD", s)));
+    ASSERT_TRUE(list.appendPwad(mapPwad("R_SPRMAP.WAD", {"MAP01"})));
+    ASSERT_TRUE(list.appendPwad(mapPwad("R_SPRMAP2.WAD", {"MAP01"})));
+    ASSERT_EQ(list.count(), 2);  // the first map PWAD went, the sprites stayed
+    EXPECT_EQ(list.entry(1).flags, kSprites);
+    EXPECT_EQ(listRows(list)[1].description, "Sprites ");
+}
