@@ -229,7 +229,6 @@ MenuResult openMenu(int m) {
     std::uint32_t backReserved = 0;
     std::vector<std::uint8_t> background = saveArea(96, 0, 239, bottom, backReserved);
 
-    bool chosen = false;
     bool reopen = true;
     while (reopen) {
         reopen = false;
@@ -342,7 +341,6 @@ MenuResult openMenu(int m) {
                 result.key = Key{e.code, e.scan, 0};
                 result.item = item;
                 helpKeyword() = itemKeyword(m, item);
-                chosen = true;
             }
             break;
         }
@@ -371,7 +369,6 @@ MenuResult openMenu(int m) {
     } else {
         tint(2, 12 * m + 1, 93, 12 * m + 10, 8, kTintXor);
     }
-    (void)chosen;
     showCursor();
     return result;
 }
