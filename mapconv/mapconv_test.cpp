@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -168,6 +169,59 @@ TEST(MapconvName, UpperCasesAndAddsTheExtension) {
     EXPECT_EQ(mapconv::wadFileName("mission3"), "MISSION3.WAD");
     EXPECT_EQ(mapconv::wadFileName("my.pwd"), "MY.PWD");
     EXPECT_EQ(mapconv::wadFileName("./maps/e1"), "./MAPS/E1.WAD");
+}
+
+}  // namespace
+
+namespace {
+
+// Levels copied from Freedoom's IWAD into a PWAD of their own.
+std::vector<Lump> freedoomLevels(const std::vector<std::string>& markers) {
+    auto iwad = readAll("/usr/share/games/doom/freedoom1.wad");
+    std::vector<Lump> out;
+    if (iwad.size() < 12) return out;
+    std::int32_t count, offset;
+    std::memcpy(&count, iwad.data() + 4, 4);
+    std::memcpy(&offset, iwad.data() + 8, 4);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const char* n = iwad.data() + offset + i * 16 + 8;
+        std::string name(n, strnlen(n, 8));
+        if (std::find(markers.begin(), markers.end(), name) == markers.end()) continue;
+        for (std::int32_t k = i; k <= i + 10 && k < count; ++k) {
+            std::int32_t at, size;
+            std::memcpy(&at, iwad.data() + offset + k * 16, 4);
+            std::memcpy(&size, iwad.data() + offset + k * 16 + 4, 4);
+            const char* kn = iwad.data() + offset + k * 16 + 8;
+            out.push_back({std::string(kn, strnlen(kn, 8)), std::string(iwad.data() + at, static_cast<std::size_t>(size))});
+        }
+    }
+    return out;
+}
+
+TEST_F(MapconvTest, ConvertsAndRevertsAFreedoomPwad) {
+    if (!fs::exists("/usr/share/games/doom/freedoom1.wad")) GTEST_SKIP() << "freedoom1.wad is not installed";
+    auto lumps = freedoomLevels({"E1M1", "E1M2", "E2M1"});
+    ASSERT_EQ(lumps.size(), 33u);
+    auto before = makeWad("PWAD", lumps);
+    fs::path p = write("FREE.WAD", before);
+    EXPECT_EQ(run({p.string()}), 0);
+    auto converted = readAll(p);
+    auto n = names(converted);
+    EXPECT_EQ(n[0], "MAP01");
+    EXPECT_EQ(n[11], "MAP02");
+    EXPECT_EQ(n[22], "MAP10");
+    EXPECT_EQ(n[1], "THINGS");
+    ASSERT_EQ(converted.size(), before.size());
+    std::int32_t dir;
+    std::memcpy(&dir, before.data() + 8, 4);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + dir, converted.begin()));
+
+    EXPECT_EQ(run({p.string(), "0"}), 0);
+    n = names(readAll(p));
+    EXPECT_EQ(n[0], "E1M1");
+    EXPECT_EQ(n[11], "E1M1");
+    EXPECT_EQ(n[22], "E1M1");
+    EXPECT_EQ(readAll(p).size(), before.size());
 }
 
 }  // namespace
