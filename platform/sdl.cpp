@@ -117,7 +117,11 @@ void keyDown(const SDL_KeyboardEvent& e) {
     else if (sc == SDL_SCANCODE_KP_DIVIDE) word = 0x352F;
     else if (sc == SDL_SCANCODE_KP_5 && !numLock) word = 0;
     else {
-        const int scan = pcScan(sc, numLock);
+        int scan = pcScan(sc, numLock);
+        // Letters follow the user's keyboard layout: the key that types "a"
+        // sends the PC code of "A".
+        const SDL_Keycode sym = e.keysym.sym;
+        if (sym >= 'a' && sym <= 'z') scan = keyWordForChar(static_cast<char>(sym)) >> 8;
         if (scan) word = keyWord(scan, mods, (m & KMOD_CAPS) != 0);
         if (sc == SDL_SCANCODE_INSERT && !(mods & (kModCtrl | kModAlt)))
             bios::setKeyboardFlags(static_cast<std::uint8_t>(bios::keyboardFlags() ^ bios::kInsert));
