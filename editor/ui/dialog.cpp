@@ -279,9 +279,11 @@ void drawButton(const Button& b) {
     }
     selectFont(0);
     setTextColour(sunken && b.toggle ? 14 : 15);
-    const int w = textWidth(b.label);
+    // A yes/no toggle names its state.
+    const std::string shown = b.toggle && b.label == "yes" && !b.toggleState ? std::string("no") : b.label;
+    const int w = textWidth(shown);
     setTextPosition(b.left + (b.right - b.left + 1 - w) / 2 + shift, b.top + (b.bottom - b.top - 11) / 2 + shift);
-    drawText(b.label);
+    drawText(shown);
 }
 
 bool addButton(int left, int top, int right, int bottom, const std::string& label, std::uint8_t code,

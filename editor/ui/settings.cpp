@@ -31,10 +31,19 @@ void label(int x, int y, const std::string& s, int colour = 15) {
     drawText(s);
 }
 
-// The value shown beside an option row's label, redrawn on change.
+// The value shown beside an option row's label, ending at `right`,
+// redrawn on change.
 void valueText(int x, int y, int right, const std::string& s) {
     fill(x, y, right, y + 11, 0);
-    label(x, y, s, 14);
+    selectFont(0);
+    label(std::max(x, right - textWidth(s)), y, s, 14);
+}
+
+void swatch(int x1, int y1, int x2, int y2, int colour) {
+    fill(x1, y1, x2, y2, colour);
+    ScreenDrawing screen;
+    vga::setColor(7);
+    vga::rectangle(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
 }
 
 void redrawToggle(std::uint8_t code, bool state) {
@@ -82,7 +91,7 @@ bool gridSnapDialog(tarvo::ConfigRecord& config) {
     const int y1 = b.top + 24, y2 = b.top + 40;
     optionRow(y1, "Grid size", "", '+', 'G', 0);
     optionRow(y2, "Snap size", "", '+', 'S', 0);
-    const int vx = b.optionX + 72, vr = b.right - 112;
+    const int vx = b.optionX + 72, vr = b.right - 114;
     valueText(vx, y1, vr, gridText(grid));
     valueText(vx, y2, vr, gridText(snap));
     okButton();
@@ -120,7 +129,7 @@ bool snapOptionsDialog(tarvo::ConfigRecord& config) {
     int y = b.top + 24;
     for (int i = 0; i < 10; ++i) {
         if (i == 0 || i == 3 || i == 5) {
-            label(b.left + 12, y, kHeadings[i == 0 ? 0 : i == 3 ? 1 : 2], 11);
+            label(b.left + 12, y, kHeadings[i == 0 ? 0 : i == 3 ? 1 : 2], 15);
             y += 13;
         }
         optionRow(y, kRows[i], "enabled", 'T', static_cast<std::uint8_t>('0' + i), 0, (bits >> i) & 1);
@@ -159,7 +168,7 @@ bool adjustColourDialog(int slot) {
     openBox("Adjust color " + std::to_string(slot), 230, 120);
     const Box b = currentBox();
     label(b.left + 12, b.top + 22, text(164 + slot), 7);
-    fill(b.right - 40, b.top + 22, b.right - 12, b.top + 34, slot);
+    swatch(b.right - 40, b.top + 22, b.right - 12, b.top + 34, slot);
     const int barLeft = b.left + 50, barRight = barLeft + 150;
     auto rowY = [&](int i) { return b.top + 38 + 12 * i; };
     auto drawRows = [&]() {
@@ -228,7 +237,7 @@ bool paletteDialog(const std::string& paletteFile) {
     auto drawRows = [&]() {
         for (int i = 0; i < 16; ++i) {
             const int y = b.top + 24 + 18 * i;
-            fill(b.left + 12, y, b.left + 30, y + 11, i);
+            swatch(b.left + 12, y, b.left + 30, y + 11, i);
             label(b.left + 36, y, text(164 + i));
         }
     };
@@ -267,7 +276,7 @@ void preferencesDialog(tarvo::ConfigRecord& config, const std::string& paletteFi
     HelpScope help("preferences");
     openBox("Preferences", 300, 292);
     const Box b = currentBox();
-    const int vx = b.left + 180, vr = b.right - 112;
+    const int vx = b.left + 130, vr = b.right - 114;
     struct Row {
         const char* label;
         char kind;
@@ -275,7 +284,7 @@ void preferencesDialog(tarvo::ConfigRecord& config, const std::string& paletteFi
     };
     int y = b.top + 24;
     auto heading = [&](const char* s) {
-        label(b.left + 12, y, s, 11);
+        label(b.left + 12, y, s, 15);
         y += 13;
     };
     std::vector<std::pair<std::uint8_t, int>> valueRows;
