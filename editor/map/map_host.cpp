@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/console.h"
+
 namespace em_map {
 namespace {
 
@@ -20,7 +22,7 @@ Host makeDefaultHost() {
     h.pending = [](const std::string& m) { pendingStore() = m; };
     h.journal = [](const std::string&) {};
     h.status = [](const std::string&, const std::string&) {};
-    h.console = [](const std::string&) {};
+    h.console = [](const std::string& t) { platform::console::write(t); };
     h.graphicsOn = [] { return false; };
     h.textString = [](int n) -> std::string {
         // The wording used until the message text is open.
@@ -34,6 +36,8 @@ Host makeDefaultHost() {
         }
     };
     h.newMap = [] {};
+    h.pendingText = [] { return pendingStore(); };
+    h.waitKey = [] { return platform::console::readKey(); };
     return h;
 }
 
@@ -79,6 +83,8 @@ std::string textString(int n, const std::string& insert) {
 }
 
 bool graphicsOn() { return host().graphicsOn && host().graphicsOn(); }
+
+std::string pendingText() { return host().pendingText ? host().pendingText() : std::string(); }
 
 const std::string& lastPending() { return pendingStore(); }
 void clearPending() { pendingStore().clear(); }

@@ -25,6 +25,10 @@ struct Host {
     std::function<std::string(int)> textString;
     // Makes a new, empty map (after a load ran out of memory).
     std::function<void()> newMap;
+    // The pending message as it stands ("" when none).
+    std::function<std::string()> pendingText;
+    // Waits for one key on the console; its character code (3 for Ctrl-C).
+    std::function<int()> waitKey;
 };
 
 Host& host();
@@ -44,6 +48,7 @@ bool graphicsOn();
 // Text string n, with "*?*" replaced by `insert`.
 std::string textString(int n, const std::string& insert = "");
 
+std::string pendingText();
 // The message the default pending hook kept last (for tools and tests).
 const std::string& lastPending();
 void clearPending();

@@ -9,6 +9,7 @@
 #include "editor/map/map_load.h"
 #include "editor/map/map_save.h"
 #include "editor/map/map_test_support.h"
+#include "platform/bios.h"
 
 namespace em_map {
 namespace {
@@ -565,6 +566,42 @@ TEST(SavePath, DefaultExtensionAndDirectory) {
     EXPECT_EQ(savePathFor("a.b", ""), "A.B");
     EXPECT_EQ(savePathFor("longname", ""), "LONGNAME.WAD");
     EXPECT_EQ(savePathFor("C:\\X", "/maps"), "C:\\X.WAD");
+}
+}  // namespace
+}  // namespace em_map
+
+namespace em_map {
+namespace {
+class ConsoleLoadTest : public MapIoTest {};
+
+TEST_F(ConsoleLoadTest, TheConsoleShowsProgressAndWaitsWithScrollLock) {
+    wad::WadWriter w("IWAD");
+    Room().addTo(w, "MAP01");
+    const std::string path = writeWad("console.wad", w);
+    wad::WadFile f;
+    ASSERT_EQ(f.open(path), wad::OpenError::None);
+    std::vector<wad::WadFile*> list{&f};
+    MapSource src;
+    src.wads = list;
+    std::string out;
+    host().console = [&](const std::string& t) { out += t; };
+    int keys = 0;
+    host().waitKey = [&] {
+        ++keys;
+        return 13;
+    };
+    platform::bios::setKeyboardFlags(platform::bios::kScrollLock);
+    mapState().mapNumber = 1;
+    ASSERT_EQ(loadMap(src, 100), LoadResult::Loaded);
+    EXPECT_EQ(out, "Loading MAP01 from " + path + ".....Done.\n     \xC4\xC4 Hit a key");
+    EXPECT_EQ(keys, 1);
+    // Ctrl-C at the key ends the program quietly.
+    host().waitKey = [] { return 3; };
+    EXPECT_EQ(fatalOf([&] { loadMap(src, 100); }), "@");
+    platform::bios::setKeyboardFlags(0);
+    out.clear();
+    ASSERT_EQ(loadMap(src, 100), LoadResult::Loaded);
+    EXPECT_EQ(out, "Loading MAP01 from " + path + ".....");
 }
 }  // namespace
 }  // namespace em_map

@@ -6,6 +6,7 @@
 
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
+#include "platform/bios.h"
 #include "platform/clock.h"
 
 namespace em_map {
@@ -215,7 +216,21 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
     s.upperCaseTextures();
     s.cleanVertices();
     st.redraw = true;
-    if (gfx) statusBox("", "");
+    platform::bios::clearKeys();
+    if (gfx) {
+        statusBox("", "");
+    } else if (!options.quiet && (platform::bios::keyboardFlags() & platform::bios::kScrollLock)) {
+        // Scroll Lock holds the console report until a key is pressed.
+        const std::string notice = pendingText();
+        if (!notice.empty()) consoleText("-\nWarning:" + notice);
+        else consoleText("Done.");
+        consoleText("\n     \xC4\xC4 Hit a key");
+        const int key = host().waitKey ? host().waitKey() : 0;
+        if (key == 3) {
+            consoleText(" (CTRL-C ABORT)");
+            fatalExit("@");
+        }
+    }
     st.loadTime = platform::clock::unixNow();
     return LoadResult::Loaded;
 }

@@ -22,6 +22,9 @@ protected:
     void SetUp() override {
         resetHost();
         host().fatal = [](const std::string& m) { throw FatalExit{m}; };
+        // Tests never wait on the terminal nor write to it.
+        host().waitKey = [] { return 13; };
+        host().console = [](const std::string&) {};
         platform::memory::setBudget(600000);
         platform::xms::setCapacityKB(0);
     }
