@@ -325,3 +325,64 @@ TEST(KorvexRun, EveryLevelOfANewOutputFileIsBuilt) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+using namespace korvex::testing;
+
+Level levelIn(const std::vector<std::uint8_t>& wad, std::size_t marker) {
+    auto d = directoryOf(wad);
+    Level l;
+    l.things = recordsIn<Thing>(lumpOf(wad, d[marker + 1]));
+    l.lineDefs = recordsIn<LineDef>(lumpOf(wad, d[marker + 2]));
+    l.sideDefs = recordsIn<SideDef>(lumpOf(wad, d[marker + 3]));
+    l.vertices = recordsIn<Vertex>(lumpOf(wad, d[marker + 4]));
+    l.segs = recordsIn<Seg>(lumpOf(wad, d[marker + 5]));
+    l.subSectors = recordsIn<SubSector>(lumpOf(wad, d[marker + 6]));
+    l.nodes = recordsIn<Node>(lumpOf(wad, d[marker + 7]));
+    l.sectors = recordsIn<Sector>(lumpOf(wad, d[marker + 8]));
+    l.reject = lumpOf(wad, d[marker + 9]);
+    l.blockmap = recordsIn<std::int16_t>(lumpOf(wad, d[marker + 10]));
+    return l;
+}
+
+TEST(KorvexRun, TransformsKeepABuiltLevelSound) {
+    fs::path dir = testDir("korvex");
+    // An L-shaped pair of rooms, so that the tree has real partitions.
+    Level l = twoRooms();
+    writeBytes(dir / "IN.WAD", makeWad(levelLumps("E1M1", l)));
+    ASSERT_EQ(runKorvex(dir, {"IN.WAD"}).status, 0);
+    const Level built = levelIn(readBytes(dir / "IN.WAD"), 0);
+    ASSERT_FALSE(built.nodes.empty());
+
+    ChildResult r = runKorvex(dir, {"-dmit=1", "-flip", "-shift=100,-40,8", "IN.WAD", "OUT.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Deathmatch-izing (V1.0) level E1M1...done\nFlipping level E1M1...done\n"
+                         "Shifting level E1M1...done\nWriting WAD file OUT.WAD...done\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Processing completed"), std::string::npos);
+    Level moved = levelIn(readBytes(dir / "OUT.WAD"), 0);
+    EXPECT_EQ(checkStructure(moved), std::vector<std::string>{});
+    ASSERT_EQ(moved.vertices.size(), built.vertices.size());
+    EXPECT_EQ(moved.vertices[4].x, -512 + 100);
+    EXPECT_EQ(moved.vertices[4].y, -40);
+    EXPECT_EQ(moved.things[1].type, 3005) << "the first monster becomes a cacodemon";
+    EXPECT_EQ(moved.things[0].flags, 23);
+    EXPECT_EQ(moved.sectors[1].floorHeight, 24);
+    EXPECT_EQ(toBytes(moved.sideDefs), toBytes(built.sideDefs));
+    EXPECT_EQ(moved.reject, built.reject);
+    // The new BLOCKMAP covers the moved level.
+    ASSERT_GE(moved.blockmap.size(), 4u);
+    EXPECT_LE(moved.blockmap[0], -412);
+    EXPECT_LE(moved.blockmap[1], -40);
+
+    r = runKorvex(dir, {"-rand=5", "IN.WAD", "RAND.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Randomizing things on level E1M1...done\n"), std::string::npos);
+    EXPECT_EQ(levelIn(readBytes(dir / "RAND.WAD"), 0).things.size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvex
