@@ -1,0 +1,649 @@
+#include "editor/view/select.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "editor/map/em_map.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/ui/text.h"
+#include "editor/view/view.h"
+#include "platform/vga.h"
+
+namespace selection {
+
+namespace vga = platform::vga;
+
+namespace {
+
+struct Selection {
+    int current = kNoObject;
+    int hoveredEntry = kNoObject;
+    int hoveredSector = kNoObject;
+    int marked = kNoObject;
+    int mode = 0;
+    std::vector<int> list;
+    FindHooks findHooks;
+};
+
+Selection& sel() {
+    static Selection s;
+    return s;
+}
+
+bool vertexLive(int v) {
+    em_map::Store& st = em_map::store();
+    return v >= 0 && v < st.vertices() && st.getVertex(v).x != em_map::kDeletedCoord;
+}
+
+bool usedObject(int mode, int n) {
+    em_map::Store& st = em_map::store();
+    switch (mode) {
+        case view::kVertices: return vertexLive(n);
+        case view::kLineDefs: return n >= 0 && n < st.lineDefs() && st.getLineDef(n).start >= 0;
+        case view::kSectors: return n >= 0 && n < st.sectors() && st.getSector(n).light != em_map::kDeletedLight;
+        case view::kThings: return n >= 0 && n < st.things();
+        default: return false;
+    }
+}
+
+}  // namespace
+
+int current() { return sel().current; }
+int hoveredEntry() { return sel().hoveredEntry; }
+int hoveredSector() { return sel().hoveredSector; }
+int marked() { return sel().marked; }
+int selectionMode() { return sel().mode; }
+int count() { return static_cast<int>(sel().list.size()); }
+int selected(int i) { return i >= 1 && i <= count() ? sel().list[i - 1] : kNoObject; }
+bool contains(int n) { return std::find(sel().list.begin(), sel().list.end(), n) != sel().list.end(); }
+const std::vector<int>& list() { return sel().list; }
+
+void reset() {
+    FindHooks hooks = std::move(sel().findHooks);
+    sel() = Selection{};
+    sel().findHooks = std::move(hooks);
+}
+
+void forgetHovered() {
+    sel().hoveredEntry = kNoObject;
+    sel().hoveredSector = kNoObject;
+}
+
+// ---------------------------------------------------------------- sector at point
+
+int sectorAt(int x, int y) {
+    em_map::Store& st = em_map::store();
+    const int n = st.lineDefs();
+    if (n < 3) return kNoObject;
+    const em_map::MapBounds b = st.bounds();
+    const bool west = x < (b.minX + b.maxX) / 2;
+    double best = 100000.0;
+    int winner = -1;
+    for (int i = 0; i < n; ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
+        if (l.start < 0) continue;
+        const em_map::Vertex a = st.getVertex(l.start), c = st.getVertex(l.end);
+        if (west ? (a.x > x && c.x > x) : (a.x < x && c.x < x)) continue;
+        // The upper end is the one with the larger y; a tie keeps the start.
+        const em_map::Vertex up = c.y > a.y ? c : a;
+        const em_map::Vertex lo = c.y > a.y ? a : c;
+        if (!(lo.y < y && y <= up.y)) continue;
+        const double xi = up.x + double(lo.x - up.x) * double(y - up.y) / double(lo.y - up.y);
+        const double d = west ? x - xi : xi - x;
+        if (d >= 0 && d < best) {
+            best = d;
+            winner = i;
+        }
+    }
+    if (winner < 0) return kNoObject;
+    const em_map::LineDef l = st.getLineDef(winner);
+    const int y1 = st.getVertex(l.start).y, y2 = st.getVertex(l.end).y;
+    const bool firstSide = (y1 > y2) != west;
+    const int side = firstSide ? l.side1 : l.side2;
+    if (side < 0 || side >= st.sideDefs()) return kNoObject;
+    const int sector = st.getSideDef(side).sector;
+    return sector >= 0 && sector < st.sectors() ? sector : kNoObject;
+}
+
+// ---------------------------------------------------------------- highlights
+
+namespace {
+
+void xorLine(int i, int colour) {
+    em_map::Store& st = em_map::store();
+    const em_map::LineDef l = st.getLineDef(i);
+    if (l.start < 0) return;
+    const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
+    vga::setColor(colour);
+    vga::line(view::screenX(a.x), view::screenY(a.y), view::screenX(b.x), view::screenY(b.y));
+}
+
+bool lineBordersSector(const em_map::LineDef& l, int sector) {
+    em_map::Store& st = em_map::store();
+    for (int side : {static_cast<int>(l.side1), static_cast<int>(l.side2)})
+        if (side >= 0 && side < st.sideDefs() && st.getSideDef(side).sector == sector) return true;
+    return false;
+}
+
+void highlightSector(int sector, int colour) {
+    em_map::Store& st = em_map::store();
+    for (int i = 0; i < st.lineDefs(); ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
+        if (l.start < 0 || !lineBordersSector(l, sector)) continue;
+        const em_map::DisplayRecord d = st.display(i);
+        if (view::visible(d.w[0], d.w[1])) xorLine(i, colour);
+    }
+}
+
+void highlightTagged(int tag, int editMode) {
+    em_map::Store& st = em_map::store();
+    if (tag == 0) return;
+    (void)editMode;
+    for (int s = 0; s < st.sectors(); ++s)
+        if (st.getSector(s).tag == tag && st.getSector(s).light != em_map::kDeletedLight)
+            highlightSector(s, editMode == view::kSectors ? 9 : 11);
+}
+
+}  // namespace
+
+void highlight(int n, bool extended, int mode) {
+    if (n == kNoObject || n < 0) return;
+    em_map::Store& st = em_map::store();
+    ui::setMapViewport();
+    vga::setWriteMode(vga::WriteMode::Xor);
+    vga::setLineWidth(3);
+    switch (mode) {
+        case view::kVertices: {
+            if (!vertexLive(n)) break;
+            const em_map::Vertex v = st.getVertex(n);
+            const int sx = view::screenX(v.x), sy = view::screenY(v.y);
+            vga::setColor(11);
+            vga::line(sx - 5, sy - 5, sx + 5, sy - 5);
+            vga::line(sx - 5, sy + 5, sx + 5, sy + 5);
+            for (int i = 0; i < st.lineDefs(); ++i) {
+                const em_map::LineDef l = st.getLineDef(i);
+                if (l.start != n && l.end != n) continue;
+                xorLine(i, l.action > 0 ? 6 : (l.side2 < 0 ? 15 : 12));
+            }
+            break;
+        }
+        case view::kLineDefs: {
+            if (n >= st.lineDefs()) break;
+            xorLine(n, 9);
+            const em_map::LineDef l = st.getLineDef(n);
+            if (extended) highlightTagged(l.tag, view::state().editMode);
+            break;
+        }
+        case view::kSectors: {
+            if (n >= st.sectors()) break;
+            highlightSector(n, 11);
+            const int tag = st.getSector(n).tag;
+            if (extended && tag != 0)
+                for (int i = 0; i < st.lineDefs(); ++i)
+                    if (st.getLineDef(i).tag == tag) xorLine(i, 9);
+            break;
+        }
+        case view::kThings: {
+            if (n >= st.things()) break;
+            const em_map::Thing t = st.getThing(n);
+            const int sx = view::screenX(t.x), sy = view::screenY(t.y);
+            vga::setColor(11);
+            vga::line(sx - 6, sy - 6, sx + 6, sy - 6);
+            vga::line(sx - 6, sy + 6, sx + 6, sy + 6);
+            vga::line(sx - 6, sy - 3, sx - 6, sy + 3);
+            vga::line(sx + 6, sy - 3, sx + 6, sy + 3);
+            break;
+        }
+        default: break;
+    }
+    vga::setWriteMode(vga::WriteMode::Copy);
+    vga::setLineWidth(1);
+}
+
+void highlightSelection() {
+    Selection& s = sel();
+    if (!s.list.empty()) {
+        for (int n : s.list) highlight(n, true, s.mode);
+    } else if (s.marked != kNoObject && s.marked >= 0) {
+        highlight(s.marked, true, view::state().editMode);
+    }
+}
+
+// ---------------------------------------------------------------- picking
+
+namespace {
+
+bool extendedFor(int mode) { return mode == view::kSectors || mode == view::kLineDefs; }
+
+}  // namespace
+
+void updateCurrent(int mouseX, int mouseY) {
+    Selection& s = sel();
+    view::ViewState& vs = view::state();
+    std::vector<view::VisibleEntry>& table = view::visibleTable();
+    if (vs.editMode == view::kSectors) {
+        const int sector = sectorAt(view::mapXAt(mouseX), view::mapYAt(mouseY));
+        if (sector != s.hoveredSector) {
+            highlight(s.hoveredSector, true, view::kSectors);
+            highlight(sector, true, view::kSectors);
+            s.hoveredSector = sector;
+            table.assign(1, view::VisibleEntry{0, 0, static_cast<std::int16_t>(sector)});
+            s.hoveredEntry = sector == kNoObject ? kNoObject : 0;
+            s.current = sector;
+            view::drawInfoPanel(sector);
+        }
+        return;
+    }
+    if (table.empty()) {
+        if (s.hoveredEntry != kNoObject && s.current != kNoObject)
+            highlight(s.current, extendedFor(vs.editMode), vs.editMode);
+        s.current = kNoObject;
+        s.hoveredEntry = kNoObject;
+        return;
+    }
+    const int px = mouseX - ui::layout().mapLeft();
+    long bestDist = -1;
+    int winner = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const double dx = table[i].x - px, dy = table[i].y - mouseY;
+        const long d = view::roundEven(std::sqrt(dx * dx + dy * dy));
+        if (bestDist < 0 || d < bestDist) {
+            bestDist = d;
+            winner = static_cast<int>(i);
+        }
+    }
+    if (winner == s.hoveredEntry) return;
+    // Remove the old highlight in the mode it was drawn in.
+    if (s.hoveredEntry != kNoObject && s.current != kNoObject)
+        highlight(s.current, extendedFor(vs.editMode), vs.editMode);
+    const bool mixed = (vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && s.list.empty() &&
+                       view::lineDefEntries() > 0 && view::lineDefEntries() < static_cast<int>(table.size());
+    if ((vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && s.list.empty()) {
+        const int mode = winner < view::lineDefEntries() ? view::kLineDefs : view::kVertices;
+        if (mixed || view::lineDefEntries() > 0) {
+            if (mode != vs.editMode) ui::showEditMode(vs.editMode, mode);
+            vs.editMode = mode;
+        }
+    }
+    s.hoveredEntry = winner;
+    s.current = table[static_cast<std::size_t>(winner)].object;
+    highlight(s.current, extendedFor(vs.editMode), vs.editMode);
+    view::drawInfoPanel(s.current);
+}
+
+// ---------------------------------------------------------------- the selection
+
+bool toggle(int n) {
+    Selection& s = sel();
+    const int mode = view::state().editMode;
+    if (s.marked != kNoObject && s.marked != kMultiple) {
+        s.marked = kNoObject;
+        showStatus();
+        return false;
+    }
+    if (n == kNoObject || n < 0) return false;
+    if (!s.list.empty() && s.mode != mode) return false;
+    const auto it = std::find(s.list.begin(), s.list.end(), n);
+    if (it != s.list.end()) {
+        *it = s.list.back();
+        s.list.pop_back();
+        if (s.list.empty()) {
+            s.marked = kNoObject;
+            s.mode = 0;
+        }
+    } else {
+        if (static_cast<int>(s.list.size()) >= kMaxSelection) {
+            ui::setPending("*Selection\\The multiple selection holds at most 255 objects.");
+            return false;
+        }
+        s.list.push_back(n);
+        s.marked = kMultiple;
+        s.mode = mode;
+    }
+    showStatus();
+    return true;
+}
+
+void toggleHovered() {
+    Selection& s = sel();
+    const bool wasIn = s.current != kNoObject && contains(s.current);
+    if (s.hoveredEntry == kNoObject || s.current == kNoObject) {
+        toggle(kNoObject);
+        return;
+    }
+    const int mode = view::state().editMode;
+    if (toggle(s.current)) {
+        // The selection highlight of the object goes on or off with it; the
+        // hovered highlight stays as it was.
+        (void)wasIn;
+        highlight(s.current, true, mode);
+    } else {
+        view::state().redraw = true;
+    }
+}
+
+void markHovered() {
+    Selection& s = sel();
+    if (!view::visibleTable().empty()) {
+        s.list.clear();
+        s.mode = 0;
+        if (s.marked != kNoObject || s.hoveredEntry == kNoObject || s.current == kNoObject)
+            s.marked = kNoObject;
+        else
+            s.marked = s.current;
+    } else if (s.list.empty()) {
+        s.marked = kNoObject;
+    }
+    showStatus();
+    view::state().redraw = true;
+}
+
+void clear() {
+    Selection& s = sel();
+    s.list.clear();
+    s.list.shrink_to_fit();
+    s.mode = 0;
+    s.marked = kNoObject;
+}
+
+std::pair<std::string, std::string> statusText() {
+    const Selection& s = sel();
+    if (!s.list.empty()) {
+        static const char* const kAbbr[5] = {"", "Vx", "LD", "Se", "Th"};
+        return {"Mult-Sel:", std::to_string(s.list.size()) + " " + kAbbr[std::clamp(s.mode, 0, 4)]};
+    }
+    if (s.marked != kNoObject && s.marked >= 0) {
+        static const char* const kName[5] = {"", "Vertex", "LineDef", "Sector", "Thing"};
+        return {"Selected:", std::string(kName[std::clamp(view::state().editMode, 0, 4)]) + " " +
+                                 std::to_string(s.marked)};
+    }
+    return {"press F1", "for help"};
+}
+
+void showStatus() {
+    const auto t = statusText();
+    ui::statusBox(t.first, t.second);
+}
+
+Gesture classifyGesture(int dx, int dy) {
+    if (!(dx < -9 || dx > 9 || dy <= -8 || dy >= 6)) return Gesture::Click;
+    if (dy > 20) return Gesture::Things;
+    if (dx - dy > 0) return dx + dy > 0 ? Gesture::Sectors : Gesture::Vertices;
+    if (dx + dy <= 0) return Gesture::LineDefs;
+    return Gesture::ClearSelection;
+}
+
+// ---------------------------------------------------------------- goto
+
+bool objectCentre(int mode, int n, int& x, int& y) {
+    em_map::Store& st = em_map::store();
+    if (!usedObject(mode, n)) return false;
+    std::set<int> verts;
+    switch (mode) {
+        case view::kVertices: verts.insert(n); break;
+        case view::kLineDefs: {
+            const em_map::LineDef l = st.getLineDef(n);
+            verts.insert(l.start);
+            verts.insert(l.end);
+            break;
+        }
+        case view::kSectors:
+            for (int i = 0; i < st.lineDefs(); ++i) {
+                const em_map::LineDef l = st.getLineDef(i);
+                if (l.start >= 0 && lineBordersSector(l, n)) {
+                    verts.insert(l.start);
+                    verts.insert(l.end);
+                }
+            }
+            break;
+        case view::kThings: {
+            const em_map::Thing t = st.getThing(n);
+            x = t.x;
+            y = t.y;
+            return true;
+        }
+        default: return false;
+    }
+    long sx = 0, sy = 0, k = 0;
+    for (int v : verts) {
+        if (!vertexLive(v)) continue;
+        const em_map::Vertex p = st.getVertex(v);
+        sx += p.x;
+        sy += p.y;
+        ++k;
+    }
+    if (k == 0) return false;
+    x = static_cast<int>(sx / k);
+    y = static_cast<int>(sy / k);
+    return true;
+}
+
+bool gotoTarget(int target) {
+    const int mode = view::state().editMode;
+    int x = 0, y = 0;
+    if (!usedObject(mode, target) || !objectCentre(mode, target, x, y)) {
+        ui::setPending("Goto\\Invalid object number.");
+        return false;
+    }
+    Selection& s = sel();
+    s.list.clear();
+    s.mode = 0;
+    s.marked = target;
+    s.current = target;
+    view::drawInfoPanel(target);
+    view::animatedGoto(x, y, 15);
+    return true;
+}
+
+void gotoObject(int direction) {
+    const int mode = view::state().editMode;
+    em_map::Store& st = em_map::store();
+    int target = 0;
+    if (direction == 0) {
+        static const char* const kName[5] = {"", "vertex", "LineDef", "sector", "thing"};
+        const int counts[5] = {0, st.vertices(), st.lineDefs(), st.sectors(), st.things()};
+        const int m = std::clamp(mode, 1, 4);
+        int value = -1;
+        const std::string prompt =
+            std::string("Goto ") + kName[m] + "... (0-" + std::to_string(counts[m] - 1) + ")";
+        if (!ui::enterNumber(value, prompt) || value < 0) return;
+        target = value;
+    } else {
+        const int cur = sel().current;
+        if (cur == kNoObject) return;
+        target = cur + direction;
+    }
+    gotoTarget(target);
+}
+
+// ---------------------------------------------------------------- find
+
+FindHooks& findHooks() { return sel().findHooks; }
+
+namespace {
+
+template <class Pred>
+int selectAll(int mode, int total, Pred pred) {
+    clear();
+    view::ViewState& vs = view::state();
+    if (vs.editMode != mode) ui::showEditMode(vs.editMode, mode);
+    vs.editMode = mode;
+    Selection& s = sel();
+    for (int i = 0; i < total && static_cast<int>(s.list.size()) < kMaxSelection; ++i) {
+        if (!usedObject(mode, i) || !pred(i)) continue;
+        s.list.push_back(i);
+    }
+    if (!s.list.empty()) {
+        s.marked = kMultiple;
+        s.mode = mode;
+    }
+    vs.redraw = true;
+    return count();
+}
+
+std::string kindOf(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(0, colon);
+}
+
+}  // namespace
+
+int findLinesByTag(int tag) {
+    em_map::Store& st = em_map::store();
+    return selectAll(view::kLineDefs, st.lineDefs(), [&](int i) { return st.getLineDef(i).tag == tag; });
+}
+
+int findLinesByAction(int action) {
+    em_map::Store& st = em_map::store();
+    return selectAll(view::kLineDefs, st.lineDefs(), [&](int i) { return st.getLineDef(i).action == action; });
+}
+
+int findLinesByKind(int action) {
+    em_map::Store& st = em_map::store();
+    const auto& nameOf = findHooks().actionName;
+    if (!nameOf) return findLinesByAction(action);
+    const std::string kind = kindOf(nameOf(action));
+    return selectAll(view::kLineDefs, st.lineDefs(),
+                     [&](int i) { return kindOf(nameOf(st.getLineDef(i).action)) == kind; });
+}
+
+int findSectorsByAction(int action, int& untagged) {
+    em_map::Store& st = em_map::store();
+    std::set<int> tags;
+    untagged = 0;
+    for (int i = 0; i < st.lineDefs(); ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
+        if (l.start < 0 || l.action != action) continue;
+        if (l.tag == 0)
+            ++untagged;
+        else
+            tags.insert(l.tag);
+    }
+    return selectAll(view::kSectors, st.sectors(), [&](int i) { return tags.count(st.getSector(i).tag) > 0; });
+}
+
+int findSectorsByTag(int tag) {
+    em_map::Store& st = em_map::store();
+    return selectAll(view::kSectors, st.sectors(), [&](int i) { return st.getSector(i).tag == tag; });
+}
+
+int findSectorsByType(int type) {
+    em_map::Store& st = em_map::store();
+    return selectAll(view::kSectors, st.sectors(), [&](int i) { return st.getSector(i).type == type; });
+}
+
+int findThingsByType(int type) {
+    em_map::Store& st = em_map::store();
+    return selectAll(view::kThings, st.things(), [&](int i) { return st.getThing(i).type == type; });
+}
+
+int findThingsByCategories(unsigned categories) {
+    em_map::Store& st = em_map::store();
+    return selectAll(view::kThings, st.things(), [&](int i) {
+        const int c = view::thingCategory(st.getThing(i).type);
+        return c >= 0 && c < 32 && (categories >> c & 1u) != 0;
+    });
+}
+
+namespace {
+
+// The "Find Things by Kind" box: a set of categories, or 0 for cancel.
+unsigned thingKindDialog() {
+    ui::openBox("Find Things by Kind", 250, 170);
+    const ui::Box b = ui::currentBox();
+    struct Row { const char* label; const char* caption; unsigned set; std::uint8_t code; };
+    const Row rows[7] = {
+        {" Starts & Teleporters", "starts", (1u << 1) | (1u << 8), '1'},
+        {" Keys", "keys", 1u << 3, '2'},
+        {" Weapons & Ammo", "guns", (1u << 4) | (1u << 5), '3'},
+        {" Bonuses (+++)", "bonus", 1u << 6, '4'},
+        {" Monsters", "monsters", 1u << 7, '5'},
+        {" Obstacles & Pictures", "obs/pic", (1u << 9) | (1u << 10), '6'},
+        {findHooks().heretic ? " Sounds" : " Hacked sounds", "sounds", (1u << 11) | (1u << 12), '7'},
+    };
+    for (int i = 0; i < 7; ++i) ui::optionRow(b.top + 24 + 16 * i, rows[i].label, rows[i].caption, ' ', rows[i].code, 0);
+    ui::bottomButton("cancel", 27, 0);
+    const ui::Key k = ui::waitForKey("1234567\x1b");
+    ui::waitForRelease();
+    ui::closeBox();
+    for (const Row& r : rows)
+        if (k.code == r.code) return r.set;
+    return 0;
+}
+
+bool askNumber(const std::string& prompt, int& value) {
+    value = -1;
+    return ui::enterNumber(value, prompt);
+}
+
+}  // namespace
+
+void findObjects() {
+    const std::string oldKeyword = ui::helpKeyword();
+    ui::helpKeyword() = "find objects";
+    const bool note = !sel().list.empty();
+    ui::openBox("Find Objects", 220, note ? 242 : 202);
+    const ui::Box b = ui::currentBox();
+    ui::setTextPosition(b.left + 12, b.top + 24);
+    ui::drawText("Find..");
+    struct Row { const char* label; const char* caption; std::uint8_t code; };
+    const Row rows[8] = {
+        {" Line by trigger/tag", "trigger", '1'}, {" Line by action", "action", '2'},
+        {" Line by kind of action", "kind", '3'},  {" Sector by trigger/tag", "trigger", '4'},
+        {" Sector by action", "action", '5'},      {" Sector by type", "type", '6'},
+        {" Thing by type", "type", '7'},           {" Thing by kind", "kind", '8'},
+    };
+    for (int i = 0; i < 8; ++i) ui::optionRow(b.top + 40 + 16 * i, rows[i].label, rows[i].caption, ' ', rows[i].code, 0);
+    if (note) {
+        ui::setTextPosition(b.left + 12, b.top + 176);
+        ui::wrappedText("Note: The multiple-selection list will be cleared and all found objects will be selected.");
+    }
+    ui::bottomButton("cancel", 27, 0);
+    const ui::Key k = ui::waitForKey("12345678\x1b");
+    ui::waitForRelease();
+    ui::closeBox();
+    ui::helpKeyword() = oldKeyword;
+
+    FindHooks& h = findHooks();
+    int value = -1;
+    int found = -1;
+    auto chooser = [&](const std::function<int()>& f, const char* what) {
+        if (!f) {
+            ui::notAvailable(what);
+            return false;
+        }
+        value = f();
+        return value >= 0;
+    };
+    switch (k.code) {
+        case '1': if (askNumber("LineDef trigger..", value)) found = findLinesByTag(value); break;
+        case '2': if (chooser(h.chooseAction, "Action chooser")) found = findLinesByAction(value); break;
+        case '3': if (chooser(h.chooseAction, "Action chooser")) found = findLinesByKind(value); break;
+        case '4': if (askNumber("Sector trigger..", value)) found = findSectorsByTag(value); break;
+        case '5':
+            if (chooser(h.chooseAction, "Action chooser")) {
+                int untagged = 0;
+                found = findSectorsByAction(value, untagged);
+                if (untagged > 0)
+                    ui::setPending("Find\\No trigger on " + std::to_string(untagged) + " LineDef" +
+                                   (untagged != 1 ? "s" : "") + ".");
+            }
+            break;
+        case '6': if (chooser(h.chooseSectorType, "Sector type chooser")) found = findSectorsByType(value); break;
+        case '7': if (chooser(h.chooseThing, "Thing chooser")) found = findThingsByType(value); break;
+        case '8': {
+            const unsigned set = thingKindDialog();
+            if (set != 0) found = findThingsByCategories(set);
+            break;
+        }
+        default: break;
+    }
+    if (found == 0)
+        ui::statusBox("No^Match", "");
+    else if (found > 0)
+        showStatus();
+}
+
+}  // namespace selection

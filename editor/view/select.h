@@ -1,0 +1,91 @@
+// Picking and selection: the current object under the mouse, the single
+// marked object, the multi-selection with its highlights, stepping to an
+// object by number, and Find Objects.
+#pragma once
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selection {
+
+constexpr int kNoObject = 32767;
+constexpr int kMultiple = -1;        // the marked object when a multi-selection exists
+constexpr int kMaxSelection = 255;
+
+// The state.
+int current();
+int hoveredEntry();
+int hoveredSector();
+int marked();               // 32767 nothing, -1 a multi-selection, else the marked object
+int selectionMode();        // edit mode of the multi-selection, 0 when empty
+int count();
+int selected(int i);        // i from 1
+bool contains(int n);
+const std::vector<int>& list();
+// Back to nothing selected, nothing hovered (a new map).
+void reset();
+// A redraw has drawn the map afresh: no hovered highlight is on screen.
+void forgetHovered();
+
+// The sector that contains a map point, or 32767.
+int sectorAt(int x, int y);
+
+// Update current object after the mouse moved (screen pixels) or a redraw.
+void updateCurrent(int mouseX, int mouseY);
+
+// Toggles object n of the edit mode; false when nothing changed (a mark was
+// cleared instead, n is no object, another mode's selection, or the list is full).
+bool toggle(int n);
+void toggleHovered();
+void markHovered();
+void clear();
+// The status box lines for the selection state.
+std::pair<std::string, std::string> statusText();
+void showStatus();
+
+// Highlights, drawn with exclusive-or so a second drawing removes them.
+void highlight(int n, bool extended, int mode);
+// Highlights the multi-selection in its own mode, or the marked object.
+void highlightSelection();
+
+// The gesture of a primary-button release after moving by (dx, dy) pixels.
+enum class Gesture { Click, Things, Sectors, Vertices, LineDefs, ClearSelection };
+Gesture classifyGesture(int dx, int dy);
+
+// Goto: direction 0 asks for a number, +1 and -1 step from the current object.
+void gotoObject(int direction);
+// Goes to object `target` of the edit mode; false (with "Goto\Invalid object
+// number." as pending message) when it is not a used object.
+bool gotoTarget(int target);
+// The mean position of the object's vertices (a thing's own position).
+bool objectCentre(int mode, int n, int& x, int& y);
+
+// Find Objects. Each criterion clears the selection, sets the edit mode and
+// selects every match in ascending order; returns how many were found.
+int findLinesByTag(int tag);
+int findLinesByAction(int action);
+// LineDefs whose action name has the kind of `action`'s name (text before ':').
+int findLinesByKind(int action);
+// Sectors tagged by a LineDef with that action; `untagged` gets the number of
+// such LineDefs with tag 0.
+int findSectorsByAction(int action, int& untagged);
+int findSectorsByTag(int tag);
+int findSectorsByType(int type);
+int findThingsByType(int type);
+// Things whose category is in the set (bit n for category n).
+int findThingsByCategories(unsigned categories);
+
+// What Find asks outside this module; an empty hook makes that row not
+// available yet. Each returns a negative number when the user cancels.
+struct FindHooks {
+    std::function<int()> chooseAction;
+    std::function<int()> chooseSectorType;
+    std::function<int()> chooseThing;
+    std::function<std::string(int action)> actionName;
+    bool heretic = false;
+};
+FindHooks& findHooks();
+void findObjects();
+
+}  // namespace selection

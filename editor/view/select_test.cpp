@@ -1,0 +1,377 @@
+#include "editor/view/select.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/wad.h"
+#include "editor/map/map_load.h"
+#include "editor/view/view_testing.h"
+#include "platform/memory.h"
+#include "platform/xms.h"
+
+namespace selection {
+namespace {
+
+using view::testing::ViewTest;
+
+TEST_F(ViewTest, SectorAtPointFindsTheRoomOrNothing) {
+    twoRooms();
+    struct Case { int x, y, sector; };
+    const Case cases[] = {
+        {100, 100, 0}, {400, 100, 1}, {10, 250, 0}, {500, 5, 1},
+        {600, 100, kNoObject}, {-5, 100, kNoObject}, {100, 300, kNoObject},
+        // On a horizontal wall: the half-open test counts the top edge in.
+        {100, 256, 0}, {100, 0, kNoObject},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sectorAt(c.x, c.y), c.sector) << c.x << "," << c.y;
+}
+
+TEST_F(ViewTest, SectorAtPointNeedsThreeLineDefs) {
+    em_map::Store& st = em_map::store();
+    st.addVertex(0, 0);
+    st.addVertex(0, 100);
+    st.addSector(em_map::testing::sectorOf(0, 128));
+    em_map::LineDef l;
+    l.start = 0;
+    l.end = 1;
+    l.side1 = static_cast<std::int16_t>(st.addSideDef(em_map::testing::sideOf(0)));
+    st.addLineDef(l);
+    EXPECT_EQ(sectorAt(5, 50), kNoObject);
+}
+
+TEST_F(ViewTest, HoverSwitchesBetweenVerticesAndLineDefs) {
+    twoRoomsInView();
+    view::state().editMode = view::kVertices;
+    view::modePass();
+    // Near L2's midpoint (368, 240).
+    updateCurrent(369, 243);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    // Near vertex 2 (368, 138).
+    updateCurrent(367, 139);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(view::state().editMode, view::kVertices);
+    // Near vertex 5 (572, 342).
+    updateCurrent(570, 340);
+    EXPECT_EQ(current(), 5);
+    // Near L4's midpoint (384, 256) -> (470, 138).
+    updateCurrent(470, 139);
+    EXPECT_EQ(current(), 4);
+    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+}
+
+TEST_F(ViewTest, HoverHighlightIsRemovedWhenTheMouseMovesOn) {
+    twoRoomsInView();
+    view::state().editMode = view::kLineDefs;
+    view::clearMapArea();
+    view::backgroundPass(false, false);
+    view::modePass();
+    const int before = pixel(164, 200);  // on L0
+    ASSERT_EQ(before, 3);
+    updateCurrent(164 + 3, 240);
+    ASSERT_EQ(current(), 0);
+    EXPECT_EQ(pixel(164, 200), 3 ^ 9);
+    updateCurrent(572 - 3, 240);
+    EXPECT_EQ(current(), 5);
+    EXPECT_EQ(pixel(164, 200), 3);
+}
+
+TEST_F(ViewTest, SectorsModePicksTheSectorUnderTheMouse) {
+    twoRoomsInView();
+    view::state().editMode = view::kSectors;
+    view::modePass();
+    updateCurrent(470, 240);  // (384, 128)
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(hoveredSector(), 1);
+    ASSERT_EQ(view::visibleTable().size(), 1u);
+    EXPECT_EQ(view::visibleTable()[0].object, 1);
+    updateCurrent(470, 103);  // (384, 300): outside every sector
+    EXPECT_EQ(current(), kNoObject);
+}
+
+TEST_F(ViewTest, EmptyTableMeansNoCurrentObject) {
+    view::state().editMode = view::kThings;
+    view::modePass();
+    updateCurrent(300, 300);
+    EXPECT_EQ(current(), kNoObject);
+}
+
+TEST_F(ViewTest, TogglingTwiceRestoresTheSelectionButMovesTheLast) {
+    twoRooms();
+    view::state().editMode = view::kLineDefs;
+    for (int n : {1, 3, 5}) EXPECT_TRUE(toggle(n));
+    EXPECT_EQ(marked(), kMultiple);
+    EXPECT_EQ(selectionMode(), view::kLineDefs);
+    EXPECT_TRUE(toggle(1));
+    EXPECT_EQ(list(), (std::vector<int>{5, 3}));
+    EXPECT_TRUE(toggle(1));
+    EXPECT_EQ(list(), (std::vector<int>{5, 3, 1}));
+    EXPECT_EQ(selected(1), 5);
+    EXPECT_EQ(selected(4), kNoObject);
+    EXPECT_EQ(statusText(), (std::pair<std::string, std::string>{"Mult-Sel:", "3 LD"}));
+    for (int n : {5, 3, 1}) toggle(n);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(marked(), kNoObject);
+    EXPECT_EQ(selectionMode(), 0);
+    EXPECT_EQ(statusText().first, "press F1");
+}
+
+TEST_F(ViewTest, ToggleWithASingleMarkOnlyClearsTheMark) {
+    twoRoomsInView();
+    view::state().editMode = view::kLineDefs;
+    view::modePass();
+    updateCurrent(368, 240);
+    markHovered();
+    ASSERT_EQ(marked(), 2);
+    EXPECT_EQ(statusText(), (std::pair<std::string, std::string>{"Selected:", "LineDef 2"}));
+    EXPECT_FALSE(toggle(4));
+    EXPECT_EQ(marked(), kNoObject);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(ViewTest, ObjectsOfAnotherModeCannotJoinTheSelection) {
+    twoRooms();
+    view::state().editMode = view::kLineDefs;
+    toggle(2);
+    view::state().editMode = view::kVertices;
+    EXPECT_FALSE(toggle(4));
+    EXPECT_EQ(list(), std::vector<int>{2});
+    EXPECT_FALSE(toggle(kNoObject));
+}
+
+TEST_F(ViewTest, SelectionHoldsAtMost255Objects) {
+    view::state().editMode = view::kThings;
+    for (int i = 0; i < 255; ++i) ASSERT_TRUE(toggle(i));
+    EXPECT_FALSE(toggle(255));
+    EXPECT_EQ(count(), 255);
+    EXPECT_FALSE(contains(255));
+    EXPECT_TRUE(toggle(0));
+    EXPECT_EQ(selected(1), 254);
+}
+
+TEST_F(ViewTest, MarkHoveredClearsTheSelectionAndTogglesTheMark) {
+    twoRoomsInView();
+    view::state().editMode = view::kLineDefs;
+    toggle(1);
+    view::modePass();
+    updateCurrent(368, 240);
+    markHovered();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(marked(), kNoObject);  // something was marked (the selection): cleared
+    markHovered();
+    EXPECT_EQ(marked(), 2);
+    markHovered();
+    EXPECT_EQ(marked(), kNoObject);
+}
+
+TEST_F(ViewTest, GesturesByDirection) {
+    struct Case { int dx, dy; Gesture g; };
+    const Case cases[] = {
+        {0, 0, Gesture::Click},     {9, 5, Gesture::Click},        {-9, -7, Gesture::Click},
+        {0, 30, Gesture::Things},   {30, 0, Gesture::Sectors},     {20, -10, Gesture::Sectors},
+        {10, -30, Gesture::Vertices}, {-30, 0, Gesture::LineDefs}, {0, -8, Gesture::Vertices},
+        {-30, 10, Gesture::LineDefs}, {-10, 20, Gesture::ClearSelection}, {0, 6, Gesture::ClearSelection},
+    };
+    for (const Case& c : cases) EXPECT_EQ(classifyGesture(c.dx, c.dy), c.g) << c.dx << "," << c.dy;
+}
+
+TEST_F(ViewTest, SelectionIsHighlightedInItsOwnMode) {
+    twoRoomsInView();
+    view::state().editMode = view::kLineDefs;
+    toggle(0);
+    view::clearMapArea();
+    view::backgroundPass(true, false);
+    EXPECT_EQ(pixel(164, 200), 7 ^ 9);
+    // Drawing the highlight again removes it.
+    highlight(0, true, view::kLineDefs);
+    EXPECT_EQ(pixel(164, 200), 7);
+}
+
+TEST_F(ViewTest, SectorHighlightShowsTaggedLineDefs) {
+    twoRoomsInView();
+    em_map::LineDef l = em_map::store().getLineDef(0);
+    l.tag = 7;
+    em_map::store().putLineDef(0, l);
+    view::clearMapArea();
+    view::backgroundPass(false, false);
+    highlight(1, true, view::kSectors);
+    EXPECT_EQ(pixel(572, 240), 3 ^ 11);  // the right room's east wall
+    EXPECT_EQ(pixel(164, 240), 3 ^ 9);   // the LineDef with the sector's tag
+}
+
+TEST_F(ViewTest, GotoRefusesAnUnusedNumber) {
+    twoRooms();
+    view::state().editMode = view::kLineDefs;
+    EXPECT_FALSE(gotoTarget(7));
+    EXPECT_EQ(ui::pendingMessage(), "Goto\\Invalid object number.");
+    ui::pendingMessage().clear();
+    EXPECT_FALSE(gotoTarget(-1));
+    EXPECT_EQ(ui::pendingMessage(), "Goto\\Invalid object number.");
+}
+
+TEST_F(ViewTest, GotoMovesToTheObjectAndMarksIt) {
+    twoRooms();
+    view::state().editMode = view::kSectors;
+    view::state().zoom = 50;
+    ASSERT_TRUE(gotoTarget(1));
+    EXPECT_EQ(marked(), 1);
+    EXPECT_EQ(view::state().centreX, (256 + 256 + 512 + 512) / 4);
+    EXPECT_EQ(view::state().centreY, 128);
+    EXPECT_EQ(view::state().zoom, 15);
+}
+
+TEST_F(ViewTest, GotoNextAndPreviousStepFromTheCurrentObject) {
+    twoRoomsInView();
+    view::state().editMode = view::kLineDefs;
+    gotoObject(1);  // no current object: nothing
+    EXPECT_EQ(marked(), kNoObject);
+    view::modePass();
+    updateCurrent(368, 240);
+    ASSERT_EQ(current(), 2);
+    gotoObject(1);
+    EXPECT_EQ(marked(), 3);
+    gotoObject(-1);  // from 3
+    EXPECT_EQ(marked(), 2);
+}
+
+class GotoPrompt : public ViewTest {
+protected:
+    std::string script() const override { return "text 4\nkey Enter\n"; }
+};
+
+TEST_F(GotoPrompt, NumberEntryGoesToTheTypedObject) {
+    twoRooms();
+    view::state().editMode = view::kVertices;
+    gotoObject(0);
+    EXPECT_EQ(marked(), 4);
+    EXPECT_EQ(view::state().centreX, 512);
+    EXPECT_EQ(view::state().centreY, 256);
+}
+
+TEST_F(ViewTest, FindByTagSelectsInAscendingOrder) {
+    twoRooms();
+    em_map::Store& st = em_map::store();
+    for (int i : {5, 1, 3}) {
+        em_map::LineDef l = st.getLineDef(i);
+        l.tag = 9;
+        l.action = static_cast<std::int16_t>(i == 3 ? 0 : 62);
+        st.putLineDef(i, l);
+    }
+    toggle(kNoObject);
+    view::state().editMode = view::kThings;
+    EXPECT_EQ(findLinesByTag(9), 3);
+    EXPECT_EQ(list(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    EXPECT_EQ(marked(), kMultiple);
+    EXPECT_EQ(findLinesByAction(62), 2);
+    EXPECT_EQ(findSectorsByTag(7), 1);
+    EXPECT_EQ(list(), std::vector<int>{1});
+    EXPECT_EQ(findSectorsByType(5), 0);
+    EXPECT_EQ(marked(), kNoObject);
+}
+
+TEST_F(ViewTest, SectorByActionCountsLineDefsWithoutATrigger) {
+    twoRooms();
+    em_map::Store& st = em_map::store();
+    em_map::LineDef l = st.getLineDef(0);
+    l.action = 1;
+    st.putLineDef(0, l);
+    l = st.getLineDef(4);
+    l.action = 1;
+    st.putLineDef(4, l);
+    int untagged = 0;
+    EXPECT_EQ(findSectorsByAction(1, untagged), 0);
+    EXPECT_EQ(untagged, 2);
+    l.tag = 7;
+    st.putLineDef(4, l);
+    EXPECT_EQ(findSectorsByAction(1, untagged), 1);
+    EXPECT_EQ(untagged, 1);
+    EXPECT_EQ(list(), std::vector<int>{1});
+}
+
+TEST_F(ViewTest, FindThingsByKindAndByActionKind) {
+    em_map::Store& st = em_map::store();
+    st.addThing(em_map::Thing{0, 0, 0, 3004, 7});
+    st.addThing(em_map::Thing{10, 0, 0, 1, 7});
+    st.addThing(em_map::Thing{20, 0, 0, 3004, 7});
+    EXPECT_EQ(findThingsByCategories(1u << 7), 2);
+    EXPECT_EQ(list(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(findThingsByCategories((1u << 1) | (1u << 8)), 1);
+    EXPECT_EQ(findThingsByType(1), 1);
+
+    twoRooms();
+    for (auto [i, a] : {std::pair{0, 1}, std::pair{1, 26}, std::pair{2, 11}}) {
+        em_map::LineDef l = st.getLineDef(i);
+        l.action = static_cast<std::int16_t>(a);
+        st.putLineDef(i, l);
+    }
+    findHooks().actionName = [](int a) {
+        return a == 1 || a == 26 ? std::string("Door: open") : std::string("Exit: normal");
+    };
+    EXPECT_EQ(findLinesByKind(26), 2);
+    EXPECT_EQ(list(), (std::vector<int>{0, 1}));
+}
+
+class FindDialog : public ViewTest {
+protected:
+    std::string script() const override { return "key 4\ntext 7\nkey Enter\n"; }
+};
+
+TEST_F(FindDialog, SectorByTagThroughTheDialog) {
+    twoRooms();
+    findObjects();
+    EXPECT_EQ(view::state().editMode, view::kSectors);
+    EXPECT_EQ(list(), std::vector<int>{1});
+}
+
+// Freedoom's MAP01: every drawn object can be picked where it is drawn, and
+// the player starts stand in sectors.
+TEST_F(ViewTest, FreedoomMap01PicksWhatItDraws) {
+    const std::string path = "/usr/share/games/doom/freedoom2.wad";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
+    platform::memory::setBudget(4000000);
+    platform::xms::setCapacityKB(65536);
+    wad::WadFile iwad;
+    ASSERT_EQ(iwad.open(path), wad::OpenError::None);
+    std::vector<wad::WadFile*> wads{&iwad};
+    em_map::MapSource src;
+    src.wads = wads;
+    src.game = em_map::Game::Doom2;
+    em_map::mapState().mapNumber = 1;
+    ASSERT_EQ(em_map::loadMap(src, 100, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
+    em_map::Store& st = em_map::store();
+    ASSERT_TRUE(view::centreMap());
+    view::state().zoom = 50;
+
+    for (int mode : {view::kLineDefs, view::kThings}) {
+        view::state().editMode = mode;
+        view::fullRedraw();
+        const std::vector<view::VisibleEntry> table = view::visibleTable();
+        ASSERT_GT(table.size(), 20u);
+        for (std::size_t i = 0; i < table.size(); i += 7) {
+            forgetHovered();
+            view::state().editMode = mode;
+            updateCurrent(table[i].x + 96, table[i].y);
+            // The winner stands exactly under the mouse (coincident entries
+            // may share the spot).
+            const auto& now = view::visibleTable();
+            ASSERT_NE(hoveredEntry(), kNoObject);
+            EXPECT_EQ(now[static_cast<std::size_t>(hoveredEntry())].x, table[i].x);
+            EXPECT_EQ(now[static_cast<std::size_t>(hoveredEntry())].y, table[i].y);
+        }
+    }
+    int starts = 0;
+    for (int i = 0; i < st.things(); ++i) {
+        const em_map::Thing t = st.getThing(i);
+        if (t.type < 1 || t.type > 4) continue;
+        ++starts;
+        const int s = sectorAt(t.x, t.y);
+        EXPECT_NE(s, kNoObject) << "thing " << i;
+        EXPECT_LT(s, st.sectors());
+    }
+    EXPECT_GE(starts, 1);
+}
+
+}  // namespace
+}  // namespace selection

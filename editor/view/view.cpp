@@ -1,0 +1,788 @@
+#include "editor/view/view.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "editor/map/em_map.h"
+#include "editor/map/map_host.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/ui/text.h"
+#include "editor/view/select.h"
+#include "editor/wad/catalog.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+namespace view {
+
+namespace vga = platform::vga;
+
+namespace {
+
+struct Module {
+    ViewState state;
+    std::vector<VisibleEntry> table;
+    int lineEntries = 0;
+    std::array<std::string, 9> bands;
+    std::array<bool, 9> bandValid{};
+    bool lowMemoryWarned = false;
+    std::function<int(int)> categoryHook;
+    std::function<int(int)> radiusHook;
+};
+
+Module& mod() {
+    static Module m;
+    return m;
+}
+
+constexpr int kCoordMax = 32767;
+constexpr int kCoordMin = -32767;  // -32768 marks a deleted vertex
+
+std::int16_t clampCoord(long v) {
+    return static_cast<std::int16_t>(std::clamp<long>(v, kCoordMin, kCoordMax));
+}
+
+void requestRedraw() { mod().state.redraw = true; }
+
+bool vertexLive(const em_map::Vertex& v) { return v.x != em_map::kDeletedCoord; }
+
+}  // namespace
+
+ViewState& state() { return mod().state; }
+
+void resetState() {
+    Module& m = mod();
+    m.state = ViewState{};
+    m.table.clear();
+    m.lineEntries = 0;
+    m.bandValid.fill(false);
+    m.lowMemoryWarned = false;
+}
+
+std::function<int(int)>& thingCategoryHook() { return mod().categoryHook; }
+std::function<int(int)>& thingRadiusHook() { return mod().radiusHook; }
+
+int thingCategory(int type) {
+    if (mod().categoryHook) return mod().categoryHook(type);
+    return datafiles::thingInfo(type).kind();
+}
+
+namespace {
+int thingRadius(int type) {
+    if (mod().radiusHook) return mod().radiusHook(type);
+    return datafiles::thingInfo(type).radius;
+}
+}  // namespace
+
+int viewHalfWidth() { return ui::layout().viewCentreX(); }
+int mapCentreOnScreen() { return ui::layout().mapCentreX(); }
+
+long roundEven(double v) { return std::lrint(v); }
+
+std::int32_t screenX(std::int32_t mapX) {
+    const ViewState& s = state();
+    return ((mapX - s.centreX) * 8) / s.zoom + viewHalfWidth();
+}
+
+std::int32_t screenY(std::int32_t mapY) {
+    const ViewState& s = state();
+    return 240 - ((mapY - s.centreY) * 8) / s.zoom;
+}
+
+int mapXAt(int pixelX) {
+    const ViewState& s = state();
+    return clampCoord(roundEven((pixelX - mapCentreOnScreen()) / 8.0 * s.zoom + s.centreX));
+}
+
+int mapYAt(int pixelY) {
+    const ViewState& s = state();
+    return clampCoord(roundEven((pixelY - 240) / 8.0 * -s.zoom + s.centreY));
+}
+
+void clampZoom() { state().zoom = std::clamp(state().zoom, kMinZoom, kMaxZoom); }
+
+void zoomIn() {
+    ViewState& s = state();
+    s.zoom = s.zoom - s.zoom / 25 - 1;
+    clampZoom();
+    requestRedraw();
+}
+
+void zoomOut() {
+    ViewState& s = state();
+    s.zoom = s.zoom + s.zoom / 25 + 1;
+    clampZoom();
+    requestRedraw();
+}
+
+namespace {
+int panStep() { return 1000 / state().zoom + 1; }
+}  // namespace
+
+void panUp() { state().centreY = clampCoord(state().centreY + panStep()); requestRedraw(); }
+void panDown() { state().centreY = clampCoord(state().centreY - panStep()); requestRedraw(); }
+void panRight() { state().centreX = clampCoord(state().centreX + panStep()); requestRedraw(); }
+void panLeft() { state().centreX = clampCoord(state().centreX - panStep()); requestRedraw(); }
+
+void panByMouse(int dx, int dy) {
+    ViewState& s = state();
+    long mx = (static_cast<long>(dx) * 1500) / (s.zoom + 67);
+    long my = (static_cast<long>(dy) * 1500) / (s.zoom + 67);
+    if (s.reversePanning) {
+        mx = -mx;
+        my = -my;
+    }
+    s.centreX = clampCoord(s.centreX - mx);
+    s.centreY = clampCoord(s.centreY + my);
+    requestRedraw();
+}
+
+void zoomByMouse(int dy) {
+    ViewState& s = state();
+    if (dy < -1)
+        s.zoom = s.zoom + (dy * s.zoom) / 50 - 1;
+    else if (dy > 1)
+        s.zoom = s.zoom + (dy * s.zoom) / 50 + 1;
+    else
+        return;
+    clampZoom();
+    requestRedraw();
+}
+
+void computeWindow() {
+    ViewState& s = state();
+    s.window.x1 = s.centreX - 59 * s.zoom;
+    s.window.x2 = s.centreX + 71 * s.zoom;
+    s.window.y1 = s.centreY - 55 * s.zoom;
+    s.window.y2 = s.centreY + 55 * s.zoom;
+}
+
+bool visible(std::int32_t x, std::int32_t y) { return state().window.inside(x, y); }
+
+bool onScreen(std::int32_t sx, std::int32_t sy) {
+    return sx >= 0 && sx < 2 * viewHalfWidth() && sy >= 0 && sy <= 479;
+}
+
+bool centreMap() {
+    em_map::Store& st = em_map::store();
+    long sx = 0, sy = 0, n = 0;
+    for (int i = 0; i < st.vertices(); ++i) {
+        const em_map::Vertex v = st.getVertex(i);
+        if (!vertexLive(v)) continue;
+        sx += v.x;
+        sy += v.y;
+        ++n;
+    }
+    if (n == 0) return false;
+    state().centreX = clampCoord(sx / n);
+    state().centreY = clampCoord(sy / n);
+    requestRedraw();
+    return true;
+}
+
+std::vector<VisibleEntry>& visibleTable() { return mod().table; }
+int& lineDefEntries() { return mod().lineEntries; }
+
+// ---------------------------------------------------------------- drawing
+
+void clearMapArea() {
+    ui::setMapViewport();
+    vga::setFillColor(5);
+    const vga::Viewport v = vga::viewport();
+    vga::bar(0, 0, v.x2 - v.x1, v.y2 - v.y1);
+}
+
+bool gridDense() {
+    const ViewState& s = state();
+    if (s.gridSize <= 0) return true;
+    const int left = mapXAt(ui::layout().mapLeft());
+    const int right = mapXAt(639);
+    const int first = left / s.gridSize, last = right / s.gridSize;
+    return last - first >= 70;
+}
+
+void drawGrid() {
+    const ViewState& s = state();
+    if (!s.grid || gridDense()) return;
+    const int g = s.gridSize;
+    const int left = mapXAt(ui::layout().mapLeft()), right = mapXAt(639);
+    const int top = mapYAt(0), bottom = mapYAt(479);
+    std::array<int, 71> xs{}, ys{};
+    int nx = 0, ny = 0;
+    for (int c = left / g; c <= right / g && nx < 70; ++c) xs[nx++] = screenX(c * g);
+    for (int r = top / g; r >= bottom / g && ny < 70; --r) ys[ny++] = screenY(r * g);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) vga::putPixel(xs[i], ys[j], 11);
+}
+
+void drawOrigin() {
+    const ViewState& s = state();
+    if (!s.origin) return;
+    if (!visible(-100, -100) || !visible(100, 100)) return;
+    const int x1 = screenX(-100), x2 = screenX(100), y1 = screenY(100), y2 = screenY(-100);
+    if (!onScreen(x1, y1) || !onScreen(x2, y2)) return;
+    vga::setColor(11);
+    vga::line(screenX(0), y1, screenX(0), y2);
+    vga::line(x1, screenY(0), x2, screenY(0));
+}
+
+void drawLineDef(int i, int colour) {
+    em_map::Store& st = em_map::store();
+    const em_map::LineDef l = st.getLineDef(i);
+    if (l.start < 0) return;
+    const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
+    vga::setColor(colour);
+    vga::line(screenX(a.x), screenY(a.y), screenX(b.x), screenY(b.y));
+}
+
+namespace {
+
+// The 8-direction vector of an angle in degrees, screen y down.
+void facing(int angle, int& vx, int& vy) {
+    static constexpr int kX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static constexpr int kY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    int a = angle % 360;
+    if (a < 0) a += 360;
+    const int d = ((a + 22) / 45) % 8;
+    vx = kX[d];
+    vy = kY[d];
+}
+
+void enhancedLine(int x1, int y1, int x2, int y2, int h1, int h2, int colour) {
+    vga::setColor(colour);
+    vga::line(x1 - h1 / 16, y1 - h1 / 8, x2 - h2 / 16, y2 - h2 / 8);
+}
+
+void drawEnhanced(int i, const em_map::LineDef& l, const em_map::DisplayRecord& d, int x1, int y1, int x2,
+                  int y2) {
+    const int ceiling = d.w[6] & ~3;
+    const int floor = d.w[7];
+    if (l.side2 < 0) {
+        enhancedLine(x1, y1, x2, y2, ceiling, ceiling, 3);
+        enhancedLine(x1, y1, x1, y1, floor, ceiling, 3);
+        enhancedLine(x2, y2, x2, y2, floor, ceiling, 3);
+        enhancedLine(x1, y1, x2, y2, floor, floor, 3);
+        return;
+    }
+    em_map::Store& st = em_map::store();
+    const int back = st.sideSector(i + em_map::kSecondSide);
+    const int backFloor = back != em_map::kNoObject ? st.getSector(back).floor : floor;
+    enhancedLine(x1, y1, x2, y2, backFloor, backFloor, 8);
+    enhancedLine(x1, y1, x2, y2, floor, floor, 3);
+}
+
+int lineColour(const em_map::LineDef& l, int base) {
+    const bool twoSided = l.side2 >= 0;
+    if (!twoSided) return l.action > 0 ? 10 : base;
+    return l.action > 0 ? 2 : 8;
+}
+
+}  // namespace
+
+void drawThingGlyph(int sx, int sy, int category, int angle, int colour) {
+    vga::setColor(colour);
+    int vx = 0, vy = 0;
+    switch (category) {
+        case 1:  // start
+            vga::circle(sx, sy, 4);
+            facing(angle, vx, vy);
+            vga::line(sx, sy, sx + 2 * 3 * vx, sy + 2 * 3 * vy);
+            break;
+        case 3:  // key: a ring and a bit
+            vga::circle(sx - 2, sy, 2);
+            vga::line(sx, sy, sx + 3, sy);
+            vga::line(sx + 3, sy, sx + 3, sy + 2);
+            break;
+        case 4:  // weapon: a barrel and a grip
+            vga::line(sx - 3, sy - 1, sx + 3, sy - 1);
+            vga::line(sx - 2, sy - 1, sx - 2, sy + 2);
+            break;
+        case 5:  // ammunition: a small upright box
+            vga::rectangle(sx - 1, sy - 2, sx + 1, sy + 2);
+            break;
+        case 6:  // bonus: a plus
+            vga::line(sx - 2, sy, sx + 2, sy);
+            vga::line(sx, sy - 2, sx, sy + 2);
+            break;
+        case 7:  // monster
+            vga::circle(sx, sy, 2);
+            facing(angle, vx, vy);
+            vga::line(sx, sy, sx + 2 * 2 * vx, sy + 2 * 2 * vy);
+            break;
+        case 8:
+        case 10:  // teleport destination, picture: a diagonal cross
+            vga::line(sx - 2, sy - 2, sx + 2, sy + 2);
+            vga::line(sx - 2, sy + 2, sx + 2, sy - 2);
+            break;
+        case 9:  // obstacle
+            vga::circle(sx, sy, 2);
+            break;
+        case 11:
+        case 12:  // sound
+            vga::setColor(7);
+            vga::circle(sx, sy, 6);
+            vga::setColor(8);
+            vga::circle(sx, sy, 4);
+            vga::setColor(14);
+            vga::rectangle(sx - 1, sy - 1, sx + 1, sy + 1);
+            break;
+        default:  // unknown
+            vga::setColor(12);
+            vga::rectangle(sx - 2, sy - 3, sx + 2, sy + 1);
+            vga::putPixel(sx, sy + 3, 12);
+            break;
+    }
+}
+
+namespace {
+
+int radiusColour(int category) {
+    switch (category) {
+        case 1: case 3: case 8: return 2;
+        case 4: case 5: case 6: return 6;
+        case 7: return 12;
+        case 9: case 10: return 1;
+        default: return -1;
+    }
+}
+
+bool thingPasses(const em_map::Thing& t) {
+    const ViewState& s = state();
+    switch (s.thingView) {
+        case ThingView::Any: return (t.flags & s.thingMask) != 0;
+        case ThingView::Equal: return t.flags == s.thingMask;
+        case ThingView::All: break;
+    }
+    return true;
+}
+
+void linesPass(bool withVertices) {
+    em_map::Store& st = em_map::store();
+    std::vector<VisibleEntry>& table = mod().table;
+    const bool enhanced = state().enhanced;
+    const int n = st.lineDefs();
+    for (int i = 0; i < n; ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
+        if (l.start < 0) continue;
+        const em_map::DisplayRecord d = st.display(i);
+        if (!visible(d.w[0], d.w[1])) continue;
+        const int mx = screenX(d.w[0]), my = screenY(d.w[1]);
+        if (onScreen(mx, my))
+            table.push_back({static_cast<std::int16_t>(mx), static_cast<std::int16_t>(my),
+                             static_cast<std::int16_t>(i)});
+        vga::setColor(1);
+        vga::line(mx, my, screenX(d.w[2]), screenY(d.w[3]));
+        if (l.side2 >= 0) {
+            drawLineDef(i, l.action > 0 ? 2 : 8);
+        } else if (enhanced) {
+            drawLineDef(i, l.action > 0 ? 2 : 7);
+        }
+    }
+    mod().lineEntries = static_cast<int>(table.size());
+    if (!withVertices) return;
+    for (int i = 0; i < st.vertices(); ++i) {
+        const em_map::Vertex v = st.getVertex(i);
+        if (!vertexLive(v) || !visible(v.x, v.y)) continue;
+        const int sx = screenX(v.x), sy = screenY(v.y);
+        if (onScreen(sx, sy))
+            table.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
+                             static_cast<std::int16_t>(i)});
+    }
+}
+
+void verticesPass() {
+    em_map::Store& st = em_map::store();
+    std::vector<VisibleEntry>& table = mod().table;
+    const int marked = selection::marked();
+    for (int i = 0; i < st.vertices(); ++i) {
+        const em_map::Vertex v = st.getVertex(i);
+        if (!vertexLive(v) || !visible(v.x, v.y)) continue;
+        const int sx = screenX(v.x), sy = screenY(v.y);
+        if (!onScreen(sx, sy)) continue;
+        vga::setColor(marked == kNoObject || marked == i ? 14 : 6);
+        vga::rectangle(sx - 2, sy - 2, sx + 2, sy + 2);
+        table.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
+                         static_cast<std::int16_t>(i)});
+    }
+    mod().lineEntries = 0;
+}
+
+void thingsPass() {
+    em_map::Store& st = em_map::store();
+    std::vector<VisibleEntry>& table = mod().table;
+    const ViewState& s = state();
+    const int marked = selection::marked();
+    for (int i = 0; i < st.things(); ++i) {
+        const em_map::Thing t = st.getThing(i);
+        if (!visible(t.x, t.y)) continue;
+        const int sx = screenX(t.x), sy = screenY(t.y);
+        if (!onScreen(sx, sy)) continue;
+        const int category = thingCategory(t.type);
+        if (!thingPasses(t)) {
+            vga::putPixel(sx, sy, 5);
+            drawThingGlyph(sx, sy, category, t.angle, 8);
+            continue;
+        }
+        table.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
+                         static_cast<std::int16_t>(i)});
+        const bool highlighted =
+            marked == kNoObject || (marked == -1 && selection::contains(i));
+        drawThingGlyph(sx, sy, category, t.angle, highlighted ? 14 : 6);
+        const bool circle = (s.circleAll && highlighted) || (s.circleFoes && category == 7);
+        const int rc = radiusColour(category);
+        if (circle && rc >= 0) {
+            const int r = thingRadius(t.type) * 8 / s.zoom;
+            if (r > 0) {
+                vga::setColor(rc);
+                vga::circle(sx, sy, r);
+            }
+        }
+    }
+    mod().lineEntries = 0;
+}
+
+}  // namespace
+
+void backgroundPass(bool highlight, bool dimThings) {
+    ui::setMapViewport();
+    computeWindow();
+    vga::setWriteMode(vga::WriteMode::Copy);
+    vga::setLineWidth(1);
+    em_map::Store& st = em_map::store();
+    const ViewState& s = state();
+    if (s.grid) drawGrid();
+    drawOrigin();
+    if (dimThings) {
+        for (int i = 0; i < st.things(); ++i) {
+            const em_map::Thing t = st.getThing(i);
+            if (visible(t.x, t.y)) vga::putPixel(screenX(t.x), screenY(t.y), 8);
+        }
+    }
+    const int base = selection::marked() != kNoObject ? 7 : 3;
+    const int n = st.lineDefs();
+    for (int i = 0; i < n; ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
+        if (l.start < 0) continue;
+        const em_map::DisplayRecord d = st.display(i);
+        if (!visible(d.w[0], d.w[1])) continue;
+        const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
+        const int x1 = screenX(a.x), y1 = screenY(a.y), x2 = screenX(b.x), y2 = screenY(b.y);
+        if (s.enhanced) {
+            drawEnhanced(i, l, d, x1, y1, x2, y2);
+        } else {
+            vga::setColor(lineColour(l, base));
+            vga::line(x1, y1, x2, y2);
+        }
+    }
+    if (highlight) {
+        mod().table.clear();
+        mod().lineEntries = 0;
+        selection::highlightSelection();
+    }
+}
+
+void modePass() {
+    ui::setMapViewport();
+    computeWindow();
+    vga::setWriteMode(vga::WriteMode::Copy);
+    vga::setLineWidth(1);
+    mod().table.clear();
+    mod().lineEntries = 0;
+    const int mode = state().editMode;
+    if (mode == kSectors) {
+        mod().table.push_back({0, 0, static_cast<std::int16_t>(selection::hoveredSector())});
+        return;
+    }
+    if (mode == kThings) {
+        thingsPass();
+        return;
+    }
+    const int selMode = selection::selectionMode();
+    if (selMode == kVertices)
+        verticesPass();
+    else
+        linesPass(selMode != kLineDefs);
+}
+
+void fullRedraw() {
+    clearMapArea();
+    backgroundPass(true, true);
+    modePass();
+    selection::forgetHovered();
+    state().redraw = false;
+}
+
+void quickRedraw() {
+    backgroundPass(true, true);
+    modePass();
+    selection::forgetHovered();
+    state().redraw = false;
+}
+
+void redrawAfterChange(bool dirty) {
+    clearMapArea();
+    backgroundPass(true, false);
+    if (dirty) modePass();
+    selection::forgetHovered();
+    state().redraw = false;
+}
+
+void animatedZoom(int target) {
+    ViewState& s = state();
+    target = std::clamp(target, kMinZoom, kMaxZoom);
+    while (std::abs(s.zoom - target) > 5) {
+        s.zoom += s.zoom < target ? 5 : -5;
+        clearMapArea();
+        backgroundPass(false, false);
+    }
+    s.zoom = target;
+    fullRedraw();
+}
+
+void animatedPan(int targetX, int targetY) {
+    ViewState& s = state();
+    targetX = clampCoord(targetX);
+    targetY = clampCoord(targetY);
+    const double dx = targetX - s.centreX, dy = targetY - s.centreY;
+    const long steps = roundEven(std::sqrt(dx * dx + dy * dy)) / (s.enhanced ? 200 : 150);
+    if (steps > 1) {
+        const int x0 = s.centreX, y0 = s.centreY;
+        for (long k = 1; k < steps; ++k) {
+            s.centreX = clampCoord(x0 + static_cast<long>(dx * k / steps));
+            s.centreY = clampCoord(y0 + static_cast<long>(dy * k / steps));
+            clearMapArea();
+            backgroundPass(false, false);
+        }
+    }
+    s.centreX = static_cast<std::int16_t>(targetX);
+    s.centreY = static_cast<std::int16_t>(targetY);
+    fullRedraw();
+}
+
+void animatedGoto(int targetX, int targetY, int targetZoom) {
+    if (targetZoom < state().zoom) {
+        animatedPan(targetX, targetY);
+        animatedZoom(targetZoom);
+    } else {
+        animatedZoom(targetZoom);
+        animatedPan(targetX, targetY);
+    }
+}
+
+// ---------------------------------------------------------------- status lines
+
+std::string mapNameText() {
+    const ViewState& s = state();
+    const em_map::MapState& m = em_map::mapState();
+    std::string t;
+    if (s.game == em_map::Game::Doom2) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%02d", m.mapNumber);
+        t = std::string("\x15\x16") + buf;  // "MA" "P"
+    } else {
+        const int e = (m.mapNumber - 1) / 9 + 1, n = (m.mapNumber - 1) % 9 + 1;
+        t = "\x13" + std::to_string(e) + "\x14" + std::to_string(n);  // "E" "M"
+    }
+    if (m.modified) t += " *";
+    return t;
+}
+
+std::string zoomText() {
+    const long f = roundEven(5000.0 / state().zoom);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "Z:``%ld.%02ldx", f / 100, std::labs(f % 100));
+    return buf;
+}
+
+std::string gridSnapText() {
+    const ViewState& s = state();
+    return "G:``" + (s.grid ? std::to_string(s.gridSize) : std::string("off")) + "|S:``" +
+           std::to_string(s.snapSize);
+}
+
+void invalidateStatusLines() { mod().bandValid.fill(false); }
+
+namespace {
+
+std::string baseName(const std::string& path) {
+    std::string n = path;
+    const std::size_t slash = n.find_last_of("/\\:");
+    if (slash != std::string::npos) n = n.substr(slash + 1);
+    const std::size_t dot = n.rfind('.');
+    if (dot != std::string::npos && dot > 0) n = n.substr(0, dot);
+    return n;
+}
+
+int snapped(int v) {
+    const int s = state().snapSize;
+    return s > 0 ? s * (v / s) : v;
+}
+
+// Redraws band n when `key` differs from what it shows.
+bool bandChanged(int n, const std::string& key, bool force) {
+    Module& m = mod();
+    if (!force && m.bandValid[n] && m.bands[n] == key) return false;
+    m.bands[n] = key;
+    m.bandValid[n] = true;
+    ui::clearStatusBand(n);
+    return true;
+}
+
+void bandText(int x, int n, const std::string& text, int colour) {
+    ui::setTextPosition(x, 128 + 8 * n);
+    ui::setTextColour(colour);
+    ui::drawText(text);
+}
+
+}  // namespace
+
+void updateStatusLines(int mouseX, int mouseY, bool force) {
+    if (ui::layout().fullScreen) return;
+    ui::ScreenDrawing whole;
+    const int oldFont = ui::currentFont();
+    ui::selectFont(1);
+    const ViewState& s = state();
+
+    const std::string name = mapNameText();
+    if (bandChanged(0, name, force)) bandText(8, 0, name, 15);
+
+    std::string file;
+    int fileColour = 15;
+    if (s.iwadMap) {
+        file = "original map";
+        fileColour = 7;
+    } else if (s.fileName.empty()) {
+        file = "untitled";
+        fileColour = 7;
+    } else {
+        file = baseName(s.fileName);
+    }
+    if (bandChanged(1, file, force)) bandText(8, 1, file, fileColour);
+
+    const std::uint32_t freeBytes = platform::memory::freeBytes();
+    const long hundredths = static_cast<long>(roundEven(freeBytes * 100.0 / 1024.0));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%ld.%02ld``k free", hundredths / 100, hundredths % 100);
+    if (bandChanged(2, buf, force)) {
+        const int len = static_cast<int>(std::min<double>(87.0, freeBytes / (640.0 * 1024.0) * 87.0));
+        bandText(8, 2, buf, 15);
+        ui::tint(4, 128 + 16, 4 + len, 128 + 23, 2, ui::kTintXor);
+        if (4 + len < 91) ui::tint(4 + len + 1, 128 + 16, 91, 128 + 23, 1, ui::kTintXor);
+    }
+    if (freeBytes < 10240) {
+        if (!mod().lowMemoryWarned) ui::setPending(em_map::textString(110, "10"));
+        mod().lowMemoryWarned = true;
+    } else {
+        mod().lowMemoryWarned = false;
+    }
+
+    const std::string gs = gridSnapText();
+    if (bandChanged(6, gs, force)) {
+        const std::size_t bar = gs.find('|');
+        bandText(8, 6, gs.substr(0, bar), 15);
+        bandText(50, 6, gs.substr(bar + 1), 15);
+    }
+    const std::string z = zoomText();
+    if (bandChanged(7, z, force)) bandText(8, 7, z, 15);
+
+    const bool overPanel = mouseX < ui::kPanelWidth;
+    std::string xs = "xxx,", ys = "xxx";
+    if (!overPanel) {
+        xs = std::to_string(snapped(mapXAt(mouseX))) + ",";
+        ys = std::to_string(snapped(mapYAt(mouseY)));
+    }
+    if (bandChanged(8, xs + ys, force)) {
+        bandText(10, 8, xs, overPanel ? 7 : 15);
+        bandText(50, 8, ys, overPanel ? 7 : 15);
+    }
+    ui::selectFont(oldFont);
+}
+
+void drawDebugLine(int mouseX, int mouseY, int current) {
+    if (!state().debug) return;
+    ui::ScreenDrawing whole;
+    const int left = ui::layout().mapLeft();
+    vga::setFillColor(0);
+    vga::bar(left, 468, 639, 479);
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "X: %d  Y: %d  Z: %d  C: ", mouseX, mouseY, state().zoom);
+    std::string t = buf;
+    t += current == kNoObject ? std::string("max") : std::to_string(current);
+    const int oldFont = ui::currentFont();
+    ui::selectFont(1);
+    ui::setTextPosition(left + 4, 470);
+    ui::setTextColour(15);
+    ui::drawText(t);
+    ui::selectFont(oldFont);
+}
+
+// ---------------------------------------------------------------- info panel
+
+std::string infoHeader(int mode, int object) {
+    em_map::Store& st = em_map::store();
+    const char* name = "Vertex";
+    int count = st.vertices(), freed = st.freeVertices();
+    switch (mode) {
+        case kLineDefs: name = "LineDef"; count = st.lineDefs(); freed = st.deferredLineDefs(); break;
+        case kSectors: name = "Sector"; count = st.sectors(); freed = st.freeSectors(); break;
+        case kThings: name = "Thing"; count = st.things(); freed = 0; break;
+        default: break;
+    }
+    return std::string(name) + " " + std::to_string(object) + " of " + std::to_string(count - 1) + "-" +
+           std::to_string(freed);
+}
+
+void drawInfoPanel(int object) {
+    if (ui::layout().fullScreen) return;
+    ui::ScreenDrawing whole;
+    vga::setFillColor(0);
+    vga::bar(12, 216, ui::kPanelWidth - 2, 470);
+    const int mode = state().editMode;
+    if (object == kNoObject || object < 0) return;
+    em_map::Store& st = em_map::store();
+    std::vector<std::string> lines;
+    lines.push_back(infoHeader(mode, object));
+    switch (mode) {
+        case kVertices: {
+            const em_map::Vertex v = st.getVertex(object);
+            lines.push_back("  X: " + std::to_string(v.x));
+            lines.push_back("  Y: " + std::to_string(v.y));
+            break;
+        }
+        case kLineDefs: {
+            const em_map::LineDef l = st.getLineDef(object);
+            const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
+            const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+            lines.push_back(l.action > 0 ? "action " + std::to_string(l.action) : "  (no action)");
+            lines.push_back("length " + std::to_string(roundEven(len)));
+            break;
+        }
+        case kSectors: {
+            const em_map::Sector s = st.getSector(object);
+            lines.push_back("ceiling " + std::to_string(s.ceiling));
+            lines.push_back("floor " + std::to_string(s.floor));
+            lines.push_back("light " + std::to_string(s.light));
+            lines.push_back(s.type > 0 ? "action " + std::to_string(s.type) : " (no action)");
+            break;
+        }
+        case kThings: {
+            const em_map::Thing t = st.getThing(object);
+            lines.push_back("map x " + std::to_string(t.x));
+            lines.push_back("map y " + std::to_string(t.y));
+            break;
+        }
+        default: break;
+    }
+    const int oldFont = ui::currentFont();
+    ui::selectFont(1);
+    ui::setTextColour(15);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ui::setTextPosition(14, 216 + 12 * static_cast<int>(i));
+        ui::drawText(lines[i]);
+    }
+    ui::selectFont(oldFont);
+}
+
+}  // namespace view

@@ -1,0 +1,155 @@
+// The map view: the view state, the conversions between map and screen
+// coordinates, panning and zooming, the redraw passes over the map store, the
+// table of visible objects that picking uses, and the status lines of the
+// left panel.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/map/map_load.h"
+
+namespace view {
+
+constexpr int kMinZoom = 5;
+constexpr int kMaxZoom = 100;
+constexpr int kNoObject = 32767;
+
+// Edit modes.
+constexpr int kVertices = 1;
+constexpr int kLineDefs = 2;
+constexpr int kSectors = 3;
+constexpr int kThings = 4;
+
+struct VisibleWindow {
+    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool inside(std::int32_t x, std::int32_t y) const { return x > x1 && x < x2 && y > y1 && y < y2; }
+};
+
+// The thing display filter, set by the thing panel.
+enum class ThingView { All, Any, Equal };
+
+struct ViewState {
+    int zoom = 50;                  // map units per 8 screen pixels, 5..100
+    std::int16_t centreX = 0, centreY = 0;
+    bool grid = true;
+    int gridSize = 64;
+    int snapSize = 8;
+    bool origin = false;
+    bool enhanced = false;
+    bool reversePanning = false;
+    bool debug = false;
+    VisibleWindow window;
+    bool redraw = false;
+    int editMode = kLineDefs;
+    // Thing display filter and radius circles.
+    ThingView thingView = ThingView::All;
+    int thingMask = 0;
+    bool circleAll = false;
+    bool circleFoes = false;
+    // What the map name and file lines show.
+    em_map::Game game = em_map::Game::Doom2;
+    std::string fileName;           // the PWAD's name; empty for a new map
+    bool iwadMap = false;           // a map of the IWAD ("original map")
+};
+ViewState& state();
+// Back to the defaults, with the caches of the status bands and glyphs cleared.
+void resetState();
+
+// The category (low four bits of the thing type's class) of a thing type;
+// the things data file by default.
+std::function<int(int type)>& thingCategoryHook();
+int thingCategory(int type);
+// Radius of a thing type in map units (the things data file by default).
+std::function<int(int type)>& thingRadiusHook();
+
+// Map viewport half width (272 normal, 320 full screen) and the map area's
+// centre on the screen (368, 320).
+int viewHalfWidth();
+int mapCentreOnScreen();
+
+// Coordinate conversions. Screen x is relative to the map viewport's left edge.
+std::int32_t screenX(std::int32_t mapX);
+std::int32_t screenY(std::int32_t mapY);
+// The map position under a mouse pixel, rounded to the nearest (halves to
+// even) and held inside the signed 16-bit range.
+int mapXAt(int pixelX);
+int mapYAt(int pixelY);
+// Rounds to the nearest integer, halves to the even neighbour.
+long roundEven(double v);
+
+// Panning and zooming; each keeps the zoom in 5..100 and the centre inside
+// the signed 16-bit range, and asks for a redraw.
+void clampZoom();
+void zoomIn();     // "+"
+void zoomOut();    // "-"
+void panUp();
+void panDown();
+void panLeft();
+void panRight();
+// Secondary button held and the mouse moved by (dx, dy) pixels.
+void panByMouse(int dx, int dy);
+// Secondary, then primary button held and the mouse moved vertically by dy.
+void zoomByMouse(int dy);
+
+// The window of map coordinates worth drawing.
+void computeWindow();
+// Whether a reference point is drawn, and whether it also gets a marker and
+// a table entry (its screen position inside the map viewport and rows 0..479).
+bool visible(std::int32_t x, std::int32_t y);
+bool onScreen(std::int32_t sx, std::int32_t sy);
+
+// Centre map: the mean of all used vertices. False when there is none (the
+// caller raises "TARVOD2.FindCenter: NVX=0").
+bool centreMap();
+
+// The visible-object table.
+struct VisibleEntry {
+    std::int16_t x = 0, y = 0;   // screen position in the map viewport
+    std::int16_t object = 0;
+};
+std::vector<VisibleEntry>& visibleTable();
+// In the Vertices and LineDefs passes, the number of LineDef entries that
+// stand before the vertex entries.
+int& lineDefEntries();
+
+// Redraw entry points.
+void fullRedraw();
+void quickRedraw();
+// After a change: the background pass with the selection highlight, or the
+// background and mode pass when the edit made the objects dirty.
+void redrawAfterChange(bool dirty);
+void animatedZoom(int target);
+void animatedPan(int targetX, int targetY);
+void animatedGoto(int targetX, int targetY, int targetZoom);
+
+// The passes.
+void clearMapArea();
+void backgroundPass(bool highlight, bool dimThings);
+void modePass();
+void drawGrid();
+// Whether the grid would be drawn at the current view (not too dense).
+bool gridDense();
+void drawOrigin();
+void drawThingGlyph(int sx, int sy, int category, int angle, int colour);
+void drawLineDef(int i, int colour);
+
+// Status lines; each band is redrawn only when its text changed, unless `force`.
+void updateStatusLines(int mouseX, int mouseY, bool force = false);
+// The texts of the bands (for the lines and for tests).
+std::string mapNameText();
+std::string zoomText();
+std::string gridSnapText();
+// Forgets what the bands show, so the next update draws them all.
+void invalidateStatusLines();
+
+// The debug line at the bottom of the map area.
+void drawDebugLine(int mouseX, int mouseY, int current);
+
+// The info panel's frame for the current object of the edit mode.
+void drawInfoPanel(int object);
+// Its header line, as in "Sector 3 of 12-0".
+std::string infoHeader(int mode, int object);
+
+}  // namespace view
