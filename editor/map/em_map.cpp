@@ -64,6 +64,10 @@ Store::~Store() {
 }
 
 Store& store() {
+    // The platform's budgets are made first so that they outlive the store,
+    // which gives its pages back to them when the program ends.
+    static const bool platformFirst = (platform::memory::budget(), platform::xms::present(), true);
+    (void)platformFirst;
     static Store s;
     return s;
 }
