@@ -386,3 +386,27 @@ TEST(KorvexRun, TransformsKeepABuiltLevelSound) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+using namespace korvex::testing;
+
+TEST(KorvexRun, PatchInputKeepsWhatThisRunBuilt) {
+    fs::path dir = testDir("korvex");
+    writeBytes(dir / "IN.WAD", makeWad(levelLumps("E1M1", twoRooms())));
+    ASSERT_EQ(runKorvex(dir, {"-b", "-o=2", "IN.WAD", "P.PAT"}).status, 0);
+    ASSERT_EQ(readText(dir / "P.PAT").find("\r\n000 0000 0000 0000"), std::string::npos) << "no SEGS yet";
+    // Statistics reload the level after the nodes were built: they must see them.
+    ChildResult r = runKorvex(dir, {"-n", "-emstat", "-o=1", "P.PAT", "N.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("\tSegs..........0 ("), std::string::npos) << r.out;
+    auto wad = readBytes(dir / "N.WAD");
+    auto d = directoryOf(wad);
+    ASSERT_EQ(d.size(), 11u);
+    EXPECT_GT(d[5].size, 0);
+    EXPECT_GT(d[7].size, 0);
+}
+
+}  // namespace
+}  // namespace korvex

@@ -230,6 +230,8 @@ bool patch_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string&
     for (int s = 1; s <= 8; ++s) {
         if (!(mask & (1u << s))) continue;
         if (markerIndex + s >= file.entryCount()) continue;
+        // A lump made by this run is the level as it now is.
+        if (file.entries[static_cast<std::size_t>(markerIndex + s)].replaced) continue;
         resource_update(file, markerIndex + s, std::move(sections[s]));
         // Read from the file, not made by this run.
         file.entries[static_cast<std::size_t>(markerIndex + s)].replaced = false;
