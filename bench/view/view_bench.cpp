@@ -1,0 +1,89 @@
+// Redraw and picking costs of the map view on Freedoom II's MAP28, seen whole
+// (zoom 100) and close up (zoom 15). A display frame at 70 Hz is 14.3 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/wad.h"
+#include "editor/map/em_map.h"
+#include "editor/map/map_load.h"
+#include "editor/ui/screen.h"
+#include "editor/view/select.h"
+#include "editor/view/view.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "platform/xms.h"
+
+namespace {
+
+const char* const kIwad = "/usr/share/games/doom/freedoom2.wad";
+
+bool loadMap28() {
+    static bool loaded = false;
+    if (loaded) return true;
+    if (!std::filesystem::exists(kIwad)) return false;
+    platform::memory::setBudget(8000000);
+    platform::xms::setCapacityKB(65536);
+    static wad::WadFile iwad;
+    if (iwad.open(kIwad) != wad::OpenError::None) return false;
+    static std::vector<wad::WadFile*> wads{&iwad};
+    em_map::MapSource src;
+    src.wads = wads;
+    src.game = em_map::Game::Doom2;
+    em_map::mapState().mapNumber = 28;
+    if (em_map::loadMap(src, 100, em_map::LoadOptions{true, false}) != em_map::LoadResult::Loaded) return false;
+    platform::display::start(platform::display::Backend::Headless);
+    std::string err;
+    if (!ui::startGraphics(TARVO_DATA_DIR, err, 2)) return false;
+    view::thingCategoryHook() = [](int type) { return type % 13; };
+    view::thingRadiusHook() = [](int) { return 20; };
+    loaded = true;
+    return true;
+}
+
+void setView(int mode, int zoom) {
+    view::centreMap();
+    view::state().zoom = zoom;
+    view::state().editMode = mode;
+    view::state().grid = true;
+    view::state().gridSize = 64;
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+    if (!loadMap28()) {
+        state.SkipWithError("freedoom2.wad MAP28 not available");
+        return;
+    }
+    setView(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) view::fullRedraw();
+    state.counters["lineDefs"] = em_map::store().lineDefs();
+    state.counters["entries"] = static_cast<double>(view::visibleTable().size());
+}
+BENCHMARK(BM_FullRedraw)
+    ->ArgsProduct({{view::kVertices, view::kLineDefs, view::kSectors, view::kThings}, {100, 15}})
+    ->Unit(benchmark::kMillisecond);
+
+// One pointer move: the nearest entry found, the old highlight removed and
+// the new one drawn (or, in Sectors mode, the sector-at-point test).
+void BM_Pick(benchmark::State& state) {
+    if (!loadMap28()) {
+        state.SkipWithError("freedoom2.wad MAP28 not available");
+        return;
+    }
+    const int mode = static_cast<int>(state.range(0));
+    setView(mode, 100);
+    view::fullRedraw();
+    int k = 0;
+    for (auto _ : state) {
+        view::state().editMode = mode;
+        selection::updateCurrent(100 + (k * 37) % 530, (k * 53) % 470);
+        ++k;
+    }
+}
+BENCHMARK(BM_Pick)->Arg(view::kLineDefs)->Arg(view::kSectors)->Arg(view::kThings)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
