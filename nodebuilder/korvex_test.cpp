@@ -410,3 +410,34 @@ TEST(KorvexRun, PatchInputKeepsWhatThisRunBuilt) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+using namespace korvex::testing;
+
+TEST(KorvexRun, RejectExceptionsReachTheTable) {
+    fs::path dir = testDir("korvex");
+    writeBytes(dir / "IN.WAD", makeWad(levelLumps("E1M1", twoRooms())));
+    struct Case {
+        std::vector<std::string> args;
+        std::uint8_t reject;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"-z", "IN.WAD", "A.WAD"}, 0x00, "zeroed\n"},
+        {{"-z", "-x=0", "IN.WAD", "A.WAD"}, 0x06, "zeroed\n"},   // sector 0 against the other
+        {{"-z", "-x=1-0", "IN.WAD", "A.WAD"}, 0x04, "zeroed\n"},  // row 1, column 0
+    };
+    for (const Case& c : cases) {
+        ChildResult r = runKorvex(dir, c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("Building REJECT for level E1M1...") + c.message), std::string::npos) << r.out;
+        auto wad = readBytes(dir / "A.WAD");
+        auto d = directoryOf(wad);
+        EXPECT_EQ(lumpOf(wad, d[9]), std::vector<std::uint8_t>{c.reject}) << c.args[1];
+    }
+}
+
+}  // namespace
+}  // namespace korvex
