@@ -119,6 +119,8 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
         error = "cannot read the file";
         return false;
     }
+    // Room for the level lumps to grow when the file is rewritten in place.
+    file.image.reserve(bytes.size() + bytes.size() / 4 + 65536);
     file.image.resize(bytes.size());
     if (!bytes.empty()) std::memcpy(file.image.data(), bytes.data(), bytes.size());
     bytes.clear();
@@ -297,22 +299,33 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         }
     }
 
-    std::vector<std::uint8_t> image;
-    if (inPlace) {
-        // What rewriting the file in place leaves: the old bytes, with the
-        // moved and replaced lumps, the directory and the header over them.
-        image = input.image;
-        if (static_cast<std::int64_t>(image.size()) < dirEnd)
-            image.resize(static_cast<std::size_t>(dirEnd), 0);
-    } else {
-        image.assign(static_cast<std::size_t>(dirEnd), 0);
+    auto fromMemory = [&](const Entry& e) { return e.replaced || input.kind == kPatch; };
+    // Rewriting in place works on the input's own image when no lump is
+    // written over bytes still to be read (lumps moving towards the end of
+    // the file, the usual case); otherwise on a copy of it.
+    bool direct = inPlace;
+    if (direct) {
+        std::int64_t sourceEnd = 0;  // the furthest source byte of the entries before
+        for (std::size_t k = 0; k < n && direct; ++k) {
+            const Entry& e = input.entries[k];
+            const bool writes = fromMemory(e) ? e.size != 0 : (offsets[k] != e.readOffset && e.size != 0);
+            if (writes && offsets[k] < sourceEnd) direct = false;
+            if (!fromMemory(e) && e.size != 0)
+                sourceEnd = std::max<std::int64_t>(sourceEnd, std::int64_t{e.readOffset} + e.readSize);
+        }
     }
+    std::vector<std::uint8_t> copy;
+    if (inPlace && !direct) copy = input.image;
+    if (!inPlace) copy.assign(static_cast<std::size_t>(dirEnd), 0);
+    // What rewriting the file in place leaves: the old bytes, with the moved
+    // and replaced lumps, the directory and the header over them.
+    std::vector<std::uint8_t>& image = direct ? input.image : copy;
+    if (static_cast<std::int64_t>(image.size()) < dirEnd) image.resize(static_cast<std::size_t>(dirEnd), 0);
     // From the last entry to the first, as the file is rewritten in place.
     for (std::size_t k = n; k-- > 0;) {
         const Entry& e = input.entries[k];
         auto* dst = image.data() + offsets[k];
-        bool fromMemory = e.replaced || input.kind == kPatch;
-        if (fromMemory) {
+        if (fromMemory(e)) {
             std::size_t len = std::min<std::size_t>(e.data.size(), static_cast<std::size_t>(e.size));
             if (len) std::memcpy(dst, e.data.data(), len);
         } else if (!(inPlace && offsets[k] == e.readOffset) && e.size != 0) {
@@ -335,11 +348,11 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
 
     output.hasPending = true;
     output.pendingFromInput = inPlace;
-    if (!inPlace) output.pending = std::move(image);
+    if (!inPlace) output.pending = std::move(copy);
 
     if (inPlace) {
         // The next level's pass starts from the file as it now is.
-        input.image = std::move(image);
+        if (!direct) input.image = std::move(copy);
         input.headerCount = static_cast<std::int32_t>(n);
         input.directoryOffset = static_cast<std::int32_t>(dirOffset);
         for (std::size_t k = 0; k < n; ++k) {

@@ -120,6 +120,34 @@ TEST(WadWrite, InPlaceMovesLaterLumpsByTheGrowthAndKeepsGaps) {
     EXPECT_EQ(in.entries[1].data, bytes("bbbbbbbb"));
 }
 
+TEST(WadWrite, InPlaceWithLumpsOutOfFileOrderReadsEveryLumpBeforeOverwritingIt) {
+    fs::path dir = testDir("wadio");
+    // Entry 0's data lies after entry 1's: rewriting moves entry 0 back over
+    // where entry 1 was, and entry 1's new bytes over where entry 0 was.
+    auto wad = makeWad({{"B", bytes("bbbb")}, {"A", bytes("aaaa")}});
+    std::size_t d = static_cast<std::size_t>(get32(wad, 8));
+    std::swap_ranges(wad.begin() + static_cast<long>(d) + 8, wad.begin() + static_cast<long>(d) + 16,
+                     wad.begin() + static_cast<long>(d) + 24);
+    put32(wad, d, 16);
+    put32(wad, d + 16, 12);
+    writeBytes(dir / "R.WAD", wad);
+    WadFile in, out;
+    std::string error;
+    ASSERT_TRUE(wad_open(in, (dir / "R.WAD").string(), true, false, error));
+    ASSERT_EQ(entryName(in.entries[0].name), "A");
+    ASSERT_TRUE(wad_open(out, (dir / "R.WAD").string(), false, true, error));
+    out.kind = kWad;
+    resource_update(in, 1, bytes("BBBBBBBB"));
+    ASSERT_TRUE(wad_write(out, in, 0, error)) << error;
+    auto result = readBytes(dir / "R.WAD");
+    auto e = directoryOf(result);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].offset, 12);
+    EXPECT_EQ(lumpOf(result, e[0]), bytes("aaaa"));
+    EXPECT_EQ(e[1].offset, 16);
+    EXPECT_EQ(lumpOf(result, e[1]), bytes("BBBBBBBB"));
+}
+
 TEST(WadWrite, NewFilePacksLumpsAndWritesReplacedOnes) {
     fs::path dir = testDir("wadio");
     writeBytes(dir / "IN.WAD", makeWad({{"A", bytes("aaaa")}, {"B", bytes("bb")}}, "IWAD"));
