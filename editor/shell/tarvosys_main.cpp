@@ -4,11 +4,13 @@
 
 #include "editor/shell/fatal.h"
 #include "editor/shell/startup.h"
+#include "editor/shell/startup_wiring.h"
 #include "platform/console.h"
 #include "platform/display.h"
 
 int main(int argc, char** argv) {
     using namespace tarvo::shell;
+    connectStartup();
     runStartup(std::vector<std::string>(argv + 1, argv + argc));
     // Graphics and the main loop join here as they arrive; until then the
     // editor ends after its start-up as one that quits normally does: the

@@ -1,0 +1,292 @@
+#include "editor/shell/startup_wiring.h"
+
+#include <string>
+#include <vector>
+
+#include "common/dos_error_text.h"
+#include "common/wad.h"
+#include "editor/map/em_map.h"
+#include "editor/map/map_host.h"
+#include "editor/map/map_load.h"
+#include "editor/map/map_wadlist.h"
+#include "editor/shell/fatal.h"
+#include "editor/shell/startup.h"
+#include "editor/ui/screen.h"
+#include "editor/ui/text.h"
+#include "editor/wad/catalog.h"
+#include "editor/wad/datafiles.h"
+#include "editor/wad/rescinfo.h"
+#include "editor/wad/strings.h"
+#include "editor/wad/wadlist_commands.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+
+namespace tarvo::shell {
+
+namespace con = platform::console;
+
+namespace {
+
+bool gIwadGiven = false;
+int gFirstMapWad = 0;
+std::vector<datafiles::ActionLabel> gActionLabels;
+
+EditorStartup& state() { return editorState(); }
+bool quiet() { return state().args.quiet; }
+bool debug() { return state().args.debug; }
+const ConfigRecord& config() { return state().config; }
+int engine() { return config().engine(); }
+std::string dataDirectory() { return config().dataDirectory.str(); }
+
+// A fatal exit that never returns, whatever the message.
+[[noreturn]] void fatalNoReturn(const std::string& message) {
+    fatalExit(message.empty() ? std::string("*** INTERNAL ERROR") : message);
+    endProgram(1);
+}
+
+// Text n of the message text once the data files are open; before that a
+// placeholder that still says which text was meant.
+std::string messageText(int n, const std::string& insert = {}) {
+    if (!datafiles::dataFiles().isOpen()) return "(text " + std::to_string(n) + ")";
+    return datafiles::getString(n, insert);
+}
+
+std::string joinWords(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// A PWAD's own texture list or patch index: used when current, otherwise
+// TARVOCFG makes it and the editor starts again.
+void usePwadDataFile(int wadIndex, bool textures) {
+    rescinfo::WadList& list = rescinfo::wadList();
+    datafiles::DataFiles& files = datafiles::dataFiles();
+    if (wadIndex <= 0 || wadIndex > list.count()) {
+        if (textures) files.useWallList("");
+        else files.usePatchIndex("");
+        return;
+    }
+    const std::string pwad = list.entry(wadIndex).fileName;
+    const datafiles::PwadDataCheck c = textures ? datafiles::checkPwadTextureFile(pwad, state().configName)
+                                                : datafiles::checkPwadPatchFile(pwad, state().configName);
+    if (!c.current) {
+        if (!quiet()) con::writeLine(c.message);
+        handOver("TARVOCFG.EXE", joinWords(c.tarvocfgArgs), c.message);
+    }
+    const bool ok = textures ? files.useWallList(c.fileName) : files.usePatchIndex(c.fileName);
+    if (!ok) fatalNoReturn("Error opening file: " + c.fileName);
+    if (!quiet() && state().startupIncomplete)
+        con::writeLine(std::string("    ") + (textures ? "texture " : "patches ") + std::to_string(wadIndex) + " " +
+                       c.fileName);
+}
+
+void connectWadList() {
+    rescinfo::Host& h = rescinfo::wadList().host();
+    h.getString = [](int n, const std::string& insert) { return messageText(n, insert); };
+    h.console = [](const std::string& text) { con::write(text); };
+    h.journal = [](const std::string& text) { journal().add(text); };
+    h.fatal = [](const std::string& message) { fatalNoReturn(message); };
+    h.getPending = [] { return pendingMessage(); };
+    h.setPending = [](const std::string& m) { pendingMessage() = m; };
+    h.switchTextureProvider = [](int i) { usePwadDataFile(i, true); };
+    h.switchPatchProvider = [](int i) { usePwadDataFile(i, false); };
+    h.fileExists = [](const std::string& name) { return platform::dosfs::exists(name); };
+    h.dosErrorText = [](int code) { return dos_error::text(code); };
+}
+
+// What the WAD list takes from the configuration, once it has been read.
+void configureWadList() {
+    rescinfo::Host& h = rescinfo::wadList().host();
+    const ConfigRecord& c = config();
+    switch (c.engine()) {
+    case kEngineDoom: h.game = rescinfo::Game::Doom; break;
+    case kEngineHeretic: h.game = rescinfo::Game::Heretic; break;
+    default: h.game = rescinfo::Game::Doom2; break;
+    }
+    h.gameName = state().gameName;
+    h.gameDirectory = c.gameDirectory.str();
+    h.pwadDirectory = c.pwadDirectory.str();
+    h.fullPwadPatchScan = c.fullPwadPatchScan != 0;
+    h.assumeCorrectPwads = c.assumeCorrectPwads != 0;
+    h.debugConsole = debug() && !quiet();
+    h.quietConsole = quiet();
+    h.versionReport = !quiet();
+}
+
+void connectMapHost() {
+    em_map::Host& h = em_map::host();
+    h.fatal = [](const std::string& message) { fatalNoReturn(message); };
+    h.pending = [](const std::string& m) { pendingMessage() = m; };
+    h.pendingText = [] { return pendingMessage(); };
+    h.journal = [](const std::string& text) { journal().add(text); };
+    h.console = [](const std::string& text) { con::write(text); };
+    h.graphicsOn = [] { return false; };
+    h.textString = [](int n) { return messageText(n); };
+    h.newMap = [] { em_map::store().reset(); };
+    h.waitKey = [] {
+        con::flush();
+        const int k = con::readKey();
+        return k < 0 ? 13 : k;
+    };
+}
+
+std::string loadScreenFiles() {
+    const std::string dir = dataDirectory();
+    const datafiles::Found cursor = datafiles::findDataFile(dir, "mousepic.dat");
+    if (!cursor.exists || !ui::openCursorFile(cursor.path)) return "Missing data file: mousepic.dat";
+    std::string error;
+    const datafiles::Found small = datafiles::findDataFile(dir, "ptx2s.dat");
+    if (!ui::loadFont(small.path, 0, error)) return error;
+    const datafiles::Found smaller = datafiles::findDataFile(dir, "ptx2s-8.dat");
+    if (!ui::loadFont(smaller.path, 1, error)) return error;
+    return {};
+}
+
+void autoLoadNewestPwad() {
+    namespace fs = platform::dosfs;
+    const std::string dir = config().pwadDirectory.str();
+    std::vector<fs::FindEntry> found;
+    if (fs::findAll(wad::joinPath(dir, "*.WAD"), fs::kAttrArchive, found) != 0) return;
+    const fs::FindEntry* newest = nullptr;
+    for (const auto& e : found)
+        if (!(e.attr & fs::kAttrDirectory) && (!newest || e.stamp > newest->stamp)) newest = &e;
+    if (!newest) return;
+    const std::string tail = "\\" + newest->name;
+    for (const auto& name : rescinfo::wadList().pwadFileNames())
+        if (("\\" + name).find(tail) != std::string::npos) return;
+    if (("\\" + rescinfo::wadList().iwadName()).find(tail) != std::string::npos) return;
+    rescinfo::wadList().addNamedWad(wad::joinPath(dir, newest->name));
+}
+
+void checkDataFiles() {
+    const ConfigRecord& c = config();
+    const std::string cfg = state().configName;
+    if (!datafiles::directoriesValid(c.gameDirectory.str(), c.dataDirectory.str(), c.pwadDirectory.str())) {
+        if (!quiet()) con::writeLine("Invalid directory in config file.");
+        handOver("TARVOCFG.EXE", cfg + " $SHELL", "");
+    }
+    const datafiles::OutdatedCheck r = datafiles::checkOutdated(c.dataDirectory.str(), engine());
+    if (r.clockSkipped) {
+        if (!quiet()) con::writeLine("Incorrect internal clock; outdated files will not be checked.");
+        return;
+    }
+    if (debug()) con::write("     \xC4\xC4 ");
+    fatalExit(r.fatal);
+    if (!quiet())
+        for (const auto& m : r.messages) con::write(dataCheckText(debug(), m));
+    if (r.rebuild) handOver("TARVOCFG.EXE", "REBUILD " + cfg + " $SHELL", "!NOWAD");
+    if (debug()) {
+        con::endLineIfNeeded();
+        con::writeLine("...ok");
+    }
+}
+
+void loadDataFiles() {
+    datafiles::setFatalHandler([](const std::string& message) { fatalNoReturn(message); });
+    const std::string dir = dataDirectory();
+    const datafiles::DataFiles::OpenResult r = datafiles::openDataFiles(dir, engine(), debug() && !quiet());
+    if (!quiet())
+        for (const auto& m : r.messages) {
+            con::endLineIfNeeded();
+            con::writeLine(m);
+        }
+    fatalExit(r.fatal);
+    if (r.rebuild) handOver("TARVOCFG.EXE", "REBUILD " + state().configName + " $SHELL", "!NOWAD");
+    std::string error;
+    if (!datafiles::loadThingTypes(dir, engine(), error)) fatalNoReturn(error);
+    if (!datafiles::loadSectorTypes(dir, engine(), error)) fatalNoReturn(error);
+}
+
+void buildResourceIndex() {
+    configureWadList();
+    rescinfo::WadList& list = rescinfo::wadList();
+    if (!quiet()) con::endLineIfNeeded();
+    if (!list.openAll(!quiet())) {
+        // The IWAD (or a PWAD) could not be opened: the reason is the
+        // pending message; it becomes the fatal exit's own text.
+        std::string why = pendingMessage();
+        pendingMessage().clear();
+        if (!why.empty() && why[0] == '*') why.erase(0, 1);
+        const auto slash = why.find('\\');
+        if (slash != std::string::npos) why.erase(0, slash + 1);
+        fatalNoReturn(why.empty() ? "Error in IWAD: " + list.iwadName() : why);
+    }
+    con::endLineIfNeeded();
+}
+
+void checkPatchIndex() {
+    const datafiles::DataFiles& files = datafiles::dataFiles();
+    const int n = files.patchRecordCount();
+    const std::int32_t flag = n >= 2 ? files.patchRecord(n - 2) : 1;
+    const std::int32_t size = n >= 2 ? files.patchRecord(n - 1) : 0;
+    if (!patchIndexCurrent(flag, size, rescinfo::wadList().entry(0).file.fileSize()))
+        handOver("TARVOCFG.EXE", "MAKEPATCH " + state().configName + " IWAD", "");
+}
+
+void chooseFirstMap() {
+    EditorStartup& s = state();
+    rescinfo::WadList& list = rescinfo::wadList();
+    gFirstMapWad = list.lastMapPwad();
+    if (s.mapNumber == 0) {
+        const int n = list.lowestMapOf(gFirstMapWad);
+        s.mapNumber = n >= 1 ? n : 1;
+    }
+    em_map::mapState().mapNumber = s.mapNumber;
+}
+
+void finishCatalogues() { gActionLabels = datafiles::loadActionLabels(datafiles::dataFiles()); }
+
+void loadFirstMap() {
+    std::vector<wad::WadFile*> storage;
+    const em_map::MapSource source = em_map::mapSourceOf(rescinfo::wadList(), storage);
+    em_map::LoadOptions options;
+    options.quiet = quiet();
+    options.debug = debug();
+    if (!quiet()) con::endLineIfNeeded();
+    // The whole list: the map comes from the newest WAD that has it.
+    em_map::loadMap(source, 100, options);
+    if (!quiet()) con::endLineIfNeeded();
+}
+
+}  // namespace
+
+int firstMapWad() { return gFirstMapWad; }
+
+bool patchIndexCurrent(std::int32_t flag, std::int32_t builtSize, std::int64_t iwadSize) {
+    return flag == 0 && static_cast<std::int64_t>(builtSize) == iwadSize;
+}
+
+std::string dataCheckText(bool debugMode, const std::string& message) {
+    if (debugMode && message.rfind("Outdated file: ", 0) == 0) return "!\n" + message + " ";
+    return message + " ";
+}
+
+void connectStartup() {
+    connectWadList();
+    connectMapHost();
+    datafiles::setFatalHandler([](const std::string& message) { fatalNoReturn(message); });
+    StartupSteps& steps = startupSteps();
+    steps.addCommandLineFile = [](const std::string& name) { rescinfo::wadList().addNamedWad(name, &gIwadGiven); };
+    steps.iwadGiven = [] { return gIwadGiven; };
+    steps.readAddFile = [](const std::string& addFile) {
+        std::vector<std::string> lines;
+        if (!rescinfo::readAddFile(addFile, lines)) return;
+        for (const auto& line : lines)
+            if (!line.empty()) rescinfo::wadList().addNamedWad(line, &gIwadGiven);
+    };
+    steps.setIwad = [](const std::string& path) { rescinfo::wadList().setIwadName(path); };
+    steps.pwadNames = [] { return rescinfo::wadList().pwadFileNames(); };
+    steps.loadScreenFiles = loadScreenFiles;
+    steps.autoLoadNewestPwad = autoLoadNewestPwad;
+    steps.checkDataFiles = checkDataFiles;
+    steps.loadDataFiles = loadDataFiles;
+    steps.buildResourceIndex = buildResourceIndex;
+    steps.checkPatchIndex = checkPatchIndex;
+    steps.chooseFirstMap = chooseFirstMap;
+    steps.finishCatalogues = finishCatalogues;
+    steps.loadMap = loadFirstMap;
+    steps.messageText = [](int n) { return messageText(n); };
+}
+
+}  // namespace tarvo::shell
