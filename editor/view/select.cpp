@@ -375,6 +375,44 @@ Gesture classifyGesture(int dx, int dy) {
     return Gesture::ClearSelection;
 }
 
+void GestureTracker::press(int x, int y) {
+    x0_ = x;
+    y0_ = y;
+    active_ = true;
+    compass_ = false;
+}
+
+void GestureTracker::move(int x, int y) {
+    if (!active_ || compass_) return;
+    if (std::abs(x - x0_) > 2 || std::abs(y - y0_) > 2) {
+        drawCompass();
+        compass_ = true;
+    }
+}
+
+Gesture GestureTracker::release(int x, int y) {
+    if (compass_) drawCompass();
+    compass_ = false;
+    active_ = false;
+    return classifyGesture(x - x0_, y - y0_);
+}
+
+// The compass: a cross of the four gesture directions with a ring at its
+// centre and the diagonal of the clearing gesture, centred 30 pixels left
+// of and 25 above the press.
+void GestureTracker::drawCompass() const {
+    ui::ScreenDrawing whole;
+    const int cx = x0_ - 30, cy = y0_ - 25;
+    vga::setWriteMode(vga::WriteMode::Xor);
+    vga::setLineWidth(1);
+    vga::setColor(15);
+    vga::line(cx - 12, cy, cx + 12, cy);
+    vga::line(cx, cy - 12, cx, cy + 12);
+    vga::line(cx - 8, cy + 8, cx - 4, cy + 4);
+    vga::circle(cx, cy, 3);
+    vga::setWriteMode(vga::WriteMode::Copy);
+}
+
 // ---------------------------------------------------------------- goto
 
 bool objectCentre(int mode, int n, int& x, int& y) {

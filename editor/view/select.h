@@ -53,6 +53,24 @@ void highlightSelection();
 enum class Gesture { Click, Things, Sectors, Vertices, LineDefs, ClearSelection };
 Gesture classifyGesture(int dx, int dy);
 
+// The primary button's press, moves and release in the map area: the
+// compass of the gestures appears (drawn with exclusive-or, so it goes
+// again) once the mouse moved more than 2 pixels from the press.
+class GestureTracker {
+public:
+    void press(int x, int y);
+    void move(int x, int y);
+    // Removes the compass and gives the gesture of the whole movement.
+    Gesture release(int x, int y);
+    bool active() const { return active_; }
+    bool compassShown() const { return compass_; }
+private:
+    void drawCompass() const;
+    int x0_ = 0, y0_ = 0;
+    bool active_ = false;
+    bool compass_ = false;
+};
+
 // Goto: direction 0 asks for a number, +1 and -1 step from the current object.
 void gotoObject(int direction);
 // Goes to object `target` of the edit mode; false (with "Goto\Invalid object

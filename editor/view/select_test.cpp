@@ -375,3 +375,27 @@ TEST_F(ViewTest, FreedoomMap01PicksWhatItDraws) {
 
 }  // namespace
 }  // namespace selection
+
+namespace selection {
+namespace {
+
+TEST_F(ViewTest, CompassAppearsAfterAMoveAndGoesOnRelease) {
+    view::clearMapArea();
+    const int before = ui::testing::countColour(300, 250, 400, 350, 5);
+    GestureTracker g;
+    g.press(380, 320);
+    g.move(381, 321);
+    EXPECT_FALSE(g.compassShown());
+    EXPECT_EQ(ui::testing::countColour(300, 250, 400, 350, 5), before);
+    g.move(384, 321);
+    EXPECT_TRUE(g.compassShown());
+    EXPECT_LT(ui::testing::countColour(300, 250, 400, 350, 5), before);
+    EXPECT_NE(pixel(350 - 12, 295), 5);  // the compass's west arm, 30 left and 25 up
+    EXPECT_EQ(g.release(380, 350), Gesture::Things);
+    EXPECT_EQ(ui::testing::countColour(300, 250, 400, 350, 5), before);
+    g.press(380, 320);
+    EXPECT_EQ(g.release(381, 320), Gesture::Click);
+}
+
+}  // namespace
+}  // namespace selection

@@ -61,6 +61,28 @@ void resetState() {
     m.lowMemoryWarned = false;
 }
 
+void applyConfig(const tarvo::ConfigRecord& config) {
+    ViewState& s = state();
+    s.gridSize = tarvo::kGridSnapSizes[static_cast<std::size_t>(config.gridIndex())];
+    s.snapSize = tarvo::kGridSnapSizes[static_cast<std::size_t>(config.snapIndex())];
+    s.enhanced = config.enhanceMap != 0;
+    s.reversePanning = config.reversePanning != 0;
+    s.zoom = config.zoom();
+    s.editMode = config.editMode();
+    s.centreX = clampCoord(config.lastViewX);
+    s.centreY = clampCoord(config.lastViewY);
+    requestRedraw();
+}
+
+void writeToConfig(tarvo::ConfigRecord& config) {
+    const ViewState& s = state();
+    config.lastZoom = static_cast<std::int16_t>(s.zoom);
+    config.lastViewX = s.centreX;
+    config.lastViewY = s.centreY;
+    config.lastEditMode = static_cast<std::int16_t>(s.editMode);
+    config.enhanceMap = s.enhanced ? 1 : 0;
+}
+
 std::function<int(int)>& thingCategoryHook() { return mod().categoryHook; }
 std::function<int(int)>& thingRadiusHook() { return mod().radiusHook; }
 
@@ -743,18 +765,43 @@ void drawInfoPanel(int object) {
     if (object == kNoObject || object < 0) return;
     em_map::Store& st = em_map::store();
     std::vector<std::string> lines;
+    std::vector<int> colours;  // per line; 15 where not given
     lines.push_back(infoHeader(mode, object));
     switch (mode) {
         case kVertices: {
             const em_map::Vertex v = st.getVertex(object);
             lines.push_back("  X: " + std::to_string(v.x));
             lines.push_back("  Y: " + std::to_string(v.y));
+            std::vector<std::string> used;
+            for (int i = 0; i < st.lineDefs(); ++i) {
+                const em_map::LineDef l = st.getLineDef(i);
+                if (l.start != object && l.end != object) continue;
+                const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
+                used.push_back(" " + std::to_string(i) + ": " +
+                               std::to_string(roundEven(std::hypot(double(b.x - a.x), double(b.y - a.y)))));
+            }
+            if (used.empty()) {
+                lines.push_back("Lone vertex");
+            } else {
+                lines.push_back("Supported");
+                lines.push_back("LineDefs:");
+                for (std::size_t i = 0; i < used.size() && lines.size() < 20; ++i) lines.push_back(used[i]);
+            }
             break;
         }
         case kLineDefs: {
             const em_map::LineDef l = st.getLineDef(object);
             const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
             const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+            static const char* const kFlags[9] = {"block all",     "block``enemy", "two-sided",
+                                                  "upper``pegged", "lower``pegged", "secret wall",
+                                                  "block sound",   "never map",    "start``on``map"};
+            for (int f = 0; f < 9; ++f) {
+                lines.push_back(kFlags[f]);
+                colours.resize(lines.size(), 15);
+                colours.back() = (l.flags >> f & 1) ? 15 : 8;
+            }
+            lines.push_back("(flip)");
             lines.push_back(l.action > 0 ? "action " + std::to_string(l.action) : "  (no action)");
             lines.push_back("length " + std::to_string(roundEven(len)));
             break;
@@ -769,16 +816,30 @@ void drawInfoPanel(int object) {
         }
         case kThings: {
             const em_map::Thing t = st.getThing(object);
+            static const char* const kCategory[13] = {
+                "unknown", "start position", "unknown", "key", "weapon", "ammunition", "bonus",
+                "enemy/monster", "teleport", "obstacle", "picture", "sound", "hacked sound"};
+            const int c = thingCategory(t.type);
             lines.push_back("map x " + std::to_string(t.x));
             lines.push_back("map y " + std::to_string(t.y));
+            lines.push_back(kCategory[c >= 0 && c < 13 ? c : 0]);
+            static const char* const kSkills[5] = {"skill 1``&``2", "skill 3", "skill 4``&``5", "deaf guard",
+                                                   "multi only"};
+            for (int f = 0; f < 5; ++f) {
+                lines.push_back(kSkills[f]);
+                colours.resize(lines.size(), 15);
+                colours.back() = (t.flags >> f & 1) ? 15 : 8;
+            }
+            lines.push_back("radius " + std::to_string(thingRadius(t.type)));
             break;
         }
         default: break;
     }
     const int oldFont = ui::currentFont();
     ui::selectFont(1);
-    ui::setTextColour(15);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    colours.resize(lines.size(), 15);
+    for (std::size_t i = 0; i < lines.size() && i < 21; ++i) {
+        ui::setTextColour(colours[i]);
         ui::setTextPosition(14, 216 + 12 * static_cast<int>(i));
         ui::drawText(lines[i]);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config_record.h"
 #include "editor/map/map_load.h"
 
 namespace view {
@@ -56,6 +57,12 @@ struct ViewState {
 ViewState& state();
 // Back to the defaults, with the caches of the status bands and glyphs cleared.
 void resetState();
+
+// Takes the grid and snap sizes, the enhanced drawing, reverse panning, the
+// zoom, centre and edit mode from the configuration; writes the zoom, centre
+// and edit mode back into it (at exit and hand-over).
+void applyConfig(const tarvo::ConfigRecord& config);
+void writeToConfig(tarvo::ConfigRecord& config);
 
 // The category (low four bits of the thing type's class) of a thing type;
 // the things data file by default.

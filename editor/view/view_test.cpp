@@ -345,3 +345,45 @@ TEST_F(ViewTest, EnhancedDrawingLiftsWallsByTheirHeight) {
 
 }  // namespace
 }  // namespace view
+
+namespace view {
+namespace {
+
+TEST_F(ViewTest, ViewComesFromTheConfigurationAndGoesBack) {
+    tarvo::ConfigRecord config{};
+    config.gridSizeIndex = 5;   // 16
+    config.snapSizeIndex = 3;   // 4
+    config.enhanceMap = 1;
+    config.reversePanning = 1;
+    config.lastZoom = 200;      // out of range: the default 50
+    config.lastEditMode = 3;
+    config.lastViewX = -32768;  // held off the deletion marker
+    config.lastViewY = 1234;
+    applyConfig(config);
+    EXPECT_EQ(state().gridSize, 16);
+    EXPECT_EQ(state().snapSize, 4);
+    EXPECT_TRUE(state().enhanced);
+    EXPECT_TRUE(state().reversePanning);
+    EXPECT_EQ(state().zoom, 50);
+    EXPECT_EQ(state().editMode, kSectors);
+    EXPECT_EQ(state().centreX, -32767);
+    EXPECT_EQ(state().centreY, 1234);
+    state().zoom = 17;
+    tarvo::ConfigRecord out{};
+    writeToConfig(out);
+    EXPECT_EQ(out.lastZoom, 17);
+    EXPECT_EQ(out.lastViewY, 1234);
+    EXPECT_EQ(out.lastEditMode, 3);
+}
+
+TEST_F(ViewTest, InfoPanelShowsTheObjectAndClearsForNone) {
+    twoRooms();
+    state().editMode = kVertices;
+    drawInfoPanel(2);
+    EXPECT_GT(ui::testing::countColour(12, 216, 94, 300, 15), 20);
+    drawInfoPanel(kNoObject);
+    EXPECT_EQ(ui::testing::countColour(12, 216, 94, 470, 15), 0);
+}
+
+}  // namespace
+}  // namespace view
