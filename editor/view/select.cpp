@@ -258,14 +258,12 @@ void updateCurrent(int mouseX, int mouseY) {
     // Remove the old highlight in the mode it was drawn in.
     if (s.hoveredEntry != kNoObject && s.current != kNoObject)
         highlight(s.current, extendedFor(vs.editMode), vs.editMode);
-    const bool mixed = (vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && s.list.empty() &&
-                       view::lineDefEntries() > 0 && view::lineDefEntries() < static_cast<int>(table.size());
-    if ((vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && s.list.empty()) {
+    // Without a selection the Vertices and LineDefs modes share one table,
+    // LineDefs first; the edit mode follows the winner.
+    if ((vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && view::mixedTable()) {
         const int mode = winner < view::lineDefEntries() ? view::kLineDefs : view::kVertices;
-        if (mixed || view::lineDefEntries() > 0) {
-            if (mode != vs.editMode) ui::showEditMode(vs.editMode, mode);
-            vs.editMode = mode;
-        }
+        if (mode != vs.editMode) ui::showEditMode(vs.editMode, mode);
+        vs.editMode = mode;
     }
     s.hoveredEntry = winner;
     s.current = table[static_cast<std::size_t>(winner)].object;
@@ -308,20 +306,14 @@ bool toggle(int n) {
 
 void toggleHovered() {
     Selection& s = sel();
-    const bool wasIn = s.current != kNoObject && contains(s.current);
     if (s.hoveredEntry == kNoObject || s.current == kNoObject) {
         toggle(kNoObject);
         return;
     }
-    const int mode = view::state().editMode;
-    if (toggle(s.current)) {
-        // The selection highlight of the object goes on or off with it; the
-        // hovered highlight stays as it was.
-        (void)wasIn;
-        highlight(s.current, true, mode);
-    } else {
-        view::state().redraw = true;
-    }
+    // The selection highlight would cancel the hovered one (both are drawn
+    // with exclusive-or): the main loop redraws with the selection instead.
+    toggle(s.current);
+    view::state().redraw = true;
 }
 
 void markHovered() {

@@ -399,3 +399,36 @@ TEST_F(ViewTest, CompassAppearsAfterAMoveAndGoesOnRelease) {
 
 }  // namespace
 }  // namespace selection
+
+namespace selection {
+namespace {
+
+TEST_F(ViewTest, AVertexAloneInViewSwitchesToVerticesMode) {
+    twoRooms();
+    const int lone = em_map::store().addVertex(3000, 3000);
+    view::state().zoom = 10;
+    view::state().centreX = 3000;
+    view::state().centreY = 3000;
+    view::state().editMode = view::kLineDefs;
+    view::modePass();
+    ASSERT_EQ(view::visibleTable().size(), 1u);
+    updateCurrent(380, 250);
+    EXPECT_EQ(current(), lone);
+    EXPECT_EQ(view::state().editMode, view::kVertices);
+}
+
+TEST_F(ViewTest, ToggleHoveredAsksForARedrawWithTheSelection) {
+    twoRoomsInView();
+    view::state().editMode = view::kLineDefs;
+    view::modePass();
+    updateCurrent(368, 240);
+    view::state().redraw = false;
+    toggleHovered();
+    EXPECT_EQ(list(), std::vector<int>{2});
+    EXPECT_TRUE(view::state().redraw);
+    toggleHovered();
+    EXPECT_EQ(count(), 0);
+}
+
+}  // namespace
+}  // namespace selection

@@ -25,6 +25,7 @@ struct Module {
     ViewState state;
     std::vector<VisibleEntry> table;
     int lineEntries = 0;
+    bool mixed = false;
     std::array<std::string, 9> bands;
     std::array<bool, 9> bandValid{};
     bool lowMemoryWarned = false;
@@ -206,6 +207,7 @@ bool centreMap() {
 
 std::vector<VisibleEntry>& visibleTable() { return mod().table; }
 int& lineDefEntries() { return mod().lineEntries; }
+bool& mixedTable() { return mod().mixed; }
 
 // ---------------------------------------------------------------- drawing
 
@@ -403,6 +405,7 @@ void linesPass(bool withVertices) {
         }
     }
     mod().lineEntries = static_cast<int>(table.size());
+    mod().mixed = withVertices;
     if (!withVertices) return;
     for (int i = 0; i < st.vertices(); ++i) {
         const em_map::Vertex v = st.getVertex(i);
@@ -501,6 +504,7 @@ void backgroundPass(bool highlight, bool dimThings) {
     if (highlight) {
         mod().table.clear();
         mod().lineEntries = 0;
+        mod().mixed = false;
         selection::highlightSelection();
     }
 }
@@ -512,6 +516,7 @@ void modePass() {
     vga::setLineWidth(1);
     mod().table.clear();
     mod().lineEntries = 0;
+    mod().mixed = false;
     const int mode = state().editMode;
     if (mode == kSectors) {
         mod().table.push_back({0, 0, static_cast<std::int16_t>(selection::hoveredSector())});

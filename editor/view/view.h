@@ -120,6 +120,9 @@ std::vector<VisibleEntry>& visibleTable();
 // In the Vertices and LineDefs passes, the number of LineDef entries that
 // stand before the vertex entries.
 int& lineDefEntries();
+// Whether the table holds both LineDefs and vertices (the LineDefs pass
+// without a selection of LineDefs).
+bool& mixedTable();
 
 // Redraw entry points.
 void fullRedraw();
