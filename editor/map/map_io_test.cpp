@@ -605,3 +605,57 @@ TEST_F(ConsoleLoadTest, TheConsoleShowsProgressAndWaitsWithScrollLock) {
 }
 }  // namespace
 }  // namespace em_map
+
+namespace em_map {
+namespace {
+class HostileMapTest : public MapIoTest {};
+
+// Damaged copies of a small map WAD (bytes changed anywhere, the file cut
+// short) either load, are refused with a notice, or end through the fatal
+// exit: none reads outside the file or the store.
+TEST_F(HostileMapTest, DamagedWadsNeverCrashTheLoader) {
+    wad::WadWriter w("PWAD");
+    Room().addTo(w, "MAP01");
+    const std::vector<std::byte> good = w.bytes();
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const std::string path = tmp("fuzz.wad");
+    int loaded = 0, refused = 0, fatal = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::byte> b = good;
+        const int flips = 1 + static_cast<int>(next() % 8);
+        for (int k = 0; k < flips; ++k) b[next() % b.size()] = static_cast<std::byte>(next() & 0xFF);
+        if (round % 5 == 0) b.resize(next() % b.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        wad::WadFile f;
+        if (f.open(path) != wad::OpenError::None) {
+            ++refused;
+            continue;
+        }
+        std::vector<wad::WadFile*> list{&f};
+        MapSource src;
+        src.wads = list;
+        mapState().mapNumber = 1;
+        const std::string end = fatalOf([&] {
+            if (loadMap(src, 100, LoadOptions{true, false}) == LoadResult::Loaded) {
+                ++loaded;
+                // Every record can be read and the map saved again.
+                for (int i = 0; i < store().lineDefs(); ++i) store().computeDisplay(i);
+                std::vector<std::byte> image = buildMapPwad("MAP01");
+                EXPECT_GE(image.size(), 12u + 176u);
+            } else {
+                ++refused;
+            }
+        });
+        if (!end.empty()) ++fatal;
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+    store().reset();
+}
+}  // namespace
+}  // namespace em_map

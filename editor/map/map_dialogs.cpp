@@ -1,0 +1,186 @@
+#include "editor/map/map_dialogs.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/ui/text.h"
+#include "platform/display.h"
+#include "platform/vga.h"
+
+namespace vga = platform::vga;
+
+namespace mapDialogs {
+namespace {
+
+constexpr std::uint8_t kGridCode = 0x80;  // button i types code 0x80 + i
+
+void text(int x, int y, std::string_view s, int colour) {
+    ui::ScreenDrawing screen;
+    ui::selectFont(0);
+    ui::setTextColour(colour);
+    ui::setTextPosition(x, y);
+    ui::drawText(s);
+}
+
+void fill(int x1, int y1, int x2, int y2, int colour) {
+    ui::ScreenDrawing screen;
+    vga::setFillColor(colour);
+    vga::bar(x1, y1, x2, y2);
+}
+
+int buttonAt(const em_map::OpenMapGrid& grid, int x, int y) {
+    for (std::size_t i = 0; i < grid.buttons.size(); ++i) {
+        const em_map::GridButton& b = grid.buttons[i];
+        if (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void showHover(const em_map::OpenMapGrid& grid, const GridText& gt, int index) {
+    const ui::Box box = ui::currentBox();
+    ui::hideCursor();
+    fill(grid.hoverX, grid.hoverY, box.right - 6, grid.hoverY + 23, 0);
+    if (index >= 0) {
+        const em_map::GridHover h =
+            em_map::gridHover(grid.buttons[static_cast<std::size_t>(index)], gt.game,
+                              gt.title ? gt.title : std::function<std::string(int)>([](int) { return std::string(); }),
+                              gt.shortName ? gt.shortName
+                                           : std::function<std::string(int)>([](int) { return std::string(); }));
+        text(grid.hoverX, grid.hoverY, h.line1, 15);
+        text(grid.hoverX, grid.hoverY + 12, h.line2, h.pwad ? 15 : 7);
+    }
+    ui::showCursor();
+}
+
+}  // namespace
+
+int gridBoxDown(const em_map::OpenMapGrid& grid) { return grid.y1 - 240 + (grid.y2 - grid.y1) / 2; }
+
+const em_map::GridButton* chooseFromGrid(const em_map::OpenMapGrid& grid, const GridText& gt) {
+    ui::openBox(grid.title, grid.x2 - grid.x1, grid.y2 - grid.y1, true, gridBoxDown(grid));
+    const ui::Box box = ui::currentBox();
+    text(box.left + 12, box.top + 24, grid.text, 15);
+    if (grid.frame) {
+        ui::ScreenDrawing screen;
+        vga::setColor(8);
+        vga::rectangle(grid.frameX1, grid.frameY1, grid.frameX2, grid.frameY2);
+    }
+    for (std::size_t i = 0; i < grid.buttons.size(); ++i) {
+        const em_map::GridButton& b = grid.buttons[i];
+        ui::addButton(b.x1, b.y1, b.x2, b.y2, b.label, static_cast<std::uint8_t>(kGridCode + i), 0);
+    }
+    if (grid.cancelButton) ui::bottomButton("cancel", 27, 0);
+    ui::showCursor();
+    const em_map::GridButton* chosen = nullptr;
+    int hovered = -1;
+    while (true) {
+        ui::pollInput();
+        const ui::MouseState m = ui::readMouse();
+        const int over = buttonAt(grid, m.pixelX(), m.y);
+        if (over != hovered) {
+            hovered = over;
+            showHover(grid, gt, over);
+        }
+        const ui::Key k = ui::readKey();
+        if (k.code >= kGridCode && k.code < kGridCode + grid.buttons.size()) {
+            chosen = &grid.buttons[k.code - kGridCode];
+            break;
+        }
+        if (k.code == 13 && over >= 0) {  // Enter (or the middle button) on a button
+            chosen = &grid.buttons[static_cast<std::size_t>(over)];
+            break;
+        }
+        if (k.code == 27 && grid.cancelButton) break;
+        if (k.none() && platform::display::inputEnded()) break;
+    }
+    ui::waitForRelease();
+    ui::closeBox();
+    return chosen;
+}
+
+em_map::Answer showSaveBox(const em_map::SaveBox& sb) {
+    using Buttons = em_map::SaveBox::Buttons;
+    ui::openBox(sb.title, sb.width, sb.height);
+    const ui::Box box = ui::currentBox();
+    {
+        ui::ScreenDrawing screen;
+        ui::selectFont(0);
+        ui::setTextColour(15);
+        ui::setTextPosition(box.left + 12, box.top + 24);
+        if (sb.wrap && !sb.lines.empty()) {
+            ui::drawLine(sb.lines.front());
+            std::string rest;
+            for (std::size_t i = 1; i < sb.lines.size(); ++i) rest += sb.lines[i];
+            ui::wrappedText(rest);
+        } else {
+            for (const std::string& line : sb.lines) ui::drawLine(line);
+        }
+    }
+    std::string keys = "\r\x1bS";
+    switch (sb.buttons) {
+        case Buttons::Ok: ui::okButton(); break;
+        case Buttons::OkCancel:
+            ui::okButton();
+            ui::bottomButton("Cancel", 27, 0);
+            break;
+        case Buttons::SaveAsCancel:
+            ui::bottomButton("save as..", 'S', 0);
+            ui::bottomButton("cancel", 27, 0);
+            break;
+        case Buttons::OkNoCancel:
+            ui::okButton();
+            ui::bottomButton(" No ", 'N', 0);
+            ui::bottomButton("cancel", 27, 0);
+            keys = "\r\x1bN";
+            break;
+    }
+    const ui::Key k = ui::waitForKey(keys);
+    ui::waitForRelease();
+    ui::closeBox();
+    switch (k.code) {
+        case 13: return em_map::Answer::Ok;
+        case 'N': return em_map::Answer::No;
+        case 'S': return em_map::Answer::SaveAs;
+        default: return em_map::Answer::Cancel;
+    }
+}
+
+em_map::SaveUi saveUi() {
+    em_map::SaveUi u;
+    u.box = showSaveBox;
+    u.enterString = [](const std::string& title, int maxLength) { return ui::enterString("", title, maxLength); };
+    u.numberBox = [](const std::string& prompt, int& value) { return ui::enterNumber(value, prompt); };
+    return u;
+}
+
+bool openMap(em_map::SaveContext& save, const em_map::MapSource& source, int w, const GridText& gt) {
+    save.ui = saveUi();
+    em_map::LoadPwadMapHooks hooks;
+    hooks.choose = [&gt](const em_map::OpenMapGrid& grid) { return chooseFromGrid(grid, gt); };
+    hooks.helpKeyword = [](const std::string& k) { ui::helpKeyword() = k; };
+    return em_map::loadPwadMap(save, source, w, hooks);
+}
+
+bool savePrompt(em_map::SaveContext& ctx) {
+    ctx.ui = saveUi();
+    return em_map::savePrompt(ctx);
+}
+
+em_map::SaveResult saveAsPwad(em_map::SaveContext& ctx) {
+    ctx.ui = saveUi();
+    return em_map::saveAsPwad(ctx);
+}
+
+em_map::SaveResult save(em_map::SaveContext& ctx, bool timed) {
+    ctx.ui = saveUi();
+    return em_map::save(ctx, timed);
+}
+
+void renameMap(em_map::SaveContext& ctx) {
+    ctx.ui = saveUi();
+    em_map::renameMap(ctx);
+}
+
+}  // namespace mapDialogs
