@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/view/view_testing.h"
+#include "platform/memory.h"
 
 namespace view {
 namespace {
@@ -383,6 +384,40 @@ TEST_F(ViewTest, InfoPanelShowsTheObjectAndClearsForNone) {
     EXPECT_GT(ui::testing::countColour(12, 216, 94, 300, 15), 20);
     drawInfoPanel(kNoObject);
     EXPECT_EQ(ui::testing::countColour(12, 216, 94, 470, 15), 0);
+}
+
+}  // namespace
+}  // namespace view
+
+namespace view {
+namespace {
+
+TEST_F(ViewTest, LowMemoryIsReportedOnceWhenItFallsBelowTenK) {
+    em_map::host().textString = [](int n) { return n == 110 ? std::string("*Memory\\Only *?*K left.") : std::string(); };
+    platform::memory::setBudget(9000);
+    updateStatusLines(300, 240, true);
+    EXPECT_EQ(ui::pendingMessage(), "*Memory\\Only 10K left.");
+    ui::pendingMessage().clear();
+    updateStatusLines(300, 240);
+    EXPECT_EQ(ui::pendingMessage(), "");
+}
+
+TEST_F(ViewTest, FullScreenHidesTheStatusLinesAndWidensTheView) {
+    ui::setFullScreen(true);
+    updateStatusLines(300, 240, true);
+    EXPECT_EQ(ui::testing::countColour(8, 128, 87, 199, 15), 0);
+    EXPECT_TRUE(onScreen(600, 10));
+    ui::setFullScreen(false);
+    EXPECT_FALSE(onScreen(600, 10));
+}
+
+TEST_F(ViewTest, DebugLineNamesTheCurrentObjectOrMax) {
+    state().debug = true;
+    drawDebugLine(100, 100, kNoObject);
+    const int withMax = ui::testing::countColour(96, 468, 639, 479, 15);
+    EXPECT_GT(withMax, 10);
+    drawDebugLine(100, 100, 1);
+    EXPECT_NE(ui::testing::countColour(96, 468, 639, 479, 15), withMax);
 }
 
 }  // namespace
