@@ -114,17 +114,26 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
         return true;
     }
 
-    std::vector<std::byte> bytes;
-    if (platform::dosfs::readFile(path, bytes) != 0) {
+    platform::dosfs::File in;
+    if (in.open(path, platform::dosfs::OpenMode::Read) != 0) {
+        error = "cannot read the file";
+        return false;
+    }
+    const std::int64_t size = in.size();
+    if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
         error = "cannot read the file";
         return false;
     }
     // Room for the level lumps to grow when the file is rewritten in place.
-    file.image.reserve(bytes.size() + bytes.size() / 4 + 65536);
-    file.image.resize(bytes.size());
-    if (!bytes.empty()) std::memcpy(file.image.data(), bytes.data(), bytes.size());
-    bytes.clear();
-    bytes.shrink_to_fit();
+    const auto length = static_cast<std::size_t>(size);
+    file.image.reserve(length + length / 4 + 65536);
+    file.image.resize(length);
+    if (length && !in.readExact(std::span<std::byte>(reinterpret_cast<std::byte*>(file.image.data()), length))) {
+        error = "cannot read the file";
+        file.image.clear();
+        return false;
+    }
+    in.close();
     file.open = true;
 
     const auto& img = file.image;
