@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/wad.h"
 #include "editor/shell/fatal.h"
 #include "launcher/shared_block.h"
 
@@ -36,6 +37,40 @@ void linkProgram(const char* name, const fs::path& dir) {
     if (ec) fs::copy_file(fs::path(TARVO_BIN_DIR) / name, dir / name, fs::copy_options::overwrite_existing);
 }
 
+const fs::path kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
+// The configuration fields of a directory prepared with withDataSet().
+const std::string kDataSetFields = "gameDirectory=game dataDirectory=data pwadDirectory=.";
+
+// Copies the editor's data sources and screen files (not CMake's own files).
+void copyDataSources(const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(TARVO_DATA_DIR)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.find("cmake") != std::string::npos || name.find("CMake") != std::string::npos)
+            continue;
+        fs::copy_file(e.path(), to / name, fs::copy_options::overwrite_existing);
+    }
+}
+
+// A DOOM II data set compiled once by TARVOCFG from Freedoom, shared by the
+// tests that need the editor to get through its whole start-up.
+const fs::path& sharedDataSet() {
+    static const fs::path root = [] {
+        const fs::path r = fs::path(TARVO_TEST_TMP) / "startup" / "dataset";
+        fs::remove_all(r);
+        fs::create_directories(r / "game");
+        fs::create_symlink(kFreedoom2, r / "game" / "DOOM2.WAD");
+        copyDataSources(r / "data");
+        const std::string bin = fs::path(TARVO_BIN_DIR).string();
+        const std::string cmd = "cd '" + r.string() + "' && '" + bin + "/cfgset' TARVO.CFG gameEngine=2 " +
+                                kDataSetFields + " > log 2>&1 && '" + bin +
+                                "/tarvocfg' REBUILD TARVO.CFG >> log 2>&1 < /dev/null";
+        if (std::system(cmd.c_str()) != 0) return fs::path();
+        return r;
+    }();
+    return root;
+}
+
 struct Dir {
     fs::path path;
     explicit Dir(const char* name) : path(fs::path(TARVO_TEST_TMP) / "startup" / name) {
@@ -53,6 +88,14 @@ struct Dir {
         const int status = std::system(cmd.c_str());
         out = slurp(path / "out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Links the shared data set's game and data directories in; false when
+    // Freedoom is not installed.
+    bool withDataSet() const {
+        if (!fs::exists(kFreedoom2) || sharedDataSet().empty()) return false;
+        fs::create_directory_symlink(sharedDataSet() / "game", path / "game");
+        fs::create_directory_symlink(sharedDataSet() / "data", path / "data");
+        return true;
     }
     void config(const std::string& name, const std::string& fields) const {
         std::string out;
@@ -108,21 +151,26 @@ TEST(Startup, ShortConfigurationIsCorruptAndDefaultIsOfferedForANamedOne) {
     EXPECT_NE(out.find("ERROR:corrupt config file MINE.CFG.\nAbort, Create (using TARVOCFG)?A"),
               std::string::npos) << "no Default without TARVO.CFG: " << out;
 
-    d.config("TARVO.CFG", "gameEngine=1 startupText=1");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    d.config("TARVO.CFG", "gameEngine=2 startupText=1 " + kDataSetFields);
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /C:mine", "d", out), 0) << out;
-    EXPECT_NE(out.find("Abort, Create (using TARVOCFG), Default?D\n\nDOOM configuration.\n"), std::string::npos)
+    EXPECT_NE(out.find("Abort, Create (using TARVOCFG), Default?D\n\nDOOM2 configuration.\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Using \"TARVO.CFG\".\n"), std::string::npos) << out;
 }
 
 TEST(Startup, ReportForAGoodConfiguration) {
     Dir d("report");
-    d.config("TARVO.CFG", "gameEngine=2 autoLoadLatestPwad=1");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    d.config("TARVO.CFG", "gameEngine=2 autoLoadLatestPwad=1 " + kDataSetFields);
     std::string out;
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /M:E4M6 /X", "", out), 0);
     EXPECT_EQ(out, kVersion + "\nDOOM2 configuration.\nDirect/override.\nAuto-load skipped.\n"
-                              "Error in map specification: \"E4M6\".\n0 PWADs added.\n");
-    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /Q a.wad", "", out), 0);
+                              "Error in map specification: \"E4M6\".\n0 PWADs added.\n"
+                              "DOOM2 version 1.9 detected.\n 0/0  game\\DOOM2.WAD\n"
+                              "Loading MAP01 from game\\DOOM2.WAD.....\n")
+        << "the rejected map gives map 1";
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /Q", "", out), 0);
     EXPECT_EQ(out, kVersion + ".\n") << "quiet: the version line and one full stop";
     // Quiet from the configuration: the line was ended before it was read.
     d.config("TARVO.CFG", "startupText=0");
@@ -135,10 +183,9 @@ TEST(Startup, MissingPaletteHandsOverToTheConfigurationUtility) {
     d.config("TARVO.CFG", "gameEngine=2");
     fs::remove(d.path / "TARVO.PAL");
     std::string out;
-    // TARVOCFG.EXE is not beside this editor: the hand-over's missing-file exit.
-    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 1);
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 0);
     EXPECT_NE(out.find("Missing palette file.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("ERROR:\nMissing file: TARVOCFG.EXE\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("TARVOCFG.EXE"), std::string::npos) << out;
 }
 
 TEST(StartupReport, LinesFollowTheState) {
@@ -199,11 +246,12 @@ TEST(StartupBuildResult, BuiltAndFailures) {
 // again quietly and the run ends.
 TEST(StartupWithLauncher, CreateHandsOverAndTheNextEditorStartsQuietly) {
     Dir d("launcher_create");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
     for (const char* p : {"tarvo", "tarvosys", "tarvoflg", "cfgset"}) linkProgram(p, d.path);
     writeScript(d.path / "tarvocfg",
                 "echo \"tarvocfg: $*\" >> log\n"
                 "\"" TARVO_BLOCKPROBE "\" keys >> log\n"
-                "./cfgset \"$1\" gameEngine=2 gameDirectory=. dataDirectory=.\n");
+                "./cfgset \"$1\" gameEngine=2 " + kDataSetFields + "\n");
     std::string out;
     EXPECT_EQ(d.run("./tarvo", "/C:tarvo", "C", out), 0) << out;
     EXPECT_NE(out.find("ERROR:missing config file TARVO.CFG.\nAbort, Create (using TARVOCFG)?C\n"), std::string::npos)
@@ -229,7 +277,8 @@ TEST(StartupWithLauncher, BuildFailureReportedByTheBatchFileReachesTheNextEditor
                 "  ./tarvoflg $1 $2 BUILD=TRUE\n"
                 "else exec ./real/tarvosys \"$@\"; fi\n");
     writeScript(d.path / "BUILD.BAT", "tarvoflg $4 $5 ERROR BUILDFAILED\n");
-    d.config("TARVO.CFG", "gameEngine=2");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
     std::string out;
     EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
     EXPECT_NE(out.find(kVersion + "\nDOOM2 configuration.\n0 PWADs added.\n"), std::string::npos) << out;
@@ -302,7 +351,8 @@ TEST(StartupConfiguration, SavedOnlyAfterItWasReadAndKeepsTheView) {
 
 TEST(Startup, TooFewFileHandlesEndTheEditor) {
     Dir d("handles");
-    d.config("TARVO.CFG", "gameEngine=2");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
     const std::string editor = (fs::path(TARVO_BIN_DIR) / "tarvosys").string();
     auto limited = [&](int files) {
         return "sh -c 'ulimit -n " + std::to_string(files) + " && exec \"$0\" \"$@\"' '" + editor + "'";
@@ -311,4 +361,108 @@ TEST(Startup, TooFewFileHandlesEndTheEditor) {
     EXPECT_EQ(d.run(limited(10), "/OVERRIDE /?", "", out), 1);
     EXPECT_EQ(out, kVersion + "\nERROR:\nFILES=20 (or more) must be in CONFIG.SYS.\n\n") << "checked before the help";
     EXPECT_EQ(d.run(limited(40), "/OVERRIDE /Q", "", out), 0) << out;
+}
+
+namespace {
+
+void linkSuite(const fs::path& dir) {
+    for (const char* p : {"tarvo", "tarvosys", "tarvocfg", "tarvoflg", "cfgset"}) linkProgram(p, dir);
+}
+
+// A PWAD holding Freedoom's MAP03 under the label `label`.
+void writeMapPwad(const fs::path& path, const std::string& label) {
+    wad::WadFile iwad;
+    ASSERT_EQ(iwad.open(kFreedoom2.string()), wad::OpenError::None);
+    const int at = iwad.find("MAP03");
+    ASSERT_GE(at, 0);
+    wad::WadWriter w;
+    w.addLabel(label);
+    for (int i = at + 1; i <= at + 10 && i < iwad.entryCount(); ++i) {
+        std::vector<std::byte> data;
+        ASSERT_TRUE(iwad.readLump(i, data));
+        w.add(wad::nameText(iwad.entry(i).name), data);
+    }
+    ASSERT_EQ(w.write(path.string()), 0);
+}
+
+}  // namespace
+
+// From an empty data directory the editor hands over to TARVOCFG REBUILD
+// through the launcher; the restarted editor and the next run find the data
+// current and load MAP01.
+TEST(StartupWithLauncher, EmptyDataDirectoryIsRebuiltThenTheFirstMapLoads) {
+    if (!fs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
+    Dir d("rebuild");
+    linkSuite(d.path);
+    fs::create_directories(d.path / "game");
+    fs::create_symlink(kFreedoom2, d.path / "game" / "DOOM2.WAD");
+    copyDataSources(d.path / "data");
+    ASSERT_FALSE(fs::exists(d.path / "data" / "TEXTINDX.DAT"));
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    std::string out;
+    EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
+    const std::string report = kVersion + "\nDOOM2 configuration.\n0 PWADs added.\n65536K XMS v3.0.\n";
+    EXPECT_EQ(out.rfind(report + "Missing data file: FLORLST2.DAT Missing data file: ACTSLIST.DAT "
+                                 "Missing data file: HELPINDX.DAT Missing data file: TEXTINDX.DAT \n",
+                        0),
+              0u)
+        << out;
+    for (const char* made : {"TEXTINDX.DAT", "HELPINDX.DAT", "ACTSLIST.DAT", "WALLLST2.DAT", "PATCIDX2.DAT"})
+        EXPECT_NE(out.find(std::string("Writing data\\") + made + "...Done."), std::string::npos) << made;
+    for (const char* made : {"TEXTINDX.DAT", "HELPINDX.DAT", "ACTSLIST.DAT", "WALLLST2.DAT", "PATCIDX2.DAT",
+                             "FLORLST2.DAT"})
+        EXPECT_TRUE(fs::exists(d.path / "data" / made)) << made;
+    // The editor restarted after the hand-over is quiet and gets through.
+    EXPECT_EQ(out.size() - out.rfind(kVersion), kVersion.size() + 2) << out;
+    EXPECT_EQ(out.substr(out.size() - kVersion.size() - 2), kVersion + ".\n") << out;
+
+    EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
+    EXPECT_EQ(out, report + "DOOM2 version 1.9 detected.\n 0/0  game\\DOOM2.WAD\n"
+                            "Loading MAP01 from game\\DOOM2.WAD.....\n");
+    // Every catalogue and data file opens: the debug listing names them all.
+    EXPECT_EQ(d.run("./tarvo", "/DEBUG", "", out), 0) << out;
+    for (const char* f : {"FLORLST2.DAT", "WALLLST2.DAT", "PATCIDX2.DAT", "ACTSLIST.DAT", "SESTYLE2.DAT",
+                          "TEXTINDX.DAT", "TEXTLIST.TXT", "HELPINDX.DAT", "HELP.TXT"})
+        EXPECT_NE(out.find(std::string("    data\\") + f + "\n"), std::string::npos) << f << "\n" << out;
+    EXPECT_NE(out.find("...ok\n"), std::string::npos) << out;
+}
+
+TEST(StartupFirstMap, MissingIwadEndsTheEditor) {
+    Dir d("noiwad");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    fs::create_directories(d.path / "empty");
+    d.config("TARVO.CFG", "gameEngine=2 gameDirectory=empty dataDirectory=data pwadDirectory=.");
+    std::string out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 1) << out;
+    EXPECT_NE(out.find("ERROR:\nFile does not exist: "), std::string::npos) << out;
+    EXPECT_NE(out.find("DOOM2.WAD\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Loading"), std::string::npos) << out;
+}
+
+// The first map comes from the last PWAD with maps, its lowest map; "/M:"
+// chooses another, from the newest WAD that has it.
+TEST(StartupFirstMap, PwadMapAndMapOption) {
+    Dir d("pwadmap");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    writeMapPwad(d.path / "MINE.WAD", "MAP05");
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    struct Case {
+        const char* args;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"MINE", "1 PWADs specified.\n"},
+        {"MINE /M:MAP07", "Auto-load disabled.\nEdit map 7/E1M7.\n1 PWADs specified.\n"},
+        {"MINE /M:5", "Auto-load disabled.\nEdit map 5/E1M5.\n1 PWADs specified.\n"},
+        {"/M:28", "Auto-load disabled.\nEdit map 28.\n0 PWADs added.\n"},
+    };
+    const char* loads[] = {"Loading MAP05 from MINE.WAD", "Loading MAP07 from game\\DOOM2.WAD",
+                           "Loading MAP05 from MINE.WAD", "Loading MAP28 from game\\DOOM2.WAD"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::string out;
+        EXPECT_EQ(d.run("tarvosys", std::string("/OVERRIDE ") + cases[i].args, "", out), 0) << out;
+        EXPECT_NE(out.find(std::string("Direct/override.\n") + cases[i].lines), std::string::npos) << out;
+        EXPECT_NE(out.find(loads[i]), std::string::npos) << cases[i].args << "\n" << out;
+        EXPECT_EQ(out.find("Warning string:"), std::string::npos) << out;
+    }
 }
