@@ -466,3 +466,43 @@ TEST(StartupFirstMap, PwadMapAndMapOption) {
         EXPECT_EQ(out.find("Warning string:"), std::string::npos) << out;
     }
 }
+
+// Data that no longer fits the IWAD or the PWADs hands over to TARVOCFG:
+// a patch index built from another IWAD, a PWAD's missing texture list.
+TEST(StartupFirstMap, StaleIndexesHandOverToTheConfigurationUtility) {
+    if (!fs::exists(kFreedoom2) || sharedDataSet().empty()) GTEST_SKIP() << "Freedoom is not installed";
+    Dir d("stale");
+    fs::create_directory_symlink(sharedDataSet() / "game", d.path / "game");
+    fs::copy(sharedDataSet() / "data", d.path / "data");
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    std::string out;
+
+    // A PWAD with its own TEXTURE1 and no TIX file beside it.
+    {
+        wad::WadFile iwad;
+        ASSERT_EQ(iwad.open(kFreedoom2.string()), wad::OpenError::None);
+        wad::WadWriter w;
+        for (const char* lump : {"TEXTURE1", "PNAMES"}) {
+            std::vector<std::byte> data;
+            ASSERT_TRUE(iwad.readLump(iwad.find(lump), data));
+            w.add(lump, data);
+        }
+        ASSERT_EQ(w.write((d.path / "TEX.WAD").string()), 0);
+    }
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE TEX", "", out), 0) << out;
+    EXPECT_NE(out.find(" 1/1  TEX.WAD\nTarvo   :"), std::string::npos) << out;
+    EXPECT_NE(out.find("param   :/C TARVOCFG.EXE MAKETEXTURE TARVO.CFG TEX.TIX\nCreating texture data file :TEX.TIX\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Loading"), std::string::npos) << out;
+
+    // The patch index's trailer names another IWAD size.
+    const fs::path index = d.path / "data" / "PATCIDX2.DAT";
+    std::string bytes = slurp(index);
+    ASSERT_GE(bytes.size(), 8u);
+    bytes[bytes.size() - 1] ^= 0x40;
+    writeFile(index, bytes);
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 0) << out;
+    EXPECT_NE(out.find("param   :/C TARVOCFG.EXE MAKEPATCH TARVO.CFG IWAD\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Loading"), std::string::npos) << out;
+}

@@ -71,7 +71,7 @@ void usePwadDataFile(int wadIndex, bool textures) {
     const datafiles::PwadDataCheck c = textures ? datafiles::checkPwadTextureFile(pwad, state().configName)
                                                 : datafiles::checkPwadPatchFile(pwad, state().configName);
     if (!c.current) {
-        if (!quiet()) con::writeLine(c.message);
+        // The hand-over writes the message as its flag text.
         handOver("TARVOCFG.EXE", joinWords(c.tarvocfgArgs), c.message);
     }
     const bool ok = textures ? files.useWallList(c.fileName) : files.usePatchIndex(c.fileName);
