@@ -6,7 +6,9 @@
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/text.h"
+#include "common/wad.h"
 #include "platform/display.h"
+#include "platform/dosfs.h"
 #include "platform/vga.h"
 
 namespace vga = platform::vga;
@@ -181,6 +183,132 @@ em_map::SaveResult save(em_map::SaveContext& ctx, bool timed) {
 void renameMap(em_map::SaveContext& ctx) {
     ctx.ui = saveUi();
     em_map::renameMap(ctx);
+}
+
+namespace {
+
+void chooserMessage(const ChooserOptions& o, int n, const std::string& title) {
+    const std::string body = o.message ? o.message(n) : std::string();
+    ui::setPending(body.find('\\') == std::string::npos ? title + "\\" + body : body);
+    ui::showPendingMessage();
+}
+
+int entryAt(const std::vector<em_map::ChooserEntry>& entries, const ui::Box& b, int x, int y) {
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const int ex = chooserEntryX(b.left, i), ey = chooserEntryY(b.top, i);
+        if (x >= ex - 2 && x < ex + 126 && y >= ey - 1 && y < ey + 11) return i;
+    }
+    return -1;
+}
+
+void markEntry(const ui::Box& b, int i, int colour) {
+    if (i < 0) return;
+    ui::ScreenDrawing screen;
+    vga::setColor(colour);
+    const int x = chooserEntryX(b.left, i), y = chooserEntryY(b.top, i);
+    vga::rectangle(x - 3, y - 2, x + 125, y + 11);
+}
+
+// The delete question for one file; true when it was deleted.
+bool deleteEntry(const ChooserOptions& o, const std::string& name, const std::string& full) {
+    if (o.list != nullptr && !em_map::chooserMayDelete(*o.list, full)) {
+        ui::openBox("Delete file error", 250, 90);
+        const ui::Box b = ui::currentBox();
+        text(b.left + 12, b.top + 24, name, 14);
+        {
+            ui::ScreenDrawing screen;
+            ui::setTextColour(15);
+            ui::setTextPosition(b.left + 12, b.top + 36);
+            ui::wrappedText(o.message ? o.message(136) : std::string());
+        }
+        ui::waitForOK();
+        ui::closeBox();
+        return false;
+    }
+    ui::openBox("Delete file", 220, 80);
+    const ui::Box b = ui::currentBox();
+    text(b.left + 12, b.top + 24, name, 14);
+    text(b.left + 12, b.top + 36, "Delete this file?", 15);
+    ui::bottomButton("Yes, delete", 'Y', 0);
+    ui::bottomButton(" No ", 'N', 0);
+    const ui::Key k = ui::waitForKey("YN\x1b");
+    ui::waitForRelease();
+    ui::closeBox();
+    return k.code == 'Y' && platform::dosfs::removeFile(full) == 0;
+}
+
+}  // namespace
+
+std::string fileChooser(const ChooserOptions& o) {
+    const std::string oldKeyword = ui::helpKeyword();
+    std::string dir = o.directory;
+    bool localSort = false;
+    bool& byTime = o.sortByTime != nullptr ? *o.sortByTime : localSort;
+    std::string result;
+    bool done = false;
+    while (!done) {
+        em_map::ChooserListing listing = em_map::chooserListing(dir, o.extension, o.listDirectories);
+        if (listing.entries.empty()) {
+            chooserMessage(o, listing.message != 0 ? listing.message : 143, em_map::chooserTitle(o.extension));
+            break;
+        }
+        if (listing.message != 0) chooserMessage(o, listing.message, em_map::chooserTitle(o.extension));
+        std::vector<em_map::ChooserEntry>& entries = listing.entries;
+        em_map::sortChooser(entries, byTime, true);
+        ui::openBox(em_map::chooserTitle(o.extension), em_map::chooserWidth(static_cast<int>(entries.size())), 430);
+        const ui::Box b = ui::currentBox();
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            const em_map::ChooserEntry& e = entries[static_cast<std::size_t>(i)];
+            const std::string shown = e.shown.empty() ? e.name.substr(0, 12) : e.shown;
+            text(chooserEntryX(b.left, i), chooserEntryY(b.top, i), shown, e.directory ? 14 : 15);
+        }
+        ui::bottomButton("Time", 'T', 0);
+        ui::bottomButton("Name", 'N', 0);
+        ui::showCursor();
+        int marked = -1;
+        bool rebuild = false;
+        while (!rebuild) {
+            ui::pollInput();
+            const ui::MouseState m = ui::readMouse();
+            const int over = entryAt(entries, b, m.pixelX(), m.y);
+            if (over != marked) {
+                ui::hideCursor();
+                markEntry(b, marked, 0);
+                markEntry(b, over, 14);
+                ui::showCursor();
+                marked = over;
+            }
+            const ui::Key k = ui::readKey();
+            const bool chooseKey = k.code == 13 || ((m.buttons & 1) != 0 && over >= 0);
+            if (k.code == 27 || (k.none() && platform::display::inputEnded() && m.buttons == 0)) {
+                done = true;
+                break;
+            }
+            if (k.code == 'N' || k.code == 'T') {
+                byTime = k.code == 'T';
+                ui::waitForRelease();
+                rebuild = true;
+            } else if (over >= 0 && (k.code == 8 || k.scan == 83)) {
+                const em_map::ChooserEntry& e = entries[static_cast<std::size_t>(over)];
+                if (!e.directory) deleteEntry(o, e.name, wad::joinPath(dir, e.name));
+                rebuild = true;
+            } else if (chooseKey && over >= 0) {
+                ui::waitForRelease();
+                const em_map::ChooserEntry& e = entries[static_cast<std::size_t>(over)];
+                if (e.directory) {
+                    dir = wad::joinPath(dir, e.name);
+                    rebuild = true;
+                } else {
+                    result = wad::joinPath(dir, e.name);
+                    done = true;
+                    break;
+                }
+            }
+        }
+        ui::closeBox();
+    }
+    ui::helpKeyword() = oldKeyword;
+    return result;
 }
 
 }  // namespace mapDialogs

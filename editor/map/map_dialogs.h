@@ -46,4 +46,20 @@ em_map::SaveResult save(em_map::SaveContext& ctx, bool timed = false);
 // Rename map: the number box for the game.
 void renameMap(em_map::SaveContext& ctx);
 
+// The file chooser: lists `directory` for the extension ("WAD", "CFG") and
+// returns the chosen file joined with the directory it was chosen in, or
+// "" for Escape or an empty listing.
+struct ChooserOptions {
+    std::string directory;
+    std::string extension = "WAD";
+    bool listDirectories = false;
+    bool* sortByTime = nullptr;  // the run's setting, switched by "Name"/"Time"
+    const rescinfo::WadList* list = nullptr;  // files in it are not deleted
+    std::function<std::string(int n)> message;  // the message text's entries
+};
+std::string fileChooser(const ChooserOptions& options);
+// Where entry i of the chooser stands inside a box at (left, top).
+inline int chooserEntryX(int left, int i) { return left + 10 + 130 * (i / em_map::kChooserRowsPerColumn); }
+inline int chooserEntryY(int top, int i) { return top + 24 + 12 * (i % em_map::kChooserRowsPerColumn); }
+
 }  // namespace mapDialogs

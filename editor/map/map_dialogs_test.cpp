@@ -1,7 +1,10 @@
 #include "editor/map/map_dialogs.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "common/wad.h"
 #include "editor/map/em_map.h"
 #include "editor/ui/ui_testing.h"
 
@@ -159,4 +162,36 @@ TEST(RenameMap, NumberBoxesChangeTheMapNumber) {
     startScreen("text 9\nkey Esc\n");
     mapDialogs::renameMap(s.ctx);
     EXPECT_EQ(em_map::mapState().mapNumber, 5);
+}
+
+TEST(FileChooser, ChoosesTheEntryUnderThePointerAndDeletesAfterYes) {
+    const std::filesystem::path dir = std::filesystem::path(TARVO_TEST_TMP) / "chooser";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"AAA.WAD", "BBB.WAD"}) std::ofstream(dir / name) << "PWAD";
+    mapDialogs::ChooserOptions o;
+    o.directory = dir.string();
+    // Two entries: one column, 150 x 430 centred on (368, 240).
+    const int left = 368 - 75, top = 25;
+    const int bx = mapDialogs::chooserEntryX(left, 1) + 20, by = mapDialogs::chooserEntryY(top, 1) + 5;
+    startScreen("key F1\nmouse " + at(bx, by) + "\nwait 2\nkey Enter\n");
+    int width = 0, boxTop = 0;
+    onHelp([&](const std::string&) {
+        width = ui::currentBox().right - ui::currentBox().left;
+        boxTop = ui::currentBox().top;
+    });
+    EXPECT_EQ(mapDialogs::fileChooser(o), wad::joinPath(o.directory, "BBB.WAD"));
+    EXPECT_EQ(width, 150);
+    EXPECT_EQ(boxTop, top);
+
+    startScreen("key Esc\n");
+    EXPECT_EQ(mapDialogs::fileChooser(o), "");
+
+    // Backspace on the first entry, " No " keeps it; then Yes deletes it.
+    const int ax = mapDialogs::chooserEntryX(left, 0) + 20, ay = mapDialogs::chooserEntryY(top, 0) + 5;
+    startScreen("mouse " + at(ax, ay) + "\nwait 2\nkey Backspace\nkey N\nwait 2\nkey Backspace\nkey Y\nwait 2\nkey Esc\n");
+    EXPECT_EQ(mapDialogs::fileChooser(o), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "AAA.WAD"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "BBB.WAD"));
+    EXPECT_EQ(ui::openBoxes(), 0);
 }
