@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -505,4 +506,28 @@ TEST(StartupFirstMap, StaleIndexesHandOverToTheConfigurationUtility) {
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 0) << out;
     EXPECT_NE(out.find("param   :/C TARVOCFG.EXE MAKEPATCH TARVO.CFG IWAD\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Loading"), std::string::npos) << out;
+}
+
+// Auto-load adds the newest PWAD of the PWAD directory, whose map then loads;
+// "/L" and file arguments keep it out.
+TEST(StartupFirstMap, AutoLoadTakesTheNewestPwad) {
+    Dir d("autoload");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    fs::create_directories(d.path / "pw");
+    writeMapPwad(d.path / "pw" / "NEW.WAD", "MAP05");
+    writeMapPwad(d.path / "pw" / "OLD.WAD", "MAP06");
+    writeMapPwad(d.path / "ARG.WAD", "MAP08");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(d.path / "pw" / "OLD.WAD", now - std::chrono::hours(48));
+    fs::last_write_time(d.path / "pw" / "NEW.WAD", now - std::chrono::hours(24));
+    d.config("TARVO.CFG", "gameEngine=2 gameDirectory=game dataDirectory=data pwadDirectory=pw autoLoadLatestPwad=1");
+    std::string out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 0) << out;
+    EXPECT_NE(out.find("0 PWADs added, +1 autoload.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 1/1  PW\\NEW.WAD\nLoading MAP05 from PW\\NEW.WAD"), std::string::npos) << out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /L", "", out), 0) << out;
+    EXPECT_NE(out.find("Loading MAP01 from game\\DOOM2.WAD"), std::string::npos) << out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE ARG", "", out), 0) << out;
+    EXPECT_NE(out.find("Loading MAP08 from ARG.WAD"), std::string::npos) << out;
+    EXPECT_EQ(out.find("NEW.WAD"), std::string::npos) << out;
 }
