@@ -311,4 +311,21 @@ std::string fileChooser(const ChooserOptions& o) {
     return result;
 }
 
+bool openMapFile(em_map::SaveContext& save, rescinfo::WadList& list, const ChooserOptions& options) {
+    ui::statusBox("", "");
+    const std::string oldKeyword = ui::helpKeyword();
+    ui::helpKeyword() = "open map file";
+    save.ui = saveUi();
+    bool loaded = false;
+    if (em_map::savePrompt(save)) {
+        ChooserOptions o = options;
+        o.extension = "WAD";
+        if (o.list == nullptr) o.list = &list;
+        const std::string name = fileChooser(o);
+        if (!name.empty()) loaded = em_map::openMapFile(list, name) == em_map::OpenFileOutcome::Loaded;
+    }
+    ui::helpKeyword() = oldKeyword;
+    return loaded;
+}
+
 }  // namespace mapDialogs

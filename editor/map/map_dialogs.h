@@ -59,6 +59,10 @@ struct ChooserOptions {
 };
 std::string fileChooser(const ChooserOptions& options);
 // Where entry i of the chooser stands inside a box at (left, top).
+// Open map file: the save prompt, the chooser over the options' directory
+// (the PWAD directory) for "WAD", then the map of the chosen WAD. True when
+// a map was loaded.
+bool openMapFile(em_map::SaveContext& save, rescinfo::WadList& list, const ChooserOptions& options);
 inline int chooserEntryX(int left, int i) { return left + 10 + 130 * (i / em_map::kChooserRowsPerColumn); }
 inline int chooserEntryY(int top, int i) { return top + 24 + 12 * (i % em_map::kChooserRowsPerColumn); }
 

@@ -195,3 +195,31 @@ TEST(FileChooser, ChoosesTheEntryUnderThePointerAndDeletesAfterYes) {
     EXPECT_TRUE(std::filesystem::exists(dir / "BBB.WAD"));
     EXPECT_EQ(ui::openBoxes(), 0);
 }
+
+TEST(OpenMapFile, CancelAtTheSavePromptOrInTheChooserLoadsNothing) {
+    rescinfo::WadList list;
+    em_map::mapState() = em_map::MapState{};
+    em_map::mapState().mapNumber = 4;
+    em_map::mapState().modified = true;
+    Saver s;
+    const std::filesystem::path dir = std::filesystem::path(TARVO_TEST_TMP) / "openfile";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "ONE.WAD") << "PWAD";
+    mapDialogs::ChooserOptions o;
+    o.directory = dir.string();
+    // Escape at the save prompt: no chooser opens.
+    int chooserOpened = 0;
+    startScreen("key Esc\nkey F1\n");
+    onHelp([&](const std::string&) { chooserOpened += ui::openBoxes() > 0 && ui::currentBox().bottom - ui::currentBox().top == 430; });
+    EXPECT_FALSE(mapDialogs::openMapFile(s.ctx, list, o));
+    EXPECT_EQ(chooserOpened, 0);
+    // " No " at the prompt, then Escape in the chooser.
+    startScreen("key N\nwait 2\nkey F1\nkey Esc\n");
+    onHelp([&](const std::string&) { chooserOpened += ui::openBoxes() > 0 && ui::currentBox().bottom - ui::currentBox().top == 430; });
+    EXPECT_FALSE(mapDialogs::openMapFile(s.ctx, list, o));
+    EXPECT_EQ(chooserOpened, 1);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(em_map::mapState().mapNumber, 4);
+    EXPECT_EQ(s.added, 0);
+    EXPECT_EQ(ui::helpKeyword(), "tarvo basics");
+}
