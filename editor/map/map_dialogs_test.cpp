@@ -189,7 +189,8 @@ TEST(FileChooser, ChoosesTheEntryUnderThePointerAndDeletesAfterYes) {
 
     // Backspace on the first entry, " No " keeps it; then Yes deletes it.
     const int ax = mapDialogs::chooserEntryX(left, 0) + 20, ay = mapDialogs::chooserEntryY(top, 0) + 5;
-    startScreen("mouse " + at(ax, ay) + "\nwait 2\nkey Backspace\nkey N\nwait 2\nkey Backspace\nkey Y\nwait 2\nkey Esc\n");
+    startScreen("mouse " + at(ax, ay) + "\nwait 2\nkey Backspace\nkey N\nwait 2\n" +
+                "key Backspace\nkey Y\nwait 2\nkey Esc\n");
     EXPECT_EQ(mapDialogs::fileChooser(o), "");
     EXPECT_FALSE(std::filesystem::exists(dir / "AAA.WAD"));
     EXPECT_TRUE(std::filesystem::exists(dir / "BBB.WAD"));
@@ -210,12 +211,15 @@ TEST(OpenMapFile, CancelAtTheSavePromptOrInTheChooserLoadsNothing) {
     // Escape at the save prompt: no chooser opens.
     int chooserOpened = 0;
     startScreen("key Esc\nkey F1\n");
-    onHelp([&](const std::string&) { chooserOpened += ui::openBoxes() > 0 && ui::currentBox().bottom - ui::currentBox().top == 430; });
+    const auto countChooser = [&](const std::string&) {
+        chooserOpened += ui::openBoxes() > 0 && ui::currentBox().bottom - ui::currentBox().top == 430;
+    };
+    onHelp(countChooser);
     EXPECT_FALSE(mapDialogs::openMapFile(s.ctx, list, o));
     EXPECT_EQ(chooserOpened, 0);
     // " No " at the prompt, then Escape in the chooser.
     startScreen("key N\nwait 2\nkey F1\nkey Esc\n");
-    onHelp([&](const std::string&) { chooserOpened += ui::openBoxes() > 0 && ui::currentBox().bottom - ui::currentBox().top == 430; });
+    onHelp(countChooser);
     EXPECT_FALSE(mapDialogs::openMapFile(s.ctx, list, o));
     EXPECT_EQ(chooserOpened, 1);
     EXPECT_EQ(list.count(), 0);
