@@ -531,3 +531,30 @@ TEST(StartupFirstMap, AutoLoadTakesTheNewestPwad) {
     EXPECT_NE(out.find("Loading MAP08 from ARG.WAD"), std::string::npos) << out;
     EXPECT_EQ(out.find("NEW.WAD"), std::string::npos) << out;
 }
+
+// The data-file check against the text sources: an outdated compiled file
+// hands over to TARVOCFG REBUILD, a clock before 1995 skips the check, a
+// missing source ends the editor.
+TEST(StartupFirstMap, DataFileCheck) {
+    if (!fs::exists(kFreedoom2) || sharedDataSet().empty()) GTEST_SKIP() << "Freedoom is not installed";
+    Dir d("datacheck");
+    fs::create_directory_symlink(sharedDataSet() / "game", d.path / "game");
+    fs::copy(sharedDataSet() / "data", d.path / "data");
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    const fs::path help = d.path / "data" / "HELP.TXT";
+    fs::last_write_time(help, fs::last_write_time(d.path / "data" / "HELPINDX.DAT") + std::chrono::hours(1));
+    const std::string editor = (fs::path(TARVO_BIN_DIR) / "tarvosys").string();
+    std::string out;
+
+    EXPECT_EQ(d.run(editor, "/OVERRIDE", "", out), 0) << out;
+    EXPECT_NE(out.find("65536K XMS v3.0.\nOutdated file: HELPINDX.DAT \nTarvo   :"), std::string::npos) << out;
+    EXPECT_NE(out.find("param   :/C TARVOCFG.EXE REBUILD TARVO.CFG '$SHELL'\n"), std::string::npos) << out;
+
+    EXPECT_EQ(d.run("env TARVO_DATE=1994-12-31 " + editor, "/OVERRIDE", "", out), 0) << out;
+    EXPECT_NE(out.find("Incorrect internal clock; outdated files will not be checked.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP01 from game\\DOOM2.WAD"), std::string::npos) << out;
+
+    fs::remove(help);
+    EXPECT_EQ(d.run(editor, "/OVERRIDE", "", out), 1) << out;
+    EXPECT_NE(out.find("ERROR:\nMissing data reference file:HELP.TXT\n"), std::string::npos) << out;
+}
