@@ -227,3 +227,23 @@ TEST(OpenMapFile, CancelAtTheSavePromptOrInTheChooserLoadsNothing) {
     EXPECT_EQ(s.added, 0);
     EXPECT_EQ(ui::helpKeyword(), "tarvo basics");
 }
+
+TEST(FileChooser, AListedFileIsNotDeleted) {
+    const std::filesystem::path dir = std::filesystem::path(TARVO_TEST_TMP) / "chooser_listed";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "KEEP.WAD") << "PWAD";
+    rescinfo::WadList list;
+    list.setIwadName(wad::joinPath(dir.string(), "KEEP.WAD"));
+    mapDialogs::ChooserOptions o;
+    o.directory = dir.string();
+    o.list = &list;
+    o.message = [](int n) { return n == 136 ? std::string("This file is in use.") : std::string(); };
+    const int x = mapDialogs::chooserEntryX(368 - 75, 0) + 20, y = mapDialogs::chooserEntryY(25, 0) + 5;
+    std::string title;
+    startScreen("mouse " + at(x, y) + "\nwait 2\nkey Delete\nwait 2\nkey F1\nkey Enter\nwait 2\nkey Esc\n");
+    onHelp([&](const std::string&) { title = std::to_string(ui::currentBox().right - ui::currentBox().left); });
+    EXPECT_EQ(mapDialogs::fileChooser(o), "");
+    EXPECT_EQ(title, "250");  // the "Delete file error" box
+    EXPECT_TRUE(std::filesystem::exists(dir / "KEEP.WAD"));
+}
