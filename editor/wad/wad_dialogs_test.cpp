@@ -183,3 +183,20 @@ TEST(WriteAddDialog, EnterWritesAndEscapeLeavesTheFile) {
     EXPECT_EQ(line, list.entry(1).fileName);
     EXPECT_EQ(ui::openBoxes(), 0);
 }
+
+TEST(ListWadsDialog, RemoveOnTheIwadRowOnlyComplains) {
+    WadList list(host());
+    list.setIwadName(iwad());
+    ASSERT_TRUE(list.openAll(false));
+    ASSERT_TRUE(list.appendPwad(mapsPwad("D_ONE.WAD", "MAP03")));
+    startScreen("key R\nmouse 300 " + std::to_string(kRow0 + 5) + "\nkey Enter\nwait 2\nkey Esc\n");
+    wadDialogs::listWads(list);
+    EXPECT_EQ(ui::pendingMessage(), "WAD List\\Cannot remove the IWAD.");
+    EXPECT_EQ(list.count(), 1);
+    // A pick below the last row does nothing.
+    ui::pendingMessage().clear();
+    startScreen("key R\nmouse 300 " + std::to_string(kRow1 + 14) + "\nkey Enter\nwait 2\nkey Esc\n");
+    wadDialogs::listWads(list);
+    EXPECT_EQ(ui::pendingMessage(), "");
+    EXPECT_EQ(list.count(), 1);
+}
