@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "common/wad.h"
 #include "editor/shell/fatal.h"
 #include "launcher/shared_block.h"
@@ -53,11 +55,22 @@ void copyDataSources(const fs::path& to) {
     }
 }
 
-// A DOOM II data set compiled once by TARVOCFG from Freedoom, shared by the
-// tests that need the editor to get through its whole start-up.
+// A DOOM II data set compiled once per test process by TARVOCFG from
+// Freedoom, shared by the tests that need the editor to get through its whole
+// start-up. Each process has its own (test cases may run side by side) and
+// removes it when it ends.
+struct DataSetDir {
+    fs::path path = fs::path(TARVO_TEST_TMP) / "startup" / ("dataset-" + std::to_string(getpid()));
+    ~DataSetDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 const fs::path& sharedDataSet() {
+    static const DataSetDir dir;
     static const fs::path root = [] {
-        const fs::path r = fs::path(TARVO_TEST_TMP) / "startup" / "dataset";
+        const fs::path r = dir.path;
         fs::remove_all(r);
         fs::create_directories(r / "game");
         fs::create_symlink(kFreedoom2, r / "game" / "DOOM2.WAD");
