@@ -76,9 +76,11 @@ void usePwadDataFile(int wadIndex, bool textures) {
     }
     const bool ok = textures ? files.useWallList(c.fileName) : files.usePatchIndex(c.fileName);
     if (!ok) fatalNoReturn("Error opening file: " + c.fileName);
-    if (!quiet() && state().startupIncomplete)
+    if (debug() && !quiet() && state().startupIncomplete) {
+        con::endLineIfNeeded();
         con::writeLine(std::string("    ") + (textures ? "texture " : "patches ") + std::to_string(wadIndex) + " " +
                        c.fileName);
+    }
 }
 
 void connectWadList() {
