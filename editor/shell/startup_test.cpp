@@ -510,6 +510,15 @@ TEST(StartupFirstMap, StaleIndexesHandOverToTheConfigurationUtility) {
         << out;
     EXPECT_EQ(out.find("Loading"), std::string::npos) << out;
 
+    // Once TARVOCFG has made both files the PWAD's lists are used; the IWAD's
+    // own patch index is still the one checked against the IWAD.
+    const std::string cfgTool = (fs::path(TARVO_BIN_DIR) / "tarvocfg").string();
+    EXPECT_EQ(d.run(cfgTool, "MAKETEXTURE TARVO.CFG TEX.TIX", "", out), 0) << out;
+    EXPECT_EQ(d.run(cfgTool, "MAKEPATCH TARVO.CFG TEX.PIX", "", out), 0) << out;
+    EXPECT_EQ(d.run("tarvosys", "/OVERRIDE TEX /DEBUG", "", out), 0) << out;
+    EXPECT_NE(out.find("    texture 1 TEX.TIX\n    patches 1 TEX.PIX\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP01 from (0)=game\\DOOM2.WAD"), std::string::npos) << out;
+
     // The patch index's trailer names another IWAD size.
     const fs::path index = d.path / "data" / "PATCIDX2.DAT";
     std::string bytes = slurp(index);

@@ -218,10 +218,16 @@ void buildResourceIndex() {
 }
 
 void checkPatchIndex() {
-    const datafiles::DataFiles& files = datafiles::dataFiles();
-    const int n = files.patchRecordCount();
-    const std::int32_t flag = n >= 2 ? files.patchRecord(n - 2) : 1;
-    const std::int32_t size = n >= 2 ? files.patchRecord(n - 1) : 0;
+    // The IWAD's own index, read from its file: a PWAD providing patches may
+    // have put its PIX file in its place already.
+    const datafiles::Found f =
+        datafiles::findDataFile(dataDirectory(), datafiles::perGameName("PATCIDX", engine()));
+    std::vector<std::byte> data;
+    std::int32_t flag = 1, size = 0;
+    if (f.exists && platform::dosfs::readFile(f.path, data) == 0 && data.size() >= 8) {
+        flag = wad::getI32(data, data.size() - 8);
+        size = wad::getI32(data, data.size() - 4);
+    }
     if (!patchIndexCurrent(flag, size, rescinfo::wadList().entry(0).file.fileSize()))
         handOver("TARVOCFG.EXE", "MAKEPATCH " + state().configName + " IWAD", "");
 }
