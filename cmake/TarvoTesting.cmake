@@ -12,7 +12,8 @@ function(tarvo_add_test)
     TARVO_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     TARVO_DATA_DIR="${CMAKE_BINARY_DIR}/data"
     TARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TARVO_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp")
+    TARVO_TEST_TMP_ROOT="${CMAKE_BINARY_DIR}/testtmp")
+  target_compile_options(${T_NAME} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/test_scratch.h)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TARVO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TARVO_DATA_DIR=${CMAKE_BINARY_DIR}/data")
 endfunction()
