@@ -275,6 +275,7 @@ TEST(RunScript, PreparesAWorkingDirectoryWhereTheEditorStarts) {
     if (!fs::exists("/usr/share/games/doom/freedoom2.wad")) GTEST_SKIP() << "Freedoom is not installed";
     const fs::path work = fs::path(TARVO_TEST_TMP) / "launcher" / "run_script_work";
     fs::remove_all(work);
+    fs::create_directories(work.parent_path());
     const fs::path build = fs::path(TARVO_BIN_DIR).parent_path();
     const std::string cmd = "cd '" + work.parent_path().string() + "' && BUILD_DIR='" + build.string() +
                             "' WORK_DIR='" + work.string() + "' TARVO_RUN_NO_BUILD=1 TARVO_VIDEO=headless " +

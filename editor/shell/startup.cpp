@@ -364,6 +364,13 @@ void handOver(std::string_view program, std::string_view params, std::string_vie
     SharedBlock& b = block();
     if (!program.empty() && !platform::dosfs::exists(suiteProgramPath(program)))
         fatalExit("Missing file: " + std::string(program));
+    // At start-up the block still holds the command the previous editor run
+    // asked for. Asking for the very same command again means it ran and
+    // changed nothing (it failed, or it was a mode this build lacks): handing
+    // over once more would restart the editor forever.
+    const std::string command = commandParameters(program, params);
+    if (s.startupIncomplete && !program.empty() && b.text(SharedBlock::RunParams) == command)
+        fatalExit(std::string(program) + " ran, but the problem remains; it is not run again.");
     saveConfiguration(s);
     b.setText(SharedBlock::EditorArgs,
               restartArguments(s, b.text(SharedBlock::EditorArgs), flagText, currentPwads(s)));
@@ -371,7 +378,7 @@ void handOver(std::string_view program, std::string_view params, std::string_vie
     b.setFlag(SharedBlock::PlayMap, false);
     b.setFlag(SharedBlock::Return, true);
     b.setText(SharedBlock::RunProgram, platform::process::comspec());
-    b.setText(SharedBlock::RunParams, commandParameters(program, params));
+    b.setText(SharedBlock::RunParams, command);
 
     con::endLineIfNeeded();
     if (s.overrideMode || s.args.debug) {

@@ -580,3 +580,20 @@ TEST(StartupFirstMap, DataFileCheck) {
     EXPECT_EQ(d.run(editor, "/OVERRIDE", "", out), 1) << out;
     EXPECT_NE(out.find("ERROR:\nMissing data reference file:HELP.TXT\n"), std::string::npos) << out;
 }
+
+// A hand-over at start-up that would ask again for the command that has just
+// run (here the configuration editor, which cannot fix a missing palette in
+// this build) ends the run instead of restarting the editor forever.
+TEST(StartupWithLauncher, RepeatedHandOverEndsInsteadOfLooping) {
+    Dir d("handover_loop");
+    linkSuite(d.path);
+    d.config("TARVO.CFG", "gameEngine=2");
+    fs::remove(d.path / "TARVO.PAL");
+    std::string out;
+    EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
+    EXPECT_NE(out.find("Missing palette file."), std::string::npos) << out;
+    EXPECT_NE(out.find("configuration editor is not part of this build"), std::string::npos) << out;
+    EXPECT_NE(out.find("TARVOCFG.EXE ran, but the problem remains; it is not run again."), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Tarvo v1.40", out.find("problem remains")), std::string::npos) << "no third run: " << out;
+}
