@@ -28,3 +28,13 @@ function(tarvo_module)
     tarvo_add_test(NAME ${M_NAME}_tests SOURCES ${tests} LIBS ${M_NAME} ${M_TEST_LIBS})
   endif()
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+function(tarvo_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
