@@ -19,7 +19,7 @@ struct CommandLine {
     bool mapGiven = false;         // /M or /P
     bool restart = false;          // /P: restarted by the launcher after a hand-over
     int mapNumber = 0;             // 0 = not chosen
-    bool mapInvalid = false;       // the map specification was rejected...
+    bool mapInvalid = false;       // the map text was rejected...
     std::string mapError;          // ...and this was its text
     bool listingRequested = false;
     std::string listingLetters;    // at most 10

@@ -49,16 +49,6 @@ Toolkit& tk() {
     return t;
 }
 
-void fill(int x1, int y1, int x2, int y2, int colour) {
-    vga::setFillColor(colour);
-    vga::bar(x1, y1, x2, y2);
-}
-
-void line(int x1, int y1, int x2, int y2, int colour) {
-    vga::setColor(colour);
-    vga::line(x1, y1, x2, y2);
-}
-
 bool inside(const Button& b, int x, int y) { return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; }
 
 void outline(const Button& b, int colour) {
@@ -231,7 +221,7 @@ void openBox(const std::string& title, int width, int height, bool saveBackgroun
     setTextColour(15);
     setTextPosition(b.left + 10, b.top + 4);
     drawText(title);
-    line(b.left + 4, b.top + 18, b.right - 4, b.top + 18, 8);
+    drawLine(b.left + 4, b.top + 18, b.right - 4, b.top + 18, 8);
     setTextPosition(b.left + 12, b.top + 24);
 }
 
@@ -265,13 +255,13 @@ void clearButtons() {
 void drawButton(const Button& b) {
     ScreenDrawing screen;
     const bool sunken = b.pressed || (b.toggle && b.toggleState);
-    fill(b.left, b.top, b.right, b.bottom, 0);
+    fillBar(b.left, b.top, b.right, b.bottom, 0);
     const int light = sunken ? 8 : 15, dark = sunken ? 15 : 8;
-    line(b.left, b.top, b.right, b.top, light);
-    line(b.left, b.top, b.left, b.bottom, light);
-    line(b.left, b.bottom, b.right, b.bottom, dark);
-    line(b.right, b.top, b.right, b.bottom, dark);
-    line(b.left + 1, b.bottom + 1, b.right, b.bottom + 1, 7);
+    drawLine(b.left, b.top, b.right, b.top, light);
+    drawLine(b.left, b.top, b.left, b.bottom, light);
+    drawLine(b.left, b.bottom, b.right, b.bottom, dark);
+    drawLine(b.right, b.top, b.right, b.bottom, dark);
+    drawLine(b.left + 1, b.bottom + 1, b.right, b.bottom + 1, 7);
     const int shift = sunken ? 1 : 0;
     if (b.code == 13 && b.label == "OK" && !okPicture().empty()) {
         vga::putImage(b.left + (b.right - b.left - 30) / 2 + shift, b.top + 1 + shift, okPicture(), vga::PutMode::Copy);
@@ -310,8 +300,8 @@ void bottomButton(const std::string& label, std::uint8_t code, std::uint8_t scan
     Box& b = currentBox();
     ScreenDrawing screen;
     if (!b.bottomBar) {
-        fill(b.left + 2, b.bottom - 20, b.right - 2, b.bottom - 2, 7);
-        line(b.left + 2, b.bottom - 20, b.right - 2, b.bottom - 20, 15);
+        fillBar(b.left + 2, b.bottom - 20, b.right - 2, b.bottom - 2, 7);
+        drawLine(b.left + 2, b.bottom - 20, b.right - 2, b.bottom - 20, 15);
         b.bottomBar = true;
     }
     selectFont(0);
@@ -455,14 +445,14 @@ void statusBox(const std::string& line1, const std::string& line2) {
     hideCursor();
     const int oldFont = currentFont();
     if (layout().fullScreen) {
-        fill(0, 16, 639, 28, 0);
+        fillBar(0, 16, 639, 28, 0);
         selectFont(0);
         const std::string joined = a + " " + b;
         setTextColour(15);
         setTextPosition(320 - textWidth(joined) / 2, 16);
         drawText(joined);
     } else {
-        fill(8, 156, 87, 171, 0);
+        fillBar(8, 156, 87, 171, 0);
         selectFont(1);
         setTextColour(15);
         setTextPosition(10, 156);
@@ -481,7 +471,7 @@ bool isSign(char c) { return c == '+' || c == '-'; }
 
 void drawField(int left, int y, int right, const std::string& text, std::size_t cursor, bool cursorOn) {
     ScreenDrawing screen;
-    fill(left, y, right, y + 14, 0);
+    fillBar(left, y, right, y + 14, 0);
     vga::setColor(7);
     vga::rectangle(left, y, right, y + 14);
     selectFont(0);
@@ -518,7 +508,7 @@ std::string textField(int left, int y, int right, int maxLength, const std::stri
             listedFor = text;
             matches = hooks().helpMatches ? hooks().helpMatches(text) : std::vector<std::string>{};
             if (matches.size() > 10) matches.resize(10);
-            fill(left, listTop, right, listRow(10), 0);
+            fillBar(left, listTop, right, listRow(10), 0);
             selectFont(0);
             setTextColour(7);
             for (std::size_t i = 0; i < matches.size(); ++i) {
@@ -667,7 +657,7 @@ void drawJournal() {
     ScreenDrawing screen;
     const bool shown = cursorShown();
     hideCursor();
-    fill(544, 404, 631, 468, 0);
+    fillBar(544, 404, 631, 468, 0);
     vga::setColor(8);
     vga::rectangle(543, 403, 632, 469);
     const int oldFont = currentFont();

@@ -135,16 +135,6 @@ MenuState& ms() {
     return s;
 }
 
-void fill(int x1, int y1, int x2, int y2, int colour) {
-    vga::setFillColor(colour);
-    vga::bar(x1, y1, x2, y2);
-}
-
-void line(int x1, int y1, int x2, int y2, int colour) {
-    vga::setColor(colour);
-    vga::line(x1, y1, x2, y2);
-}
-
 void applyTextureAlign() {
     std::string& t = table()[67].text;  // Sectors, item 7
     const std::size_t at = t.find("textures ");
@@ -216,7 +206,7 @@ MenuResult openMenu(int m) {
     applyTextureAlign();
     if (layout().fullScreen) {
         drawMenuColumn();
-        line(0, kMenuColumnBottom + 1, kPanelWidth, kMenuColumnBottom + 1, 5);
+        drawLine(0, kMenuColumnBottom + 1, kPanelWidth, kMenuColumnBottom + 1, 5);
     }
     s.keys.assign(9, static_cast<char>(255));
     s.open = m;
@@ -235,7 +225,7 @@ MenuResult openMenu(int m) {
         hideCursor();
         selectFont(0);
         // The window.
-        fill(97, 0, 239, bottom - 1, 0);
+        fillBar(97, 0, 239, bottom - 1, 0);
         setTextColour(15);
         setTextPosition(100, 1);
         drawText(menuTitle(m));
@@ -253,13 +243,13 @@ MenuResult openMenu(int m) {
             s.keys[static_cast<std::size_t>(i)] = label.empty() ? static_cast<char>(255) : label[0];
         }
         invertBytes(12, 12 * rows - 2, 12, 29);
-        line(96, 0, 96, bottom, 15);
-        line(96, 0, 239, 0, 7);
-        line(238, 0, 238, 11, 8);
-        line(239, 0, 239, bottom, 8);
+        drawLine(96, 0, 96, bottom, 15);
+        drawLine(96, 0, 239, 0, 7);
+        drawLine(238, 0, 238, 11, 8);
+        drawLine(239, 0, 239, bottom, 8);
         for (int i = 1; i < rows; ++i) {
-            line(97, 12 * i - 1, 238, 12 * i - 1, 8);
-            line(97, 12 * i, 238, 12 * i, 15);
+            drawLine(97, 12 * i - 1, 238, 12 * i - 1, 8);
+            drawLine(97, 12 * i, 238, 12 * i, 15);
         }
         tint(96, 0, 239, bottom, 5, kTintOr);
         showCursor();

@@ -44,11 +44,6 @@ void vline(int x, int y1, int y2, int colour) {
     vga::line(x, y1, x, y2);
 }
 
-void fill(int x1, int y1, int x2, int y2, int colour) {
-    vga::setFillColor(colour);
-    vga::bar(x1, y1, x2, y2);
-}
-
 constexpr const char* kMenuTitles[9] = {"Info", "File (map)", "WAD list", "Edit", "Map utilities",
                                         "Sectors", "Automatic", "Display", "Check"};
 
@@ -137,8 +132,8 @@ void windowBox(int x1, int y1, int x2, int y2, int fillColour) {
     ScreenDrawing screen;
     vga::setLineWidth(1);
     vga::setWriteMode(vga::WriteMode::Copy);
-    fill(x1, y1, x2, y2, 7);
-    fill(x1 + 4, y1 + 4, x2 - 4, y2 - 4, fillColour);
+    fillBar(x1, y1, x2, y2, 7);
+    fillBar(x1 + 4, y1 + 4, x2 - 4, y2 - 4, fillColour);
     hline(x1, x2, y1, 15);
     vline(x1, y1, y2, 15);
     hline(x1 + 3, x2 - 3, y2 - 3, 15);
@@ -157,7 +152,7 @@ bool tint(int x1, int y1, int x2, int y2, int colour, int mode) {
         return false;
     }
     const std::vector<std::uint8_t> saved = vga::getImage(x1, y1, x2, y2);
-    fill(x1, y1, x2, y2, colour);
+    fillBar(x1, y1, x2, y2, colour);
     vga::putImage(std::min(x1, x2), std::min(y1, y2), saved, mode == kTintXor ? vga::PutMode::Xor : vga::PutMode::Or);
     platform::memory::release(size);
     return true;
@@ -165,7 +160,7 @@ bool tint(int x1, int y1, int x2, int y2, int colour, int mode) {
 
 void drawMenuColumn() {
     ScreenDrawing screen;
-    fill(0, 0, kPanelWidth - 1, kMenuColumnBottom, 0);
+    fillBar(0, 0, kPanelWidth - 1, kMenuColumnBottom, 0);
     selectFont(0);
     setTextColour(15);
     setTextPosition(5, 1);
@@ -193,7 +188,7 @@ void drawMenuColumn() {
 void drawStatusPanel(int editMode) {
     ScreenDrawing screen;
     windowBox(0, 120, kPanelWidth, 479, 0);
-    fill(4, 124, 92, 476, 0);
+    fillBar(4, 124, 92, 476, 0);
     // The edit-mode frame and its labels.
     vga::setColor(7);
     vga::rectangle(4, 200, 92, 215);
@@ -209,14 +204,14 @@ void drawStatusPanel(int editMode) {
     selectFont(1);
     for (int i = 1; i <= 20; ++i) {
         const int top = 12 * i + 217;
-        fill(0, top, 8, top + 7, 7);
+        fillBar(0, top, 8, top + 7, 7);
         hline(0, 8, top, 15);
         hline(0, 8, top + 7, 8);
         setTextColour(0);
         setTextPosition(3, top);
         // Dark characters on the grey face: clear the face's planes under
         // the glyph by drawing it in black over a black cut-out.
-        fill(2, top + 1, 6, top + 6, 0);
+        fillBar(2, top + 1, 6, top + 6, 0);
         setTextColour(15);
         const char key[2] = {kRowKeys[i - 1], 0};
         drawText(key);
@@ -247,7 +242,7 @@ bool startGraphics(const std::string& dataDir, std::string& error, int editMode)
     setScreenViewport();
     // The OK picture: a tick and "OK" on a 31x13 area.
     {
-        fill(0, 0, 30, 12, 0);
+        fillBar(0, 0, 30, 12, 0);
         vga::setLineWidth(1);
         hline(0, 0, 0, 0);
         vga::setColor(15);
@@ -260,7 +255,7 @@ bool startGraphics(const std::string& dataDir, std::string& error, int editMode)
         setTextPosition(16, 0);
         drawText("OK");
         ss().ok = vga::getImage(0, 0, 30, 12);
-        fill(0, 0, 30, 12, 0);
+        fillBar(0, 0, 30, 12, 0);
     }
     drawLeftPanel(editMode);
     setMapViewport();
@@ -358,5 +353,15 @@ void setSwapButtons(bool on) { ss().swapButtons = on; }
 void setAllowMove(bool on) { ss().allowMove = on; }
 void setLowMemoryNotice(bool on) { ss().lowMemory = on; }
 bool lowMemoryNotice() { return ss().lowMemory; }
+
+void fillBar(int x1, int y1, int x2, int y2, int colour) {
+    vga::setFillColor(colour);
+    vga::bar(x1, y1, x2, y2);
+}
+
+void drawLine(int x1, int y1, int x2, int y2, int colour) {
+    vga::setColor(colour);
+    vga::line(x1, y1, x2, y2);
+}
 
 }  // namespace ui

@@ -70,6 +70,9 @@ void invertBytes(int y1, int y2, int b1, int b2);
 
 // Shared shapes.
 void windowBox(int x1, int y1, int x2, int y2, int fill);
+// A solid bar and a line in one colour (the library's current colours change).
+void fillBar(int x1, int y1, int x2, int y2, int colour);
+void drawLine(int x1, int y1, int x2, int y2, int colour);
 // Combines the rectangle with the colour: mode 1 exclusive-or, 2 OR. False
 // (and "Low Memory" on the status line) when the area could not be saved.
 constexpr int kTintXor = 1;
