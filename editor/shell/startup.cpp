@@ -341,8 +341,10 @@ std::string restartArguments(const EditorStartup& s, std::string_view currentArg
                              const std::vector<std::string>& pwads) {
     std::string list = "/Q";
     list += kArgSeparator;
-    if (!s.startupIncomplete && flagText != "!NOWAD")
-        list += "/P" + std::to_string(s.mapNumber) + kArgSeparator + "/L";
+    if (!s.startupIncomplete && flagText != "!NOWAD") {
+        const int map = startupSteps().currentMapNumber ? startupSteps().currentMapNumber() : s.mapNumber;
+        list += "/P" + std::to_string(map) + kArgSeparator + "/L";
+    }
     for (std::string item : splitEditorArgs(upper(currentArgs))) {
         if (item[0] == '-') item[0] = '/';
         if (item.size() < 2 || item[0] != '/' || item[1] == 'L' || item[1] == 'P') continue;

@@ -69,6 +69,9 @@ struct StartupSteps {
     std::function<void()> loadMap;
     // Text string n of the message text.
     std::function<std::string(int)> messageText;
+    // The number of the map in the store once one is loaded (the restart
+    // arguments' "/P"); the start-up's own choice until then.
+    std::function<int()> currentMapNumber;
 };
 
 StartupSteps& startupSteps();

@@ -295,6 +295,8 @@ void connectStartup() {
     steps.finishCatalogues = finishCatalogues;
     steps.loadMap = loadFirstMap;
     steps.messageText = [](int n) { return messageText(n); };
+    // The map store holds the current map; the restart arguments name it.
+    steps.currentMapNumber = [] { return em_map::mapState().mapNumber; };
 }
 
 }  // namespace tarvo::shell
