@@ -1,0 +1,555 @@
+// The interactive parts of moving: the mouse drag and keyboard shift, the
+// resize and the rotate. Each polls input itself, like every modal
+// operation, so a script drives them as it drives a person's hands.
+#include <algorithm>
+#include <cstdint>
+
+#include "editor/map/em_map.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/ui/strings.h"
+#include "editor/ui/text.h"
+#include "editor/view/drag.h"
+#include "editor/view/edit_ops.h"
+#include "editor/view/select.h"
+#include "editor/view/view.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+namespace drag {
+
+namespace vga = platform::vga;
+
+namespace {
+
+void show(const std::string& message) {
+    if (hooks().showMessage) {
+        hooks().showMessage(message);
+        return;
+    }
+    ui::setPending(message);
+    ui::showPendingMessage();
+}
+
+// Shows the pending message, if any, and clears it.
+void showPending() {
+    const std::string m = ui::pendingMessage();
+    if (m.empty()) return;
+    ui::pendingMessage().clear();
+    show(m);
+}
+
+int mapLeft() { return ui::layout().mapLeft(); }
+int screenXOf(int mapX) { return static_cast<int>(view::screenX(mapX)) + mapLeft(); }
+int screenYOf(int mapY) { return static_cast<int>(view::screenY(mapY)); }
+
+Point positionOf(int n, bool thing) {
+    em_map::Store& st = em_map::store();
+    if (thing) {
+        const em_map::Thing t = st.getThing(n);
+        return {t.x, t.y};
+    }
+    const em_map::Vertex v = st.getVertex(n);
+    return {v.x, v.y};
+}
+
+void setPosition(int n, bool thing, Point p) {
+    em_map::Store& st = em_map::store();
+    if (thing) {
+        em_map::Thing t = st.getThing(n);
+        t.x = static_cast<std::int16_t>(p.x);
+        t.y = static_cast<std::int16_t>(p.y);
+        st.putThing(n, t);
+    } else {
+        st.putVertex(n, em_map::Vertex{static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)});
+    }
+}
+
+// The saved positions of a move, counted against conventional memory.
+class SavedPositions {
+public:
+    bool take(const PickUp& p) {
+        const std::uint32_t bytes = static_cast<std::uint32_t>(p.objects.size()) * 4;
+        if (!platform::memory::reserve(bytes)) return false;
+        bytes_ = bytes;
+        for (int n : p.objects) positions_.push_back(positionOf(n, p.things));
+        return true;
+    }
+    bool held() const { return bytes_ > 0; }
+    void restore(const PickUp& p) const {
+        for (std::size_t i = 0; i < positions_.size() && i < p.objects.size(); ++i)
+            setPosition(p.objects[i], p.things, positions_[i]);
+    }
+    ~SavedPositions() {
+        if (bytes_ > 0) platform::memory::release(bytes_);
+    }
+
+private:
+    std::vector<Point> positions_;
+    std::uint32_t bytes_ = 0;
+};
+
+// "Warning": not enough memory for the undo. True for "drag anyway".
+bool dragAnyway() {
+    ui::openBox("Warning", 192, 100);
+    {
+        ui::ScreenDrawing screen;
+        const ui::Box box = ui::currentBox();
+        ui::selectFont(0);
+        ui::setTextColour(15);
+        ui::setTextPosition(box.left + 12, box.top + 24);
+        ui::wrappedText(ui::text(129));
+    }
+    ui::bottomButton("drag anyway", 'D', 0);
+    ui::bottomButton("cancel", 27, 0);
+    const ui::Key k = ui::waitForKey(std::string_view("D\x1b", 2));
+    ui::waitForRelease();
+    ui::closeBox();
+    return k.code == 'D';
+}
+
+void refreshDisplays(const PickUp& p) {
+    if (p.things) return;
+    em_map::Store& st = em_map::store();
+    for (int l : p.lines)
+        if (l >= 0 && l < st.lineDefs()) st.computeDisplay(l);
+}
+
+// The map area while objects move: the LineDefs, and the markers of the
+// objects that stay (vertices) or every thing (the moved ones highlighted).
+void drawMoving(const PickUp& p) {
+    const bool shown = ui::cursorShown();
+    ui::hideCursor();
+    view::clearMapArea();
+    view::backgroundPass(false, false);
+    em_map::Store& st = em_map::store();
+    const int mode = view::state().editMode;
+    const auto moved = [&p](int n) { return std::find(p.objects.begin(), p.objects.end(), n) != p.objects.end(); };
+    if (p.things) {
+        for (int i = 0; i < st.things(); ++i) {
+            const em_map::Thing t = st.getThing(i);
+            if (!view::visible(t.x, t.y)) continue;
+            view::drawThingGlyph(static_cast<int>(view::screenX(t.x)), static_cast<int>(view::screenY(t.y)),
+                                 view::thingCategory(t.type), t.angle, moved(i) ? 15 : 6);
+        }
+    } else if (mode == view::kVertices) {
+        vga::setColor(6);
+        for (int i = 0; i < st.vertices(); ++i) {
+            const em_map::Vertex v = st.getVertex(i);
+            if (v.x == em_map::kDeletedCoord || !view::visible(v.x, v.y) || moved(i)) continue;
+            const int sx = static_cast<int>(view::screenX(v.x)), sy = static_cast<int>(view::screenY(v.y));
+            vga::rectangle(sx - 2, sy - 2, sx + 2, sy + 2);
+        }
+    }
+    ui::setScreenViewport();
+    if (shown) ui::showCursor();
+}
+
+// Moves every picked-up object by (dx, dy); false (nothing moved) when one
+// would leave the coordinate range.
+bool shiftAll(const PickUp& p, int dx, int dy) {
+    for (int n : p.objects) {
+        const Point q = positionOf(n, p.things);
+        if (!inRange(static_cast<long>(q.x) + dx, static_cast<long>(q.y) + dy, p.things)) return false;
+    }
+    for (int n : p.objects) {
+        const Point q = positionOf(n, p.things);
+        setPosition(n, p.things, {q.x + dx, q.y + dy});
+    }
+    return true;
+}
+
+bool multiSelection(int mode) { return selection::count() > 0 && selection::selectionMode() == mode; }
+
+void stepStatus() { ui::statusBox("Step : " + std::to_string(keyboardStep()), "F1^for^help"); }
+
+// The end of a resize or rotate: wait for the buttons, and the status box empty.
+void endTransform(bool enhanced) {
+    view::state().enhanced = enhanced;
+    ui::waitForRelease();
+    ui::statusBox("", "");
+    view::state().redraw = true;
+}
+
+// The LineDefs an outline shows: those of s, or of every selected sector.
+std::vector<int> outlineLines(int s) {
+    em_map::Store& st = em_map::store();
+    std::vector<int> wanted = multiSelection(view::kSectors) ? selection::list() : std::vector<int>{s};
+    std::vector<int> lines;
+    for (int i = 0; i < st.lineDefs(); ++i) {
+        if (st.getLineDef(i).start < 0) continue;
+        const int a = st.sideSector(i), b = st.sideSector(i + em_map::kSecondSide);
+        if (std::find(wanted.begin(), wanted.end(), a) != wanted.end() ||
+            std::find(wanted.begin(), wanted.end(), b) != wanted.end())
+            lines.push_back(i);
+    }
+    return lines;
+}
+
+// A line in map coordinates far outside the view is held to a range the
+// line drawing clips safely.
+int holdScreen(long v) { return static_cast<int>(std::clamp<long>(v, -30000, 30000)); }
+
+// Draws the outline with every picked-up vertex at the position `place`
+// gives it, by exclusive-or in colour 2 (a second drawing erases it).
+template <class Place>
+void drawOutline(const std::vector<int>& lines, const Place& place) {
+    em_map::Store& st = em_map::store();
+    const bool shown = ui::cursorShown();
+    ui::hideCursor();
+    ui::setMapViewport();
+    vga::setWriteMode(vga::WriteMode::Xor);
+    vga::setLineWidth(1);
+    vga::setColor(2);
+    for (int i : lines) {
+        const em_map::LineDef l = st.getLineDef(i);
+        const Point a = place(l.start), b = place(l.end);
+        vga::line(holdScreen(view::screenX(a.x)), holdScreen(view::screenY(a.y)), holdScreen(view::screenX(b.x)),
+                  holdScreen(view::screenY(b.y)));
+    }
+    vga::setWriteMode(vga::WriteMode::Copy);
+    ui::setScreenViewport();
+    if (shown) ui::showCursor();
+}
+
+// Stores the new positions of every picked-up vertex; false with the range
+// notice (and nothing stored) when one falls outside the coordinate range.
+template <class Place>
+bool applyPositions(const PickUp& p, const Place& place) {
+    std::vector<Point> to;
+    for (int v : p.objects) {
+        const Point q = place(v);
+        if (!inRange(q.x, q.y, false)) {
+            ui::setPending(kOutOfRange);
+            return false;
+        }
+        to.push_back(q);
+    }
+    for (std::size_t i = 0; i < to.size(); ++i) setPosition(p.objects[i], false, to[i]);
+    em_map::mapState().modified = true;
+    em_map::store().computeAllDisplays();
+    return true;
+}
+
+bool cancelled(const ui::Key& k) { return k.code == 27 || (k.none() && platform::display::inputEnded()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- start
+
+void startMove(int object, bool keyboard) {
+    if (keyboard && transformState() != kNormal) {
+        ui::setPending(kOnlyNormalShift);
+        return;
+    }
+    if (object == kNoObject) return;
+    if (!pickUp(object, true)) {
+        showPending();
+        show(kTooManyToChange);
+        return;
+    }
+    const int mode = view::state().editMode;
+    const int transform = mode == view::kSectors ? transformState() : kNormal;
+    if (transform != kNormal) {
+        if (transform == kResize)
+            runResize(object);
+        else
+            runRotate(object);
+        setTransformState(kNormal);
+        return;
+    }
+    setTransformState(kNormal);
+    if (!ui::pendingMessage().empty()) {
+        showPending();
+        return;
+    }
+    const PickUp& p = pickUpList();
+    ui::moveCursor(std::clamp(screenXOf(p.centreX), 0, 639), std::clamp(screenYOf(p.centreY), 0, 479));
+    runMove(keyboard);
+}
+
+void toggleTransform(char key) {
+    const int mode = view::state().editMode;
+    const bool resize = key == 'Z' || key == 'z';
+    if (mode != view::kSectors) {
+        if (resize)
+            ui::setPending(kOnlyResizeSectors);
+        else if (mode == view::kThings)
+            ui::typeKey('6', 7);  // the angle row of the thing panel
+        else
+            ui::setPending(kOnlyRotate);
+        return;
+    }
+    const int wanted = resize ? kResize : kRotate;
+    if (transformState() == wanted) {
+        setTransformState(kNormal);
+        ui::statusBox("", "");
+        return;
+    }
+    setTransformState(wanted);
+    ui::statusBox(resize ? "Resize" : "Rotate", "");
+    ui::helpKeyword() = resize ? "Size" : "Rotate";
+}
+
+// ---------------------------------------------------------------- move
+
+bool runMove(bool keyboard) {
+    const PickUp& p = pickUpList();
+    if (p.objects.empty()) return false;
+    const int mode = view::state().editMode;
+    SavedPositions saved;
+    if (!saved.take(p) && !dragAnyway()) return false;
+
+    const int size = view::state().snapSize;
+    const bool snapping =
+        snapDecision(p.things ? view::kThings : mode, static_cast<int>(p.objects.size()), multiSelection(mode),
+                     snapFlags());
+    bool moved = false;
+    if (snapping) {
+        for (int n : p.objects) {
+            const Point q = positionOf(n, p.things);
+            const Point s{snap(q.x, size), snap(q.y, size)};
+            if (s == q) continue;
+            setPosition(n, p.things, s);
+            moved = true;
+        }
+        if (moved) refreshDisplays(p);
+    }
+
+    ui::waitForRelease();
+    const ui::MouseState m0 = ui::readMouse();
+    Point anchor{view::mapXAt(m0.pixelX()), view::mapYAt(m0.y)};
+    if (snapping) anchor = {snap(anchor.x, size), snap(anchor.y, size)};
+
+    drawMoving(p);
+    if (keyboard) {
+        ui::helpKeyword() = "shift object";
+        stepStatus();
+    } else {
+        ui::helpKeyword() = "dragging objects";
+        ui::setCursorShape(11);
+    }
+    ui::showCursor();
+
+    bool restore = false;
+    while (true) {
+        ui::pollInput();
+        const ui::MouseState m = ui::readMouse();
+        if (m.buttons & 7) break;
+        const ui::Key k = ui::readKey();
+        if (k.code == 13) break;
+        if (cancelled(k)) {
+            if (saved.held()) {
+                restore = true;
+                break;
+            }
+            if (k.code == 27) {
+                ui::statusBox("Can't", "Undo!");
+                continue;
+            }
+            break;  // no more input and no undo: the objects stay
+        }
+        Point step{0, 0};
+        Point next = anchor;
+        if (keyboard) {
+            if (k.code >= '1' && k.code <= '9') {
+                setKeyboardStep(k.code - '0');
+                stepStatus();
+            } else if (k.code == 0) {
+                step = shiftKeyMovement(k.scan, keyboardStep());
+            }
+        } else {
+            next = {view::mapXAt(m.pixelX()), view::mapYAt(m.y)};
+            if (snapping) next = {snap(next.x, size), snap(next.y, size)};
+            step = {next.x - anchor.x, next.y - anchor.y};
+        }
+        if (step.x == 0 && step.y == 0) continue;
+        if (!shiftAll(p, step.x, step.y)) {
+            ui::setPending(kOutOfRange);
+            continue;
+        }
+        anchor = next;
+        moved = true;
+        refreshDisplays(p);
+        drawMoving(p);
+        if (mode == view::kVertices && !p.things && p.objects.size() == 1) {
+            if (hooks().vertexInfo)
+                hooks().vertexInfo(p.objects.front());
+            else
+                view::drawInfoPanel(p.objects.front());
+        }
+    }
+
+    bool changed = false;
+    if (restore) {
+        saved.restore(p);
+        refreshDisplays(p);
+        // Nothing but the positions changes: a range notice goes too.
+        if (ui::pendingMessage() == kOutOfRange) ui::pendingMessage().clear();
+    } else if (moved) {
+        em_map::mapState().modified = true;
+        changed = true;
+        if (!p.things) {
+            const std::vector<int> vertices = p.objects, lines = p.lines;
+            if (hooks().afterMove)
+                hooks().afterMove(vertices);
+            else
+                edit::afterMove(vertices, lines);
+        }
+    }
+    view::state().redraw = true;
+    ui::statusBox("", "");
+    ui::waitForRelease();
+    ui::setCursorShape(1);
+    return changed;
+}
+
+// ---------------------------------------------------------------- resize
+
+bool runResize(int sector) {
+    ui::helpKeyword() = "resize sector";
+    const bool enhanced = view::state().enhanced;
+    view::state().enhanced = false;
+    const PickUp& p = pickUpList();
+    em_map::Store& st = em_map::store();
+
+    // The handle: the corner (largest x, smallest y) of the sector's box.
+    long maxX = 0, minY = 0;
+    bool any = false;
+    for (int i = 0; i < st.lineDefs(); ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
+        if (l.start < 0) continue;
+        if (st.sideSector(i) != sector && st.sideSector(i + em_map::kSecondSide) != sector) continue;
+        for (int v : {l.start, l.end}) {
+            const em_map::Vertex q = st.getVertex(v);
+            if (!any || q.x > maxX) maxX = q.x;
+            if (!any || q.y < minY) minY = q.y;
+            any = true;
+        }
+    }
+    if (!any || p.objects.empty() || p.things) {
+        endTransform(enhanced);
+        return false;
+    }
+    const int handleX = screenXOf(static_cast<int>(maxX)), handleY = screenYOf(static_cast<int>(minY));
+    if (handleX < 0 || handleX > 639 || handleY < 0 || handleY > 479) {
+        ui::setPending(kResizeTooLarge);
+        endTransform(enhanced);
+        return false;
+    }
+    const Point centre{p.centreX, p.centreY};
+    const int cx = screenXOf(centre.x), cy = screenYOf(centre.y);
+    const int hx = handleX - cx, hy = handleY - cy;
+    if (hx == 0 || hy == 0) {
+        // The handle on the centre's row or column: no factor can be taken.
+        ui::setPending(kResizeTooSmall);
+        endTransform(enhanced);
+        return false;
+    }
+    const int snapSize = (snapFlags() & kSnapResizing) ? view::state().snapSize : 0;
+
+    ui::waitForRelease();
+    ui::moveCursor(handleX, handleY);
+    double fx = 1.0, fy = 1.0;
+    const std::vector<int> lines = outlineLines(sector);
+    const auto place = [&](int v) {
+        const Point q = positionOf(v, false);
+        if (std::find(p.objects.begin(), p.objects.end(), v) == p.objects.end()) return q;
+        return resizePosition(q, centre, fx, fy, snapSize);
+    };
+    drawOutline(lines, place);
+    ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
+    ui::showCursor();
+
+    bool apply = false;
+    while (true) {
+        ui::pollInput();
+        const ui::MouseState m = ui::readMouse();
+        const ui::Key k = ui::readKey();
+        if (cancelled(k)) break;
+        if (m.buttons & 1) {
+            apply = true;
+            break;
+        }
+        if (m.buttons & 2) {
+            ui::moveCursor(handleX, handleY);
+            continue;
+        }
+        const double nfx = resizeFactor(m.pixelX(), cx, hx), nfy = resizeFactor(m.y, cy, hy);
+        if (nfx == fx && nfy == fy) continue;
+        drawOutline(lines, place);
+        fx = nfx;
+        fy = nfy;
+        drawOutline(lines, place);
+        ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
+    }
+    drawOutline(lines, place);
+    const bool changed = apply && applyPositions(p, place);
+    endTransform(enhanced);
+    return changed;
+}
+
+// ---------------------------------------------------------------- rotate
+
+bool runRotate(int sector) {
+    ui::helpKeyword() = "rotate sector";
+    const bool enhanced = view::state().enhanced;
+    view::state().enhanced = false;
+    const PickUp& p = pickUpList();
+    if (p.objects.empty() || p.things) {
+        endTransform(enhanced);
+        return false;
+    }
+    const Point centre{p.centreX, p.centreY};
+    const int cx = screenXOf(centre.x), cy = screenYOf(centre.y);
+    const int handleX = screenXOf(centre.x + 60) + 20, handleY = screenYOf(centre.y - 60) + 20;
+    if (handleX < 0 || handleX > 639 || handleY < 0 || handleY > 479) {
+        ui::setPending(kRotateTooLarge);
+        endTransform(enhanced);
+        return false;
+    }
+    const int snapSize = (snapFlags() & kSnapRotating) ? view::state().snapSize : 0;
+
+    ui::waitForRelease();
+    ui::moveCursor(handleX, handleY);
+    const ui::MouseState m0 = ui::readMouse();
+    int rotation = rotationAt(m0.pixelX(), m0.y, cx, cy);
+    const std::vector<int> lines = outlineLines(sector);
+    const auto place = [&](int v) {
+        const Point q = positionOf(v, false);
+        if (std::find(p.objects.begin(), p.objects.end(), v) == p.objects.end()) return q;
+        return rotatePosition(q, centre, rotation, snapSize);
+    };
+    drawOutline(lines, place);
+    ui::statusBox(rotateStatus(rotation), "");
+    ui::showCursor();
+
+    bool apply = false;
+    while (true) {
+        ui::pollInput();
+        const ui::MouseState m = ui::readMouse();
+        const ui::Key k = ui::readKey();
+        if (cancelled(k)) break;
+        if (m.buttons & 1) {
+            apply = true;
+            break;
+        }
+        if (m.buttons & 2) {
+            ui::moveCursor(handleX, handleY);
+            continue;
+        }
+        const int next = rotationAt(m.pixelX(), m.y, cx, cy);
+        if (next == rotation) continue;
+        drawOutline(lines, place);
+        rotation = next;
+        drawOutline(lines, place);
+        ui::statusBox(rotateStatus(rotation), "");
+    }
+    drawOutline(lines, place);
+    const bool changed = apply && applyPositions(p, place);
+    endTransform(enhanced);
+    return changed;
+}
+
+}  // namespace drag
