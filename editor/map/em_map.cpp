@@ -675,6 +675,48 @@ int Store::sideSector(int sideRef) {
     return getSideDef(side).sector;
 }
 
+// ---- room checks ---------------------------------------------------------
+
+int Store::roomLeft(Kind kind) const {
+    int count = 0, free = 0, p = 1;
+    switch (kind) {
+        case Kind::Things: count = things_.count; p = kThingsPerPage; break;
+        case Kind::LineDefs: count = lines_.count; p = kLineDefsPerPage; break;
+        case Kind::SideDefs: count = sideCount_; free = freeSideDefs_; p = kSideDefsPerPage; break;
+        case Kind::Vertices: count = vertices_.count; free = freeVertices_; p = kVerticesPerPage; break;
+        case Kind::Sectors: count = sectors_.count; free = freeSectors_; p = kSectorsPerPage; break;
+    }
+    // The largest count is one below a full page table.
+    return std::max(0, kPageTable * p - 1 - count) + std::max(0, free);
+}
+
+std::uint32_t Store::bytesForAdding(Kind kind, int n) const {
+    int count = 0, free = 0, p = 1;
+    std::uint32_t bytes = 0;
+    switch (kind) {
+        case Kind::Things: count = things_.count; p = kThingsPerPage; bytes = kThingPageBytes; break;
+        case Kind::LineDefs:
+            count = lines_.count;
+            p = kLineDefsPerPage;
+            bytes = kLineDefPageBytes + kDisplayPageBytes;
+            break;
+        case Kind::SideDefs:
+            count = sideCount_;
+            free = freeSideDefs_;
+            p = kSideDefsPerPage;
+            bytes = static_cast<std::uint32_t>(SideDefPages::kPageBytes);
+            break;
+        case Kind::Vertices: count = vertices_.count; free = freeVertices_; p = kVerticesPerPage; bytes = kVertexPageBytes; break;
+        case Kind::Sectors: count = sectors_.count; free = freeSectors_; p = kSectorsPerPage; bytes = kSectorPageBytes; break;
+    }
+    const int appended = std::max(0, n - std::max(0, free));
+    if (appended == 0) return 0;
+    // The page holding index `count` exists; appending allocates each next
+    // page as soon as the one before it is full.
+    const int pages = (count + appended) / p - count / p;
+    return static_cast<std::uint32_t>(pages) * bytes;
+}
+
 // ---- display records -----------------------------------------------------
 
 void Store::computeDisplay(int i) {

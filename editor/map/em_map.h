@@ -129,6 +129,15 @@ public:
     // side); kNoObject when that side has no SideDef.
     int sideSector(int sideRef);
 
+    // Room checks before an edit, so that a limit refuses the edit instead
+    // of ending the program: how many more records of a kind can be added
+    // (free slots included), and the conventional memory the new pages for
+    // `n` more records would take.
+    int roomLeft(Kind kind) const;
+    std::uint32_t bytesForAdding(Kind kind, int n) const;
+    // Forgets the cached bounding box (after vertices were moved).
+    void invalidateBounds() { boundsValid_ = false; }
+
     // Display records.
     void computeDisplay(int i);
     void computeAllDisplays();

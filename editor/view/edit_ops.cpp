@@ -1,45 +1,515 @@
 #include "editor/view/edit_ops.h"
 
+#include <algorithm>
+#include <string>
+
+#include "editor/ui/dialog.h"
+#include "editor/view/edit_detail.h"
+#include "editor/view/select.h"
+#include "editor/view/view.h"
+#include "platform/memory.h"
+
 namespace edit {
 
-Settings& settings() { static Settings s; return s; }
+using namespace detail;
+
+// ---------------------------------------------------------------- state
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
 void applyConfig(const tarvo::ConfigRecord& config) {
     settings().snapFlags = config.snapFlags;
     settings().verifySectorOps = config.verifyOperations != 0;
     settings().proMode = config.proMode != 0;
 }
-NewSectorDefaults& newSectorDefaults() { static NewSectorDefaults d; return d; }
-em_map::Thing& defaultThing() { static em_map::Thing t{0, 0, 90, 1, 7}; return t; }
-int& constructionInProgress() { static int c = 0; return c; }
+
+NewSectorDefaults& newSectorDefaults() {
+    static NewSectorDefaults d;
+    return d;
+}
+
+namespace {
+constexpr em_map::Thing kPlayerStart{0, 0, 90, 1, 7};
+}
+
+em_map::Thing& defaultThing() {
+    static em_map::Thing t = kPlayerStart;
+    return t;
+}
+
+int& constructionInProgress() {
+    static int c = 0;
+    return c;
+}
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
 void resetState() {
     settings() = Settings{};
     newSectorDefaults() = NewSectorDefaults{};
-    defaultThing() = em_map::Thing{0, 0, 90, 1, 7};
+    defaultThing() = kPlayerStart;
     constructionInProgress() = 0;
+    hooks() = Hooks{};
 }
-Hooks& hooks() { static Hooks h; return h; }
 
-void addSplit(int, int) {}
-void deleteMerge() {}
-void deleteSelection() {}
-bool deleteObject(int, int) { return false; }
-bool splitLineDef(int) { return false; }
-bool vertexBreak(int) { return false; }
-bool squareSector(int&, int, int, bool) { return false; }
-int sectorAtPoint(int, int) { return kNoObject; }
-bool deleteSector(int) { return false; }
-void flipLineDef(int) {}
-int snap(int c) { return c; }
-TextureNeeds textureNeeds(int) { return {}; }
-TextureNeeds textureNeeds(const em_map::LineDef&) { return {}; }
-void textureFixUp(const em_map::LineDef&) {}
-void mergeCoincidentVertex(int, const std::vector<int>&) {}
-void mergeCoincidentVertex(int) {}
-void afterMove(const std::vector<int>&, const std::vector<int>&) {}
-void afterMove(const std::vector<int>&) {}
-void mergeCoincidentLineDefs(int, int) {}
-bool makeSectorFromSelection() { return false; }
-void newMap() {}
-bool roomFor(int, int, int, int, int) { return true; }
+// ---------------------------------------------------------------- helpers
+
+namespace detail {
+
+bool lineLive(int l) { return l >= 0 && l < st().lineDefs() && st().getLineDef(l).start >= 0; }
+
+bool vertexLive(int v) { return v >= 0 && v < st().vertices() && st().getVertex(v).x != em_map::kDeletedCoord; }
+
+bool sectorLive(int s) { return s >= 0 && s < st().sectors() && st().getSector(s).light != em_map::kDeletedLight; }
+
+namespace {
+int sideSectorOf(int side) {
+    if (side < 0 || !st().sideDefLive(side)) return kNoObject;
+    const int s = st().getSideDef(side).sector;
+    return s >= 0 && s < st().sectors() ? s : kNoObject;
+}
+}  // namespace
+
+int sector1(const em_map::LineDef& l) { return sideSectorOf(l.side1); }
+int sector2(const em_map::LineDef& l) { return sideSectorOf(l.side2); }
+
+bool usedByLive(int v) {
+    for (int i = 0; i < st().lineDefs(); ++i) {
+        const em_map::LineDef l = st().getLineDef(i);
+        if (l.start >= 0 && (l.start == v || l.end == v)) return true;
+    }
+    return false;
+}
+
+std::vector<int> pickUp(int v) {
+    std::vector<int> out;
+    for (int i = 0; i < st().lineDefs(); ++i) {
+        const em_map::LineDef l = st().getLineDef(i);
+        if (l.start >= 0 && (l.start == v || l.end == v)) out.push_back(i);
+    }
+    return out;
+}
+
+void refreshLinesUsing(int v) {
+    for (int i : pickUp(v)) st().computeDisplay(i);
+    st().invalidateBounds();
+}
+
+void freeUnusedVertices() {
+    std::vector<bool> used(static_cast<std::size_t>(st().vertices()), false);
+    for (int i = 0; i < st().lineDefs(); ++i) {
+        const em_map::LineDef l = st().getLineDef(i);
+        if (l.start < 0) continue;
+        if (l.start < st().vertices()) used[static_cast<std::size_t>(l.start)] = true;
+        if (l.end >= 0 && l.end < st().vertices()) used[static_cast<std::size_t>(l.end)] = true;
+    }
+    for (int v = 0; v < st().vertices(); ++v)
+        if (!used[static_cast<std::size_t>(v)] && vertexLive(v) && !st().vertexUsed(v)) st().deleteVertex(v);
+    st().invalidateBounds();
+}
+
+void changed() {
+    em_map::mapState().modified = true;
+    view::state().redraw = true;
+    if (hooks().changed) hooks().changed();
+}
+
+void refuse(const std::string& titleAndText) { em_map::queueNotice(titleAndText); }
+
+}  // namespace detail
+
+int snap(int c) {
+    const int size = std::max(1, view::state().snapSize);
+    return size * (c / size);
+}
+
+bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
+    using em_map::Kind;
+    struct Need {
+        Kind kind;
+        int n;
+        const char* name;
+    };
+    const Need needs[] = {{Kind::Vertices, vertices, "VERTEXES"},
+                          {Kind::LineDefs, lineDefs, "LINEDEFS"},
+                          {Kind::SideDefs, sideDefs, "SIDEDEFS"},
+                          {Kind::Sectors, sectors, "SECTORS"},
+                          {Kind::Things, things, "THINGS"}};
+    std::uint64_t bytes = 0;
+    for (const Need& n : needs) {
+        if (n.n <= 0) continue;
+        if (st().roomLeft(n.kind) < n.n) {
+            refuse(std::string("Map full\\The map holds as many ") + n.name + " as the editor can keep: nothing was changed.");
+            return false;
+        }
+        bytes += st().bytesForAdding(n.kind, n.n);
+    }
+    if (bytes > 0 && bytes > platform::memory::freeBytes()) {
+        refuse("Out of memory\\Not enough memory is left for this edit: nothing was changed.");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- Add/split
+
+void addSplit(int mapX, int mapY) {
+    const int mode = view::state().editMode;
+    const int current = selection::current();
+    if (current == kNoObject && (mode == view::kVertices || mode == view::kLineDefs)) return;
+    view::state().redraw = true;
+    const bool multi = selection::count() > 0 && selection::selectionMode() == mode;
+    switch (mode) {
+        case view::kVertices: {
+            bool any = false;
+            if (multi) {
+                const std::vector<int> vs = selection::list();
+                for (int v : vs) any |= vertexBreak(v);
+                selection::clear();
+            } else {
+                any = vertexBreak(current);
+            }
+            if (any) changed();
+            break;
+        }
+        case view::kLineDefs:
+            if (multi) {
+                std::vector<int> vs;
+                for (int l : selection::list()) {
+                    if (!lineLive(l)) continue;
+                    const em_map::LineDef r = st().getLineDef(l);
+                    vs.push_back(r.start);
+                    vs.push_back(r.end);
+                }
+                std::sort(vs.begin(), vs.end());
+                vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
+                selection::clear();
+                view::state().editMode = view::kVertices;
+                if (!selection::setSelection(view::kVertices, vs))
+                    refuse("Selection\\The multiple selection holds at most 255 objects.");
+            } else if (splitLineDef(current)) {
+                changed();
+            }
+            break;
+        case view::kSectors:
+            if (multi) {
+                std::vector<int> ls;
+                for (int i = 0; i < st().lineDefs(); ++i) {
+                    const em_map::LineDef r = st().getLineDef(i);
+                    if (r.start < 0) continue;
+                    if (selection::contains(sector1(r)) || selection::contains(sector2(r))) ls.push_back(i);
+                }
+                selection::clear();
+                view::state().editMode = view::kLineDefs;
+                if (!selection::setSelection(view::kLineDefs, ls))
+                    refuse("Selection\\The multiple selection holds at most 255 objects.");
+            } else {
+                int n = kNoObject;
+                if (squareSector(n, mapX, mapY, true)) changed();
+            }
+            break;
+        case view::kThings: {
+            em_map::Thing t = current != kNoObject && current >= 0 && current < st().things() ? st().getThing(current)
+                                                                                               : defaultThing();
+            int x = mapX, y = mapY;
+            if (settings().snapFlags & kSnapNewThing) {
+                x = snap(x);
+                y = snap(y);
+            }
+            if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+                refuse("Add thing\\That position lies outside the map's coordinate range.");
+                break;
+            }
+            if (!roomFor(0, 0, 0, 0, 1)) break;
+            t.x = static_cast<std::int16_t>(x);
+            t.y = static_cast<std::int16_t>(y);
+            st().addThing(t);
+            changed();
+            break;
+        }
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------- Delete/merge
+
+bool deleteObject(int mode, int n) {
+    switch (mode) {
+        case view::kVertices: {
+            if (!vertexLive(n)) return false;
+            st().deleteVertex(n);
+            const bool freed = !vertexLive(n);
+            // When the vertex is still used the store's message answers.
+            if (!freed) return false;
+            if (selection::marked() == n) selection::clearMark();
+            changed();
+            return true;
+        }
+        case view::kLineDefs: {
+            if (!lineLive(n)) return false;
+            const em_map::LineDef l = st().getLineDef(n);
+            if (l.start != l.end) {
+                if (sector1(l) != sector2(l)) return false;  // between two sectors, or one-sided: stays
+                bool stays = false;
+                if (l.flags & 0x143) {
+                    em_map::queueError("Deletion\\Turn off LineDef attributes first.");
+                    stays = true;
+                }
+                if (l.action > 0) {
+                    em_map::queueError("Deletion\\This LineDef triggers an action.");
+                    stays = true;
+                }
+                if (stays) return false;
+            }
+            const int last = st().lineDefs() - 1;
+            st().deleteLineDef(n, false);
+            st().invalidateBounds();
+            // The last LineDef took the freed number.
+            if (selection::marked() == n || selection::marked() == last) selection::clearMark();
+            changed();
+            return true;
+        }
+        case view::kSectors: {
+            if (!sectorLive(n)) return false;
+            const bool done = deleteSector(n);
+            if (done && selection::marked() == n) selection::clearMark();
+            return done;
+        }
+        case view::kThings: {
+            if (n < 0 || n >= st().things()) return false;
+            const int before = st().things();
+            const int last = before - 1;
+            st().deleteThing(n);
+            if (st().things() == before) return false;
+            if (selection::marked() == n || selection::marked() == last) selection::clearMark();
+            changed();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+namespace {
+
+// The "Sector Delete/Merge" box: 'M', 'D' or 0.
+char askDeleteOrMerge() {
+    if (hooks().sectorDeleteMerge) return hooks().sectorDeleteMerge();
+    ui::helpKeyword() = "sector delete/merge";
+    ui::openBox("Sector Delete/Merge", 230, 90);
+    ui::wrappedText(em_map::textString(128));
+    ui::bottomButton("cancel", 27, 0);
+    ui::bottomButton("Merge", 'M', 0);
+    ui::bottomButton("Delete", 'D', 0);
+    const ui::Key k = ui::waitForKey("\x1bMD");
+    ui::waitForRelease();
+    ui::closeBox();
+    return k.code == 'M' || k.code == 'D' ? static_cast<char>(k.code) : 0;
+}
+
+void mergeSelectedSectors() {
+    const int target = selection::current();
+    if (!sectorLive(target)) {
+        refuse("Sector Merge\\Point into the sector the others are to join: the pointer is outside every sector.");
+        return;
+    }
+    const std::vector<int> sel = selection::list();
+    std::vector<bool> merging(static_cast<std::size_t>(st().sectors()), false);
+    int merged = 0;
+    for (int s : sel) {
+        if (s == target || !sectorLive(s) || merging[static_cast<std::size_t>(s)]) continue;
+        merging[static_cast<std::size_t>(s)] = true;
+        ++merged;
+    }
+    for (int i = 0; i < st().sideDefs(); ++i) {
+        if (!st().sideDefLive(i)) continue;
+        em_map::SideDef sd = st().getSideDef(i);
+        if (sd.sector >= 0 && sd.sector < st().sectors() && merging[static_cast<std::size_t>(sd.sector)]) {
+            sd.sector = static_cast<std::int16_t>(target);
+            st().putSideDef(i, sd);
+        }
+    }
+    // The merged sectors keep no SideDef: they are freed now.
+    for (int s = 0; s < st().sectors(); ++s)
+        if (merging[static_cast<std::size_t>(s)]) st().deleteSector(s);
+    for (int i = 0; i < st().lineDefs(); ++i) st().computeDisplay(i);
+    selection::clear();
+    em_map::statusBox(std::to_string(merged + 1) + "^sectors", "merged");
+    changed();
+}
+
+}  // namespace
+
+void deleteSelection() {
+    const int mode = selection::selectionMode();
+    if (selection::count() == 0) return;
+    view::state().redraw = true;
+    switch (mode) {
+        case view::kVertices:
+            em_map::queueError("Vertex Merge\\Not implemented yet..");
+            selection::clear();
+            break;
+        case view::kLineDefs: makeSectorFromSelection(); break;
+        case view::kSectors: {
+            if (selection::count() == 1) {
+                em_map::queueError(em_map::textString(89));
+                break;
+            }
+            const char answer = askDeleteOrMerge();
+            if (answer == 'D') {
+                const std::vector<int> sel = selection::list();
+                int deleted = 0;
+                for (int s : sel) deleted += deleteObject(view::kSectors, s) ? 1 : 0;
+                selection::clear();
+                em_map::statusBox(std::to_string(deleted) + "^sectors", "deleted");
+            } else if (answer == 'M') {
+                mergeSelectedSectors();
+            }
+            break;
+        }
+        case view::kThings: {
+            // Deleting moves the last thing into the freed slot: going from
+            // the highest number down deletes exactly the selected things.
+            std::vector<int> sel = selection::list();
+            std::sort(sel.begin(), sel.end(), std::greater<int>());
+            sel.erase(std::unique(sel.begin(), sel.end()), sel.end());
+            int deleted = 0;
+            for (int t : sel) deleted += deleteObject(view::kThings, t) ? 1 : 0;
+            selection::clear();
+            em_map::statusBox(std::to_string(deleted) + "^things", "deleted");
+            break;
+        }
+        default: break;
+    }
+}
+
+void deleteMerge() {
+    if (selection::count() > 0 && selection::selectionMode() == view::state().editMode) {
+        deleteSelection();
+        return;
+    }
+    deleteObject(view::state().editMode, selection::current());
+}
+
+// ---------------------------------------------------------------- flip and textures
+
+void flipLineDef(int l) {
+    if (!lineLive(l)) return;
+    em_map::LineDef r = st().getLineDef(l);
+    if (r.side2 < 0) {
+        em_map::queueError("LineDef\\This is a one-sided LineDef and cannot be flipped.");
+        return;
+    }
+    std::swap(r.start, r.end);
+    std::swap(r.side1, r.side2);
+    st().putLineDef(l, r);
+    st().computeDisplay(l);
+    view::state().redraw = true;
+}
+
+TextureNeeds textureNeeds(int l) {
+    if (l < 0 || l >= st().lineDefs()) return {};
+    return textureNeeds(st().getLineDef(l));
+}
+
+namespace {
+bool skyFlat(const em_map::LumpName8& n) { return std::equal(n.begin(), n.begin() + 6, "F_SKY1"); }
+}  // namespace
+
+TextureNeeds textureNeeds(const em_map::LineDef& l) {
+    TextureNeeds t;
+    using S = TextureNeeds;
+    const int a = sector1(l);
+    if (a == kNoObject) return t;
+    const em_map::Sector s1 = st().getSector(a);
+    const int f1 = s1.floor, c1 = s1.ceiling;
+    const int b = sector2(l);
+    if (l.side2 < 0 || b == kNoObject) {
+        t.need[S::Main1] = true;
+        t.height[S::Main1] = c1 - f1;
+        return t;
+    }
+    const em_map::Sector s2 = st().getSector(b);
+    const int f2 = s2.floor, c2 = s2.ceiling;
+    if (c1 > c2) t.need[S::Upper1] = true; else t.need[S::Upper2] = true;
+    if (f1 > f2) t.need[S::Lower2] = true; else t.need[S::Lower1] = true;
+    if (c1 > c2 && f1 > f2 && f1 > c2) {
+        t.height[S::Upper1] = c1 - f1;
+        t.height[S::Lower2] = c2 - f2;
+    } else if (c1 > c2 && f1 > f2) {
+        t.height[S::Upper1] = c1 - c2;
+        t.height[S::Main1] = c2 - f1;
+        t.height[S::Lower2] = f1 - f2;
+    } else if (c1 > c2) {
+        t.height[S::Upper1] = c1 - c2;
+        t.height[S::Main1] = c2 - f2;
+        t.height[S::Lower1] = f2 - f1;
+    } else if (f1 > f2) {
+        t.height[S::Upper2] = c2 - c1;
+        t.height[S::Main1] = c1 - f1;
+        t.height[S::Lower2] = f1 - f2;
+    } else if (f2 > c1) {
+        t.height[S::Upper2] = c2 - f2;
+        t.height[S::Lower1] = c1 - f1;
+    } else {
+        t.height[S::Upper2] = c2 - c1;
+        t.height[S::Main1] = c1 - f2;
+        t.height[S::Lower1] = f2 - f1;
+    }
+    t.height[S::Main2] = t.height[S::Main1];
+    if (c1 == c2) t.need[S::Upper1] = t.need[S::Upper2] = false;
+    if (f1 == f2) t.need[S::Lower1] = t.need[S::Lower2] = false;
+    if (skyFlat(s1.ceilingFlat) && skyFlat(s2.ceilingFlat)) t.need[S::Upper1] = t.need[S::Upper2] = false;
+    if (skyFlat(s1.floorFlat) && skyFlat(s2.floorFlat)) t.need[S::Lower1] = t.need[S::Lower2] = false;
+    return t;
+}
+
+namespace {
+bool emptyName(const em_map::LumpName8& n) { return n[0] == '-' || n[0] == '\0'; }
+}  // namespace
+
+void textureFixUp(const em_map::LineDef& l) {
+    const TextureNeeds t = textureNeeds(l);
+    const bool twoSided = l.side2 >= 0;
+    const int sides[2] = {l.side1, l.side2};
+    for (int k = 0; k < 2; ++k) {
+        const int side = sides[k];
+        if (side < 0 || !st().sideDefLive(side)) continue;
+        em_map::SideDef sd = st().getSideDef(side);
+        const em_map::LumpName8 fill = !emptyName(sd.middle)  ? sd.middle
+                                       : !emptyName(sd.upper) ? sd.upper
+                                       : !emptyName(sd.lower) ? sd.lower
+                                                              : newSectorDefaults().wallTexture;
+        if (twoSided) sd.middle = em_map::name8("-");
+        em_map::LumpName8* slot[3] = {&sd.upper, &sd.middle, &sd.lower};
+        for (int j = 0; j < 3; ++j)
+            if (t.need[static_cast<std::size_t>(3 * k + j)] && emptyName(*slot[j])) *slot[j] = fill;
+        st().putSideDef(side, sd);
+    }
+}
+
+// ---------------------------------------------------------------- new map
+
+void newMap() {
+    if (hooks().savePrompt && !hooks().savePrompt()) return;
+    st().reset();
+    selection::reset();
+    view::ViewState& vs = view::state();
+    vs.zoom = 10;
+    vs.centreX = 0;
+    vs.centreY = 0;
+    int sector = kNoObject;
+    squareSector(sector, 0, 0, false);
+    st().addThing(kPlayerStart);
+    view::centreMap();
+    em_map::mapState().modified = false;
+    vs.redraw = true;
+    if (hooks().changed) hooks().changed();
+}
 
 }  // namespace edit

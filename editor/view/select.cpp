@@ -71,6 +71,20 @@ void forgetHovered() {
     sel().hoveredSector = kNoObject;
 }
 
+void setCurrent(int n) { sel().current = n; }
+
+void clearMark() {
+    if (sel().marked != kMultiple) sel().marked = kNoObject;
+}
+
+bool setSelection(int mode, const std::vector<int>& objects) {
+    Selection& s = sel();
+    s.list.assign(objects.begin(), objects.begin() + std::min<std::ptrdiff_t>(kMaxSelection, std::ssize(objects)));
+    s.mode = s.list.empty() ? 0 : mode;
+    s.marked = s.list.empty() ? kNoObject : kMultiple;
+    return static_cast<int>(objects.size()) <= kMaxSelection;
+}
+
 // ---------------------------------------------------------------- sector at point
 
 int sectorAt(int x, int y) {

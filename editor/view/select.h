@@ -27,6 +27,13 @@ const std::vector<int>& list();
 void reset();
 // A redraw has drawn the map afresh: no hovered highlight is on screen.
 void forgetHovered();
+// Setting the state directly (edit operations, the shell, tests).
+void setCurrent(int n);
+// Drops a single marked object (a multi-selection stays).
+void clearMark();
+// Replaces the multi-selection by `objects` of edit mode `mode` (at most
+// 255; false when some were left out).
+bool setSelection(int mode, const std::vector<int>& objects);
 
 // The sector that contains a map point, or 32767.
 int sectorAt(int x, int y);

@@ -1,0 +1,240 @@
+// Square sector, sector at point, sector delete and make sector.
+#include <algorithm>
+
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/view/edit_detail.h"
+#include "editor/view/select.h"
+#include "editor/view/view.h"
+#include "platform/clock.h"
+
+namespace edit {
+
+using namespace detail;
+
+int sectorAtPoint(int x, int y) { return selection::sectorAt(x, y); }
+
+namespace {
+
+// A Yes/Cancel box of 250 by 80 pixels, above or below the pointer.
+bool askYes(const std::string& title, const std::string& text, const std::string& help) {
+    ui::helpKeyword() = help;
+    const int down = ui::mouseState().y <= 300 ? 360 - 240 : 100 - 240;
+    ui::openBox(title, 250, 80, true, down);
+    {
+        ui::ScreenDrawing screen;
+        ui::wrappedText(text);
+    }
+    ui::bottomButton("Cancel", 'C', 0);
+    ui::bottomButton("Yes", 'Y', 0);
+    const ui::Key k = ui::waitForKey("CY\x1b");
+    ui::waitForRelease();
+    ui::closeBox();
+    return k.code == 'Y';
+}
+
+bool confirmSectorInSector(int sector) {
+    if (hooks().confirmSectorInSector) return hooks().confirmSectorInSector(sector);
+    // Three flashes of the sector's outline.
+    for (int i = 0; i < 6; ++i) {
+        selection::highlight(sector, false, view::kSectors);
+        platform::clock::sleepMs(100);
+    }
+    return askYes("Add sector", "Create a sector within this sector?", "sector in sector");
+}
+
+bool confirmDeleteSector(int sector) {
+    if (hooks().confirmDeleteSector) return hooks().confirmDeleteSector(sector);
+    return askYes("Delete sector", "Delete this sector?", "delete sector");
+}
+
+void normaliseDefaults() {
+    NewSectorDefaults& d = newSectorDefaults();
+    if (d.floor < -1024) d.floor = -1024;
+    if (d.ceiling < d.floor) d.ceiling = static_cast<std::int16_t>(d.floor + 8);
+    if (d.ceiling > 1024) d.ceiling = 1024;
+    d.light = static_cast<std::int16_t>(std::clamp<int>(d.light, 0, 255));
+}
+
+}  // namespace
+
+bool squareSector(int& newSector, int x, int y, bool check) {
+    if (settings().snapFlags & kSnapNewSector) {
+        x = snap(x);
+        y = snap(y);
+    }
+    if (!vertexCoord(static_cast<long>(x) - 32) || !vertexCoord(static_cast<long>(x) + 32) ||
+        !vertexCoord(static_cast<long>(y) - 32) || !vertexCoord(static_cast<long>(y) + 32)) {
+        refuse("Add sector\\A new sector there would reach past the edge of the map's coordinate range.");
+        return false;
+    }
+    // The sector the new one lies in, if any.
+    const int outer = sectorAtPoint(x, y);
+    if (outer != kNoObject && constructionInProgress() == 0 && settings().verifySectorOps &&
+        !confirmSectorInSector(outer))
+        return false;
+    if (check) {
+        const int first = sectorAtPoint(x - 35, y - 35);
+        if (sectorAtPoint(x + 35, y - 35) != first || sectorAtPoint(x + 35, y + 35) != first ||
+            sectorAtPoint(x - 35, y + 35) != first) {
+            em_map::queueError(em_map::textString(111));
+            return false;
+        }
+    }
+    const bool inside = outer != kNoObject;
+    if (!roomFor(4, 4, inside ? 8 : 4, 1)) return false;
+
+    normaliseDefaults();
+    const NewSectorDefaults& d = newSectorDefaults();
+    em_map::Sector rec;
+    rec.floor = d.floor;
+    rec.ceiling = d.ceiling;
+    rec.floorFlat = d.floorFlat;
+    rec.ceilingFlat = d.ceilingFlat;
+    rec.light = d.light;
+    const int n = st().addSector(rec);
+
+    const int xs[4] = {x - 32, x + 32, x + 32, x - 32}, ys[4] = {y - 32, y - 32, y + 32, y + 32};
+    int v[4];
+    for (int i = 0; i < 4; ++i) v[i] = st().addVertex(static_cast<std::int16_t>(xs[i]), static_cast<std::int16_t>(ys[i]));
+    // SE to SW, NE to SE, NW to NE, SW to NW: the first sides face inwards.
+    const int ends[4][2] = {{v[1], v[0]}, {v[2], v[1]}, {v[3], v[2]}, {v[0], v[3]}};
+    const int firstLine = st().lineDefs();
+    for (const auto& e : ends) {
+        em_map::LineDef l;
+        l.start = static_cast<std::int16_t>(e[0]);
+        l.end = static_cast<std::int16_t>(e[1]);
+        em_map::SideDef inner;
+        inner.upper = inner.lower = inner.middle = d.wallTexture;
+        inner.sector = static_cast<std::int16_t>(n);
+        if (inside) {
+            inner.middle = em_map::name8("-");
+            l.flags = em_map::kTwoSided;
+            l.side1 = static_cast<std::int16_t>(st().addSideDef(inner));
+            em_map::SideDef outerSide = inner;
+            outerSide.sector = static_cast<std::int16_t>(outer);
+            l.side2 = static_cast<std::int16_t>(st().addSideDef(outerSide));
+        } else {
+            l.flags = em_map::kBlockAll;
+            l.side1 = static_cast<std::int16_t>(st().addSideDef(inner));
+            l.side2 = -1;
+        }
+        st().addLineDef(l);
+    }
+    for (int i = firstLine; i < st().lineDefs(); ++i) st().computeDisplay(i);
+    st().invalidateBounds();
+    newSector = n;
+    return true;
+}
+
+bool deleteSector(int s) {
+    if (!sectorLive(s)) return false;
+    int inUse = 0;
+    for (int i = 0; i < st().sectors() && inUse < 2; ++i) inUse += sectorLive(i) ? 1 : 0;
+    if (inUse < 2) {
+        em_map::queueError(em_map::textString(112));
+        return false;
+    }
+    if (!(settings().proMode && !settings().verifySectorOps) && !confirmDeleteSector(s)) return false;
+
+    for (int i = 0; i < st().lineDefs();) {
+        em_map::LineDef l = st().getLineDef(i);
+        if (l.start < 0) {
+            ++i;
+            continue;
+        }
+        if (l.side2 >= 0 && sector2(l) == s) {
+            l.side2 = -1;
+            l.flags = em_map::kBlockAll;
+            textureFixUp(l);
+            st().putLineDef(i, l);
+            st().computeDisplay(i);
+        }
+        if (sector1(l) == s) {
+            if (l.side2 < 0) {
+                st().deleteLineDef(i, false);
+                for (int v : {static_cast<int>(l.start), static_cast<int>(l.end)})
+                    if (vertexLive(v) && !st().vertexUsed(v)) st().deleteVertex(v);
+                continue;  // the last LineDef now has this number
+            }
+            std::swap(l.start, l.end);
+            l.side1 = l.side2;
+            l.side2 = -1;
+            l.flags = em_map::kBlockAll;
+            textureFixUp(l);
+            st().putLineDef(i, l);
+            st().computeDisplay(i);
+        }
+        ++i;
+    }
+    st().deleteSector(s);
+    for (int i = 0; i < st().sideDefs(); ++i)
+        if (st().sideDefLive(i) && st().getSideDef(i).sector == s) st().deleteSideDef(i);
+    freeUnusedVertices();
+    selection::clearMark();
+    changed();
+    return true;
+}
+
+bool makeSectorFromSelection() {
+    const std::vector<int> sel = selection::list();
+    if (sel.empty() || !lineLive(sel.front())) return false;
+    const em_map::LineDef l1 = st().getLineDef(sel.front());
+    int a = sector1(l1), b = sector2(l1);
+    std::vector<int> marked{sel.front()};
+    int c = l1.start;
+    int previous = sel.front();
+    auto notContiguous = [] {
+        em_map::queueError("Make Sector\\LDs not contiguous");
+        return false;
+    };
+    // A closed chain holds each selected LineDef at most once.
+    while (c != l1.end) {
+        if (marked.size() > sel.size()) return notContiguous();
+        int found = -1;
+        for (int j : sel) {
+            if (j == previous || !lineLive(j)) continue;
+            const em_map::LineDef r = st().getLineDef(j);
+            if (r.start != c && r.end != c) continue;
+            const int s1 = sector1(r), s2 = sector2(r);
+            if (s1 == a || s1 == b || s2 == a || s2 == b) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) return notContiguous();
+        const em_map::LineDef r = st().getLineDef(found);
+        const int s1 = sector1(r), s2 = sector2(r);
+        if (!(s1 == a && s2 != a)) a = -2;
+        if (!(s1 == b && s2 != b)) b = -2;
+        marked.push_back(found);
+        c = r.start == c ? r.end : r.start;
+        previous = found;
+    }
+    if (a != -2 && b != -2) {
+        em_map::queueError("Make Sector\\LDs only face 2 SEs");
+        return false;
+    }
+    if (a == -2) a = b;
+    if (!sectorLive(a)) return notContiguous();
+    if (!roomFor(0, 0, 0, 1)) return false;
+
+    for (int l : marked) view::drawLineDef(l, 9);
+    const int n = st().addSector(st().getSector(a));
+    std::sort(marked.begin(), marked.end());
+    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+    for (int l : marked) {
+        const em_map::LineDef r = st().getLineDef(l);
+        const int side = sector1(r) == a ? r.side1 : r.side2;
+        if (side < 0) continue;
+        em_map::SideDef sd = st().getSideDef(side);
+        sd.sector = static_cast<std::int16_t>(n);
+        st().putSideDef(side, sd);
+        st().computeDisplay(l);
+    }
+    selection::clear();
+    changed();
+    return true;
+}
+
+}  // namespace edit
