@@ -607,7 +607,7 @@ std::string mapNameText() {
     if (s.game == em_map::Game::Doom2) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "%02d", m.mapNumber);
-        t = std::string("\x15\x16") + buf;  // "MA" "P"
+        t = std::string("\x14\x15\x16") + buf;  // "M" "A" "P"
     } else {
         const int e = (m.mapNumber - 1) / 9 + 1, n = (m.mapNumber - 1) % 9 + 1;
         t = "\x13" + std::to_string(e) + "\x14" + std::to_string(n);  // "E" "M"

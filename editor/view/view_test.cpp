@@ -288,7 +288,7 @@ TEST_F(ViewTest, MapNameFollowsTheGameAndTheModifiedFlag) {
     EXPECT_EQ(mapNameText(), "\x13" "2\x14" "3");
     state().game = em_map::Game::Doom2;
     em_map::mapState().modified = true;
-    EXPECT_EQ(mapNameText(), "\x15\x16" "12 *");
+    EXPECT_EQ(mapNameText(), "\x14\x15\x16" "12 *");
 }
 
 TEST_F(ViewTest, StatusBandsAreRedrawnOnlyWhenTheirValueChanges) {

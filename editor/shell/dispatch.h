@@ -1,0 +1,40 @@
+// The command dispatcher: one key (typed, or a menu item's command) is turned
+// into the operation bound to it, then the pass decides what to redraw. The
+// key tables are the complete binding of the editor's keys and menu-only
+// commands to operation names (see operations.h).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tarvo::shell {
+
+struct DispatchState {
+    // A multi-step placement (tag line to sector, teleporter, polygon):
+    // while it runs, Enter does not toggle the hovered object.
+    bool placement = false;
+    int placementStep = 0;
+    bool insertHappened = false;   // this pass ran Add/split
+    int shownObject = -2;          // the object the info panel shows
+    bool debug = false;
+};
+DispatchState& dispatchState();
+
+// The operation bound to a key code, a menu-only command or a scan code; an
+// empty name when the table has none (the key is handled inline or ignored).
+std::string operationForKeyCode(std::uint8_t code);
+std::string operationForCommand(std::uint8_t command);
+std::string operationForScan(std::uint8_t scan);
+
+// The edit mode after "next" (+1) or "previous" (-1) from `mode`.
+int stepEditMode(int mode, int step);
+
+// Handles the current key (ui::currentKey()) once.
+void dispatch();
+
+// The help keyword a pass starts with.
+inline constexpr const char* kBasicsKeyword = "tarvo basics";
+
+// The nine menu keys while no menu is open.
+inline constexpr const char* kMenuKeys = "IFWEMSADC";
+
+}  // namespace tarvo::shell

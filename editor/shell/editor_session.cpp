@@ -1,0 +1,360 @@
+#include "editor/shell/editor_session.h"
+
+#include <vector>
+
+#include "editor/map/em_map.h"
+#include "editor/map/map_dialogs.h"
+#include "editor/map/map_host.h"
+#include "editor/map/map_open.h"
+#include "editor/map/map_wadlist.h"
+#include "editor/map/swap_files.h"
+#include "editor/shell/dispatch.h"
+#include "editor/shell/fatal.h"
+#include "editor/shell/operations.h"
+#include "editor/shell/startup.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/ui/settings.h"
+#include "editor/ui/strings.h"
+#include "editor/ui/text.h"
+#include "editor/view/select.h"
+#include "editor/view/view.h"
+#include "editor/wad/datafiles.h"
+#include "editor/wad/rescinfo.h"
+#include "editor/wad/strings.h"
+#include "editor/wad/wad_dialogs.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+namespace tarvo::shell {
+namespace {
+
+EditorStartup& state() { return editorState(); }
+std::string dataDirectory() { return state().config.dataDirectory.str(); }
+
+[[noreturn]] void fatalNoReturn(const std::string& message) {
+    fatalExit(message.empty() ? std::string("*** INTERNAL ERROR") : message);
+    endProgram(1);
+}
+
+std::vector<wad::WadFile*> gStorage;
+em_map::SaveContext gSave;
+bool gChooserByTime = false;
+
+void backToTextMode() {
+    platform::vga::closeGraph();
+    platform::display::stop();
+}
+
+// Once the screen is up, notices go to the message box and progress to the
+// status box instead of the console.
+void connectGraphicsHosts() {
+    em_map::Host& h = em_map::host();
+    h.pending = [](const std::string& m) { ui::setPending(m); };
+    h.pendingText = [] { return ui::pendingMessage(); };
+    h.status = [](const std::string& a, const std::string& b) { ui::statusBox(a, b); };
+    h.graphicsOn = [] { return true; };
+    h.newMap = [] { runOperation("New map"); };
+    rescinfo::Host& r = rescinfo::wadList().host();
+    r.getPending = [] { return ui::pendingMessage(); };
+    r.setPending = [](const std::string& m) { ui::setPending(m); };
+    if (!pendingMessage().empty()) {
+        ui::setPending(pendingMessage());
+        pendingMessage().clear();
+    }
+}
+
+void connectToolkitHooks() {
+    ui::Hooks& h = ui::hooks();
+    h.debug = state().args.debug;
+    h.numLockCalculator = state().config.numLockCalculator != 0;
+    h.help = [](const std::string&) { runOperation("Help"); };
+    h.calculator = [] { runOperation("Calculator"); };
+    h.abort = [] { endProgram(0); };
+    h.redrawMap = [] { view::state().redraw = true; };
+    h.saveConfig = [] {
+        view::writeToConfig(state().config);
+        saveConfiguration(state());
+    };
+    h.selectionStatus = [] { return selection::statusText(); };
+    ui::setStringProvider([](int n) {
+        return datafiles::dataFiles().isOpen() ? datafiles::getString(n) : std::string();
+    });
+}
+
+// What the status lines name: the map's WAD and whether it is the IWAD's.
+void describeMap() {
+    view::ViewState& v = view::state();
+    const rescinfo::WadList& list = rescinfo::wadList();
+    v.game = em_map::gameOf(list.host().game);
+    const int w = em_map::mapState().mapWad;
+    v.iwadMap = w == 0;
+    v.fileName = (w >= 1 && w < list.count()) ? list.entry(w).shortName : std::string();
+}
+
+mapDialogs::GridText gridText() {
+    mapDialogs::GridText t;
+    t.game = view::state().game;
+    t.title = [](int) { return std::string(); };
+    t.shortName = [](int w) {
+        const rescinfo::WadList& list = rescinfo::wadList();
+        return w >= 0 && w < list.count() ? list.entry(w).shortName : std::string();
+    };
+    return t;
+}
+
+mapDialogs::ChooserOptions chooserOptions() {
+    mapDialogs::ChooserOptions o;
+    o.directory = state().config.pwadDirectory.str();
+    o.sortByTime = &gChooserByTime;
+    o.list = &rescinfo::wadList();
+    o.message = [](int n) { return ui::text(n); };
+    return o;
+}
+
+void loadMapFrom(int w) {
+    std::vector<wad::WadFile*> storage;
+    const em_map::MapSource source = em_map::mapSourceOf(rescinfo::wadList(), storage);
+    if (mapDialogs::openMap(saveContext(), source, w, gridText())) afterMapChanged();
+}
+
+void saveMap() {
+    mapDialogs::save(saveContext());
+    describeMap();
+    view::invalidateStatusLines();
+}
+
+void quitBox() {
+    ui::openBox("Quit", 250, 90);
+    ui::wrappedText("Are you sure you want to quit Tarvo?");
+    ui::bottomButton("Cancel", 'C', 0);
+    ui::bottomButton("Quit Tarvo", 'Q', 0);
+    const ui::Key k = ui::waitForKey("QC\x1b");
+    ui::waitForRelease();
+    ui::closeBox();
+    if (k.code == 'Q') endEditor();
+}
+
+// The object allocation display of debug mode: counts, free slots and the
+// pages in use of each kind.
+void objectAllocation() {
+    em_map::Store& st = em_map::store();
+    struct Kind {
+        const char* name;
+        int count, free, perPage;
+    };
+    const Kind kinds[] = {
+        {"Thing allocation  ", st.things(), 0, static_cast<int>(em_map::kThingPageBytes / 10)},
+        {"LineDef allocation  ", st.lineDefs(), st.deferredLineDefs(), static_cast<int>(em_map::kLineDefPageBytes / 14)},
+        {"SideDef allocation  ", st.sideDefs(), st.freeSideDefs(), 64},
+        {"Vertex allocation  ", st.vertices(), st.freeVertices(), static_cast<int>(em_map::kVertexPageBytes / 4)},
+        {"Sector allocation  ", st.sectors(), st.freeSectors(), static_cast<int>(em_map::kSectorPageBytes / 26)},
+    };
+    view::clearMapArea();
+    ui::ScreenDrawing screen;
+    ui::selectFont(0);
+    int y = 20;
+    for (const Kind& k : kinds) {
+        const int pages = (k.count + k.perPage - 1) / k.perPage;
+        ui::setTextColour(15);
+        ui::setTextPosition(ui::layout().mapLeft() + 20, y);
+        ui::drawText(std::string(k.name) + std::to_string(k.count) + "  " + std::to_string(k.free) + " / " +
+                     std::to_string(pages * k.perPage));
+        y += 14;
+        for (int p = 0; p < em_map::kPageTable; ++p) {
+            const int x = ui::layout().mapLeft() + 20 + (p % 64) * 8;
+            const int cy = y + (p / 64) * 8;
+            ui::fillBar(x, cy, x + 6, cy + 6, p < pages ? 10 : 8);
+        }
+        y += ((em_map::kPageTable + 63) / 64) * 8 + 14;
+    }
+    ui::setTextColour(14);
+    ui::setTextPosition(ui::layout().mapLeft() + 20, y);
+    ui::drawText("press any key to continue");
+    while (true) {
+        ui::pollInput();
+        const ui::Key k = ui::readKey();
+        if (!k.none() || (ui::mouseState().buttons & 7) || platform::display::inputEnded()) break;
+    }
+    ui::waitForRelease();
+    view::state().redraw = true;
+}
+
+void debugControl() {
+    journal().add("==- debug -==");
+    ui::journal("==- debug -==");
+    ui::drawJournal();
+    switch (ui::debugControlPanel()) {
+    case ' ': objectAllocation(); break;
+    case 'R': em_map::store().compactSectors(); break;
+    case 'P': rescinfo::wadList().reMapPWADs(); break;
+    case 'S': {
+        const std::uint32_t before = platform::memory::freeBytes();
+        em_map::store().swapLineDefsOut();
+        em_map::store().swapLineDefsIn();
+        ui::journal(std::to_string(before) + " " + std::to_string(platform::memory::freeBytes()));
+        break;
+    }
+    case 'X': {
+        const ui::MouseState m = ui::mouseState();
+        ui::journal(std::to_string(selection::sectorAt(view::mapXAt(m.pixelX()), view::mapYAt(m.y))));
+        break;
+    }
+    case 'L': runOperation("Make sector"); break;
+    case 'A': {
+        for (const std::string& line : rescinfo::wadList().resourceReport()) ui::journal(line);
+        break;
+    }
+    case 'N': ui::journal("snap:" + std::to_string(view::state().snapSize)); break;
+    default: break;
+    }
+    ui::drawJournal();
+}
+
+}  // namespace
+
+std::string paletteFileName() {
+    std::string name = state().configName;
+    if (name.size() >= 3) name.replace(name.size() - 3, 3, "PAL");
+    return name;
+}
+
+em_map::SaveContext& saveContext() {
+    gStorage.clear();
+    gSave = em_map::saveContextOf(rescinfo::wadList(), gStorage);
+    gSave.ui = mapDialogs::saveUi();
+    gSave.gameName = state().gameName;
+    gSave.alwaysSave = state().config.alwaysSave != 0;
+    gSave.timedSaveMinutes = state().config.timedSaveMinutes;
+    gSave.pwadDirectory = state().config.pwadDirectory.str();
+    return gSave;
+}
+
+bool savePromptBeforeLeaving() { return mapDialogs::savePrompt(saveContext()); }
+
+void afterMapChanged() {
+    view::ViewState& v = view::state();
+    const em_map::MapState& m = em_map::mapState();
+    if (m.viewX != 32767 && m.viewY != 32767) {
+        v.centreX = static_cast<std::int16_t>(m.viewX);
+        v.centreY = static_cast<std::int16_t>(m.viewY);
+        v.zoom = m.zoom;
+    } else {
+        view::centreMap();
+    }
+    view::clampZoom();
+    selection::reset();
+    describeMap();
+    view::invalidateStatusLines();
+    dispatchState().shownObject = -2;
+    v.redraw = true;
+}
+
+void startEditorScreen() {
+    EditorStartup& s = state();
+    std::string error;
+    if (!ui::startGraphics(dataDirectory(), error, s.editMode)) fatalNoReturn(error);
+    setGraphicsActive(backToTextMode);
+    connectToolkitHooks();
+    const datafiles::Found cursor = datafiles::findDataFile(dataDirectory(), "mousepic.dat");
+    if (!ui::startInput(s.config, paletteFileName(), cursor.path, error)) fatalNoReturn(error);
+    connectGraphicsHosts();
+    dispatchState().debug = s.args.debug;
+
+    view::resetState();
+    view::applyConfig(s.config);
+    view::state().editMode = s.editMode >= 1 && s.editMode <= 4 ? s.editMode : 1;
+    view::state().debug = s.args.debug;
+    afterMapChanged();
+    // A restart after a hand-over comes back to the same place.
+    if (s.args.restart && s.config.lastViewX != 32767 && s.config.lastViewY != 32767) {
+        view::state().centreX = s.config.lastViewX;
+        view::state().centreY = s.config.lastViewY;
+        view::state().zoom = s.config.lastZoom;
+        view::clampZoom();
+    }
+    ui::drawLeftPanel(view::state().editMode);
+    ui::setMapViewport();
+    em_map::restartAutosaveClock(s.config.timedSaveMinutes, platform::clock::minuteOfHour());
+}
+
+void quitToDos() {
+    if (!savePromptBeforeLeaving()) return;
+    quitBox();
+}
+
+void quitFromClosedWindow() {
+    if (platform::display::inputEnded()) endEditor();
+    if (!savePromptBeforeLeaving()) return;
+    endEditor();
+}
+
+void endEditor() {
+    ui::pendingMessage().clear();
+    em_map::store().sideDefPages().releaseAll();
+    em_map::closeAndDeleteSwapFiles();
+    EditorStartup& s = state();
+    view::writeToConfig(s.config);
+    s.zoom = view::state().zoom;
+    s.viewX = view::state().centreX;
+    s.viewY = view::state().centreY;
+    s.editMode = view::state().editMode;
+    s.enhanceMap = view::state().enhanced;
+    saveConfiguration(s);
+    fatalExit("@Quitting Tarvo..");
+    endProgram(0);
+}
+
+void registerSessionOperations() {
+    registerOperation("Save map data", saveMap);
+    registerOperation("Save as PWAD...", [] {
+        mapDialogs::saveAsPwad(saveContext());
+        describeMap();
+        view::invalidateStatusLines();
+    });
+    registerOperation("Open map file", [] {
+        if (mapDialogs::openMapFile(saveContext(), rescinfo::wadList(), chooserOptions())) afterMapChanged();
+    });
+    registerOperation("Load PWAD map", [] { loadMapFrom(100); });
+    registerOperation("Load IWAD map", [] { loadMapFrom(0); });
+    registerOperation("Rename map", [] {
+        mapDialogs::renameMap(saveContext());
+        view::invalidateStatusLines();
+    });
+    registerOperation("List WADs", [] { wadDialogs::listWads(rescinfo::wadList()); });
+    registerOperation("Add PWAD file", [] { wadDialogs::addPwadFile(rescinfo::wadList()); });
+    registerOperation("Write ADD file",
+                      [] { wadDialogs::writeAddFile(rescinfo::wadList(), state().configName); });
+    registerOperation("Preferences", [] { ui::preferencesDialog(state().config, paletteFileName()); });
+    registerOperation("Snap/grid", [] {
+        if (ui::gridSnapDialog(state().config)) {
+            view::applyConfig(state().config);
+            view::state().redraw = true;
+        }
+    });
+    registerOperation("Grid on/off", [] {
+        view::state().grid = !view::state().grid;
+        view::state().redraw = true;
+    });
+    registerOperation("Center map", [] {
+        if (!view::centreMap()) ui::setPending("TARVOD2.FindCenter: NVX=0");
+    });
+    registerOperation("Refresh display", [] {
+        if (!ui::layout().fullScreen) ui::drawLeftPanel(view::state().editMode);
+        ui::setMapViewport();
+        view::invalidateStatusLines();
+        dispatchState().shownObject = -2;
+        view::state().redraw = true;
+    });
+    registerOperation("Next object", [] { selection::gotoObject(+1); });
+    registerOperation("Previous object", [] { selection::gotoObject(-1); });
+    registerOperation("Goto object", [] { selection::gotoObject(0); });
+    registerOperation("Find objects", [] { selection::findObjects(); });
+    registerOperation("Quit to DOS", quitToDos);
+    registerOperation("Debug control", debugControl);
+    registerOperation("Object allocation", objectAllocation);
+}
+
+}  // namespace tarvo::shell

@@ -1,0 +1,159 @@
+#include "editor/shell/main_loop.h"
+
+#include <cstdlib>
+
+#include "editor/map/em_map.h"
+#include "editor/map/map_save.h"
+#include "editor/shell/dispatch.h"
+#include "editor/shell/editor_session.h"
+#include "editor/shell/fatal.h"
+#include "editor/shell/operations.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/view/select.h"
+#include "editor/view/view.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+
+namespace tarvo::shell {
+namespace {
+
+bool gHoldKeyword = false;
+int gMinute = -1;
+
+// The mouse in the map area between passes.
+struct MapMouse {
+    int x = -1, y = -1;          // pixel position of the last pass
+    int buttons = 0;
+    bool secondaryFirst = false; // the secondary button went down before the primary
+    bool addedWhileHeld = false; // Add/split already ran for this press
+    selection::GestureTracker gesture;
+};
+MapMouse gMouse;
+
+bool inMapArea(int x) { return x >= ui::layout().mapLeft(); }
+
+// The primary button's release in the map area: a gesture changes the mode
+// or clears the selection; a click toggles (Ctrl held) or starts a drag.
+void primaryReleased(int x, int y) {
+    const selection::Gesture g = gMouse.gesture.release(x, y);
+    view::ViewState& v = view::state();
+    switch (g) {
+    case selection::Gesture::Things: v.editMode = view::kThings; break;
+    case selection::Gesture::Sectors: v.editMode = view::kSectors; break;
+    case selection::Gesture::Vertices: v.editMode = view::kVertices; break;
+    case selection::Gesture::LineDefs: v.editMode = view::kLineDefs; break;
+    case selection::Gesture::ClearSelection:
+        if (selection::count() > 0) {
+            selection::clear();
+            v.redraw = true;
+            selection::showStatus();
+        }
+        break;
+    case selection::Gesture::Click:
+        if (dispatchState().placement) {
+            runOperation("Tag line to sector");
+        } else if (selection::current() == selection::kNoObject) {
+        } else if (ui::shiftState() & 0x04) {
+            selection::toggleHovered();
+        } else {
+            runOperation("Drag");
+        }
+        break;
+    }
+}
+
+// Hover, panning and zooming with the secondary button, the gestures of the
+// primary one, and Add/split with the secondary pressed during a primary press.
+void mapAreaMouse() {
+    const ui::MouseState m = ui::mouseState();
+    const int x = m.pixelX(), y = m.y, b = m.buttons & 3;
+    const int was = gMouse.buttons;
+    const bool moved = x != gMouse.x || y != gMouse.y;
+    const int dx = gMouse.x < 0 ? 0 : x - gMouse.x, dy = gMouse.y < 0 ? 0 : y - gMouse.y;
+    gMouse.x = x;
+    gMouse.y = y;
+    gMouse.buttons = b;
+
+    if ((b & 1) && !(was & 1)) {
+        gMouse.secondaryFirst = (was & 2) != 0;
+        gMouse.addedWhileHeld = false;
+        if (!gMouse.secondaryFirst && inMapArea(x)) gMouse.gesture.press(x, y);
+    }
+    if (gMouse.gesture.active()) {
+        if (b & 1) {
+            if (moved) gMouse.gesture.move(x, y);
+            if ((b & 2) && !(was & 2) && !gMouse.addedWhileHeld) {
+                gMouse.addedWhileHeld = true;
+                gMouse.gesture.release(x, y);
+                dispatchState().insertHappened = true;
+                runOperation("Add/split");
+            }
+        } else {
+            primaryReleased(x, y);
+        }
+        return;
+    }
+    if (!inMapArea(x)) return;
+    if (b == 3 && gMouse.secondaryFirst) {
+        if (dy) view::zoomByMouse(dy);
+        return;
+    }
+    if (b == 2) {
+        if (dx || dy) view::panByMouse(dx, dy);
+        return;
+    }
+    if (b == 0 && moved) selection::updateCurrent(x, y);
+}
+
+}  // namespace
+
+void holdHelpKeyword(bool on) { gHoldKeyword = on; }
+
+void startMainLoop() {
+    ui::currentKey() = ui::Key{};
+    dispatch();
+    ui::statusBox("", "");
+}
+
+void mainLoopPass() {
+    if (!ui::setCursorShape(1)) {
+        fatalExit("Corrupt data file: MOUSEPIC.DAT");
+        endProgram(1);
+    }
+    ui::showCursor();
+    ui::pollInput();
+    if (!gHoldKeyword) ui::helpKeyword() = kBasicsKeyword;
+    gHoldKeyword = false;
+    mapAreaMouse();
+    const bool keyCame = !ui::readKey().none();
+    dispatch();
+    if (!ui::buttons().empty()) {
+        ui::clearButtons();
+        ui::currentKey() = ui::Key{};
+    }
+    // After a redraw nothing is highlighted: pick again where the mouse is.
+    const ui::MouseState m = ui::mouseState();
+    if (keyCame && (m.buttons & 3) == 0 && inMapArea(m.pixelX())) selection::updateCurrent(m.pixelX(), m.y);
+    const int minute = platform::clock::minuteOfHour();
+    if (minute != gMinute) {
+        gMinute = minute;
+        em_map::timedSaveCheck(saveContext(), minute);
+    }
+    view::updateStatusLines(m.pixelX(), m.y);
+    DispatchState& d = dispatchState();
+    if (selection::current() != d.shownObject) {
+        d.shownObject = selection::current();
+        if (!ui::layout().fullScreen) view::drawInfoPanel(d.shownObject);
+    }
+    if (d.debug) view::drawDebugLine(m.pixelX(), m.y, selection::current());
+    ui::showPendingMessage(paletteFileName());
+    if (platform::display::closing()) quitFromClosedWindow();
+}
+
+void runMainLoop() {
+    startMainLoop();
+    while (true) mainLoopPass();
+}
+
+}  // namespace tarvo::shell

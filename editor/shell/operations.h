@@ -1,0 +1,23 @@
+// The editor's operations by name. The key and menu tables bind keys to these
+// names; the modules that carry out an operation register it at start-up. A
+// name nobody registered shows the notice that the operation is not yet
+// available, so every key of the tables reaches something.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace tarvo::shell {
+
+using Operation = std::function<void()>;
+
+void registerOperation(const std::string& name, Operation op);
+void unregisterAll();
+bool hasOperation(const std::string& name);
+// Runs the operation; false (after the notice) when none is registered.
+bool runOperation(const std::string& name);
+
+// What runOperation shows for a missing operation (the toolkit's notice by
+// default; tests record it instead).
+std::function<void(const std::string& name)>& missingOperationHook();
+
+}  // namespace tarvo::shell
