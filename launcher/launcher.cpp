@@ -85,19 +85,21 @@ int runLauncher(const std::vector<std::string>& params) {
         std::to_string(storage.segment()) + " " + std::to_string(storage.offset());
     for (;;) {
         int editorExit = 0;
-        if (!runChecked(kEditorProgram, address, kEditorProgram, &editorExit)) return 0;
+        // A program that cannot be started ends the run as a failure: a
+        // script or user waiting on TARVO must not read it as a good run.
+        if (!runChecked(kEditorProgram, address, kEditorProgram, &editorExit)) return 1;
         // Every hand-over ends the editor with exit code 0 and its fatal exit
         // clears the flags; an editor that failed otherwise (a crash, a
         // run-time error) left RETURN as it found it, and starting it again
         // would only fail again.
         if (editorExit != 0 && block.flag(SharedBlock::Return)) {
             reportError(std::string(kEditorProgram) + " ended with exit code " + std::to_string(editorExit) + ".");
-            return 0;
+            return 1;
         }
 
         if (block.flag(SharedBlock::Build)) {
             const std::string program = block.text(SharedBlock::RunProgram);
-            if (!runChecked(program, block.text(SharedBlock::RunParams), program)) return 0;
+            if (!runChecked(program, block.text(SharedBlock::RunParams), program)) return 1;
             platform::console::writeLine();
         }
 
@@ -115,7 +117,7 @@ int runLauncher(const std::vector<std::string>& params) {
             const LaunchStep step = gameStep(block);
             const bool ran = runChecked(step.program, step.params, step.checkName);
             platform::dosfs::changeDirectory(home);
-            if (!ran) return 0;
+            if (!ran) return 1;
             platform::console::writeLine();
         }
 

@@ -225,18 +225,31 @@ TEST(LauncherRun, ExitCombinationStopsTheLoopThoughReturnIsSet) {
     EXPECT_EQ(r.log().find("editor 2"), std::string::npos) << r.log();
 }
 
+// A program that cannot be started ends the run with the run check's report
+// and a non-zero exit code.
 TEST(LauncherRun, ProgramsThatCannotRunEndTheLauncherWithTheRunCheck) {
     LaunchDir r("missing");
     std::string out;
-    EXPECT_EQ(r.run("", out), 0);
+    EXPECT_EQ(r.run("", out), 1);
     EXPECT_EQ(out, "ERROR:\nFile not found: TARVOSYS.EXE\n");
 
-    r.editor({"$P $1 $2 set gameProgram nosuchgame; $P $1 $2 set gameDir .;"
-              "./tarvoflg $1 $2 PLAYMAP=TRUE"});
-    EXPECT_EQ(r.run("", out), 0);
-    EXPECT_NE(out.find("ERROR:\nFile not found: .\\nosuchgame\n"),
-              std::string::npos) << out;
-    EXPECT_EQ(r.log().find("editor 2"), std::string::npos);
+    struct Case {
+        const char* dir;
+        const char* editor;
+        const char* report;
+    } cases[] = {
+        {"missing_game", "$P $1 $2 set gameProgram nosuchgame; $P $1 $2 set gameDir .; ./tarvoflg $1 $2 PLAYMAP=TRUE",
+         "ERROR:\nFile not found: .\\nosuchgame\n"},
+        {"missing_command", "$P $1 $2 set runProgram ./nosuchshell; ./tarvoflg $1 $2 BUILD=TRUE",
+         "ERROR:\nFile not found: ./nosuchshell\n"},
+    };
+    for (const Case& c : cases) {
+        LaunchDir d(c.dir);
+        d.editor({c.editor});
+        EXPECT_EQ(d.run("", out), 1) << c.editor;
+        EXPECT_NE(out.find(c.report), std::string::npos) << out;
+        EXPECT_EQ(d.log().find("editor 2"), std::string::npos);
+    }
 }
 
 TEST(LauncherRun, BlockIsPrivateToTheUserAndRemovedAtTheEnd) {
@@ -258,7 +271,7 @@ TEST(LauncherRun, AnEditorThatFailsWithoutHandingOverIsNotRestarted) {
     LaunchDir r("crash");
     r.editor({"exit 3"});
     std::string out;
-    EXPECT_EQ(r.run("", out), 0);
+    EXPECT_EQ(r.run("", out), 1);
     EXPECT_EQ(out, "ERROR:\nTARVOSYS.EXE ended with exit code 3.\n");
     EXPECT_EQ(r.log().find("editor 2"), std::string::npos) << r.log();
     // A fatal exit (exit code 1, flags cleared) ends the run without a word.
