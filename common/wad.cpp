@@ -28,6 +28,23 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return out;
 }
 
+std::string retryName(std::string_view directory, std::string_view name) {
+    if (directory.empty() || name.find(':') != std::string_view::npos) return {};
+    auto same = [](char a, char b) {
+        if (a == '/') a = '\\';
+        if (b == '/') b = '\\';
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+        return a == b;
+    };
+    std::string_view dir = directory;
+    while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.remove_suffix(1);
+    if (name.size() > dir.size() && (name[dir.size()] == '\\' || name[dir.size()] == '/') &&
+        std::equal(dir.begin(), dir.end(), name.begin(), same))
+        return {};
+    return joinPath(directory, name);
+}
+
 void WadFile::close() {
     file_.close();
     entries_.clear();
@@ -41,8 +58,9 @@ OpenError WadFile::open(std::string_view name, std::string_view directoryToTry) 
     close();
     fileName_ = std::string(name);
     if (file_.open(name, OpenMode::Read) != 0) {
-        if (directoryToTry.empty()) return OpenError::NotFound;
-        fileName_ = joinPath(directoryToTry, name);
+        const std::string retry = retryName(directoryToTry, name);
+        if (retry.empty()) return OpenError::NotFound;
+        fileName_ = retry;
         if (file_.open(fileName_, OpenMode::Read) != 0) return OpenError::NotFound;
     }
     auto fail = [this](OpenError e) {

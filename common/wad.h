@@ -88,6 +88,10 @@ private:
 // Joins a directory and a file name with a backslash unless the directory
 // already ends in one (or in '/' or ':'); an empty directory gives the name.
 std::string joinPath(std::string_view directory, std::string_view name);
+// The name to try an open again with after `name` failed: join(directory,
+// name), or "" when that adds nothing (no directory, a name with a drive, or
+// a name that already begins with the directory, which would only double it).
+std::string retryName(std::string_view directory, std::string_view name);
 
 // Lookup across a list of WADs (the IWAD first): tries the WADs from
 // `highest` (cut to the last one) down to 0; the first that has the lump

@@ -35,8 +35,9 @@ bool listOneWad(std::string_view name, std::string_view tryDirectory, const List
                 std::string& fatal) {
     using platform::dosfs::File;
     File f;
+    const std::string retry = retryName(tryDirectory, name);
     if (f.open(name, platform::dosfs::OpenMode::Read) != 0 &&
-        (tryDirectory.empty() || f.open(joinPath(tryDirectory, name), platform::dosfs::OpenMode::Read) != 0)) {
+        (retry.empty() || f.open(retry, platform::dosfs::OpenMode::Read) != 0)) {
         fatal = "*** " + std::string(name) + " does not exist.";
         return false;
     }

@@ -60,6 +60,28 @@ TEST(WadFile, OpenFailuresGiveTheirTexts) {
     EXPECT_EQ(openErrorText(OpenError::Incomplete), "Incomplete PWAD file: ");
 }
 
+// A name already inside the directory is not joined with it a second time
+// (the IWAD's default name is join(gameDirectory, "DOOM2.WAD") already).
+TEST(WadFile, RetryNameNeverDoublesTheDirectory) {
+    struct Case {
+        const char* dir;
+        const char* name;
+        const char* retry;
+    };
+    const Case cases[] = {
+        {"game", "DOOM2.WAD", "game\\DOOM2.WAD"},
+        {"game\\", "DOOM2.WAD", "game\\DOOM2.WAD"},
+        {"game", "game\\DOOM2.WAD", ""},
+        {"GAME", "game/DOOM2.WAD", ""},
+        {"game\\", "game\\DOOM2.WAD", ""},
+        {"game", "gamer\\DOOM2.WAD", "game\\gamer\\DOOM2.WAD"},
+        {"game", "game", "game\\game"},
+        {"", "DOOM2.WAD", ""},
+        {"game", "C:DOOM2.WAD", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(retryName(c.dir, c.name), c.retry) << c.dir << " + " << c.name;
+}
+
 TEST(WadFile, XwadKeepsItsTypeBytes) {
     std::string path = tempPath("t_xwad2.wad");
     writeBytes(path, header("XWAD", 0, 12));

@@ -106,8 +106,9 @@ bool WadList::openEntry(int i) {
     WadEntry& e = entry(i);
     const std::string& dir = i == 0 ? host_.gameDirectory : host_.pwadDirectory;
     wad::OpenError err = e.file.open(e.fileName, dir);
-    if (err == wad::OpenError::NotFound && !dir.empty()) e.fileName = wad::joinPath(dir, e.fileName);
     if (err != wad::OpenError::None) {
+        // The last name tried: joined with the directory when that was tried.
+        e.fileName = e.file.fileName();
         pending("PWAD file\\" + std::string(wad::openErrorText(err)) + e.fileName);
         return false;
     }
@@ -231,11 +232,18 @@ void WadList::removeOnly(int i) {
     } else if (patchProvider_ > i) {
         --patchProvider_;
     }
-    CurrentMap& cm = currentMap();
+    const CurrentMap cm = currentMap();
     if (cm.wad == i)
-        cm.wad = 0;
+        setCurrentMapWad(0);
     else if (cm.wad > i && cm.wad != kNoMapWad)
-        --cm.wad;
+        setCurrentMapWad(cm.wad - 1);
+}
+
+void WadList::setCurrentMapWad(int wad) {
+    if (host_.setCurrentMapWad)
+        host_.setCurrentMapWad(wad);
+    else
+        ownMap_.wad = wad;
 }
 
 void WadList::removePwad(int i) {
@@ -426,7 +434,7 @@ void WadList::reMapPWADs() {
     // 4.
     if (count_ > 1) {
         recompute();
-        CurrentMap& cm = currentMap();
+        const CurrentMap cm = currentMap();
         if (cm.number != 0 && mapTable(cm.number) != cm.wad && noticesEnabled_) {
             int by = mapTable(cm.number);
             pending("*PWAD Notice\\This map (" + mapLabel(host_.game, cm.number) + ") has been updated by " +

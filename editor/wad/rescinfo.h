@@ -44,7 +44,7 @@ struct WadEntry {
 };
 
 // The map currently loaded: its number (0 when none) and the WAD-list index
-// it came from (255 after the store was cleared).
+// it came from (255 when it comes from no WAD: none loaded yet, or a new map).
 struct CurrentMap {
     int number = 0;
     int wad = kNoMapWad;
@@ -82,7 +82,11 @@ struct Host {
     std::function<bool(const std::string&)> fileExists;
     // Text of a DOS error code.
     std::function<std::string(int)> dosErrorText;
-    CurrentMap* currentMap = nullptr;
+    // The loaded map lives in the map store; the list reads it here and moves
+    // its WAD index down when a PWAD below it is removed. Without these hooks
+    // the list keeps a map of its own (tools and tests).
+    std::function<CurrentMap()> currentMap;
+    std::function<void(int wad)> setCurrentMapWad;
 };
 
 // ".." + the file name from its last backslash on (a bare name counts as if
@@ -171,7 +175,8 @@ private:
     void scan(int i);
     void removeOnly(int i);
     void loadIwadPatchNames();
-    CurrentMap& currentMap() { return host_.currentMap ? *host_.currentMap : ownMap_; }
+    CurrentMap currentMap() const { return host_.currentMap ? host_.currentMap() : ownMap_; }
+    void setCurrentMapWad(int wad);
     void con(const std::string& s) const;
     void journal(const std::string& s) const;
     void fatal(const std::string& s);

@@ -44,7 +44,8 @@ struct Fixture {
         h.setPending = [this](const std::string& s) { pending = s; };
         h.switchTextureProvider = [this](int i) { textureSwitches.push_back(i); };
         h.switchPatchProvider = [this](int i) { patchSwitches.push_back(i); };
-        h.currentMap = &map;
+        h.currentMap = [this] { return map; };
+        h.setCurrentMapWad = [this](int w) { map.wad = w; };
         return h;
     }
 };
@@ -159,6 +160,15 @@ TEST(WadListOpen, FailuresAreNoticesAndTheEntryIsNotAdded) {
     EXPECT_FALSE(none.openAll(false));
     EXPECT_EQ(g.pending, "PWAD file\\File does not exist: " + tempPath("R_MISSING_IWAD.WAD"));
     EXPECT_EQ(none.pwadFileNames().size(), 1u);
+    // The start-up's IWAD name is joined with the game directory already:
+    // the notice names it once, not with the directory twice.
+    Fixture k;
+    Host kh = k.host();
+    kh.gameDirectory = tempPath("R_EMPTY_GAME");
+    WadList joined(kh);
+    joined.setIwadName(wad::joinPath(kh.gameDirectory, "DOOM2.WAD"));
+    EXPECT_FALSE(joined.openAll(false));
+    EXPECT_EQ(k.pending, "PWAD file\\File does not exist: " + kh.gameDirectory + "\\DOOM2.WAD");
 }
 
 TEST(WadListScan, ResourceFlagsDemoDigitAndPalette) {

@@ -24,7 +24,8 @@ struct Env {
         h.getString = [](int n, const std::string&) -> std::string {
             return n == 266 ? "[THINGS][LINEDEFS][SIDEDEFS][VERTEXES][SECTORS]" : "";
         };
-        h.currentMap = &map;
+        h.currentMap = [this] { return map; };
+        h.setCurrentMapWad = [this](int w) { map.wad = w; };
         return h;
     }
 };
