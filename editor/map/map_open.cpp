@@ -126,7 +126,12 @@ OpenFileOutcome openMapFile(rescinfo::WadList& list, const std::string& fileName
         }
         statusBox("Already", "in^List");
     } else {
-        if (!list.appendPwad(fileName)) return OpenFileOutcome::NotAdded;
+        // The map about to be loaded from it is no "updated" map.
+        list.setNoticesEnabled(false);
+        if (!list.appendPwad(fileName)) {
+            list.setNoticesEnabled(true);
+            return OpenFileOutcome::NotAdded;
+        }
         // The list drops a PWAD that brings nothing, so look it up again.
         index = find();
         added = true;

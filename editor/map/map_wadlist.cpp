@@ -1,5 +1,7 @@
 #include "editor/map/map_wadlist.h"
 
+#include "editor/map/em_map.h"
+
 namespace em_map {
 
 Game gameOf(rescinfo::Game game) {
@@ -52,6 +54,16 @@ SaveContext saveContextOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& s
         e.directoryOffset = e.file.directoryOffset();
     };
     return c;
+}
+
+void followMapState(rescinfo::WadList& list) {
+    rescinfo::Host& h = list.host();
+    h.currentMap = [] {
+        const MapState& m = mapState();
+        if (m.mapWad == rescinfo::kNoMapWad) return rescinfo::CurrentMap{};
+        return rescinfo::CurrentMap{m.mapNumber, m.mapWad};
+    };
+    h.setCurrentMapWad = [](int wad) { mapState().mapWad = wad; };
 }
 
 }  // namespace em_map

@@ -19,4 +19,9 @@ MapSource mapSourceOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& stora
 // as PWAD the list has grown: make a new context for the next save.
 SaveContext saveContextOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& storage);
 
+// Makes the map store's state (mapState()) the list's current map: the list
+// reads the loaded map's number and WAD from it, and a PWAD removed below
+// that WAD moves its index down there. Number 0 while no WAD supplies the map.
+void followMapState(rescinfo::WadList& list);
+
 }  // namespace em_map
