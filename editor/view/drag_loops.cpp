@@ -317,10 +317,12 @@ bool runMove(bool keyboard) {
         if (moved) refreshDisplays(p);
     }
 
-    ui::waitForRelease();
+    // The anchor is taken where the pointer was put, before any input is
+    // polled: a movement made while the buttons are released counts.
     const ui::MouseState m0 = ui::readMouse();
     Point anchor{view::mapXAt(m0.pixelX()), view::mapYAt(m0.y)};
     if (snapping) anchor = {snap(anchor.x, size), snap(anchor.y, size)};
+    ui::waitForRelease();
 
     drawMoving(p);
     if (keyboard) {
@@ -336,8 +338,39 @@ bool runMove(bool keyboard) {
     while (true) {
         ui::pollInput();
         const ui::MouseState m = ui::readMouse();
-        if (m.buttons & 7) break;
         const ui::Key k = ui::readKey();
+        Point step{0, 0};
+        Point next = anchor;
+        if (keyboard) {
+            if (k.code >= '1' && k.code <= '9') {
+                setKeyboardStep(k.code - '0');
+                stepStatus();
+            } else if (k.code == 0) {
+                step = shiftKeyMovement(k.scan, keyboardStep());
+            }
+        } else {
+            // The objects follow the pointer up to where it is clicked.
+            next = {view::mapXAt(m.pixelX()), view::mapYAt(m.y)};
+            if (snapping) next = {snap(next.x, size), snap(next.y, size)};
+            step = {next.x - anchor.x, next.y - anchor.y};
+        }
+        if (step.x != 0 || step.y != 0) {
+            if (shiftAll(p, step.x, step.y)) {
+                anchor = next;
+                moved = true;
+                refreshDisplays(p);
+                drawMoving(p);
+                if (mode == view::kVertices && !p.things && p.objects.size() == 1) {
+                    if (hooks().vertexInfo)
+                        hooks().vertexInfo(p.objects.front());
+                    else
+                        view::drawInfoPanel(p.objects.front());
+                }
+            } else {
+                ui::setPending(kOutOfRange);
+            }
+        }
+        if (m.buttons & 7) break;
         if (k.code == 13) break;
         if (cancelled(k)) {
             if (saved.held()) {
@@ -349,35 +382,6 @@ bool runMove(bool keyboard) {
                 continue;
             }
             break;  // no more input and no undo: the objects stay
-        }
-        Point step{0, 0};
-        Point next = anchor;
-        if (keyboard) {
-            if (k.code >= '1' && k.code <= '9') {
-                setKeyboardStep(k.code - '0');
-                stepStatus();
-            } else if (k.code == 0) {
-                step = shiftKeyMovement(k.scan, keyboardStep());
-            }
-        } else {
-            next = {view::mapXAt(m.pixelX()), view::mapYAt(m.y)};
-            if (snapping) next = {snap(next.x, size), snap(next.y, size)};
-            step = {next.x - anchor.x, next.y - anchor.y};
-        }
-        if (step.x == 0 && step.y == 0) continue;
-        if (!shiftAll(p, step.x, step.y)) {
-            ui::setPending(kOutOfRange);
-            continue;
-        }
-        anchor = next;
-        moved = true;
-        refreshDisplays(p);
-        drawMoving(p);
-        if (mode == view::kVertices && !p.things && p.objects.size() == 1) {
-            if (hooks().vertexInfo)
-                hooks().vertexInfo(p.objects.front());
-            else
-                view::drawInfoPanel(p.objects.front());
         }
     }
 
@@ -468,21 +472,22 @@ bool runResize(int sector) {
         const ui::MouseState m = ui::readMouse();
         const ui::Key k = ui::readKey();
         if (cancelled(k)) break;
-        if (m.buttons & 1) {
-            apply = true;
-            break;
-        }
         if (m.buttons & 2) {
             ui::moveCursor(handleX, handleY);
             continue;
         }
         const double nfx = resizeFactor(m.pixelX(), cx, hx), nfy = resizeFactor(m.y, cy, hy);
-        if (nfx == fx && nfy == fy) continue;
-        drawOutline(lines, place);
-        fx = nfx;
-        fy = nfy;
-        drawOutline(lines, place);
-        ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
+        if (nfx != fx || nfy != fy) {
+            drawOutline(lines, place);
+            fx = nfx;
+            fy = nfy;
+            drawOutline(lines, place);
+            ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
+        }
+        if (m.buttons & 1) {
+            apply = true;
+            break;
+        }
     }
     drawOutline(lines, place);
     const bool changed = apply && applyPositions(p, place);
@@ -531,20 +536,21 @@ bool runRotate(int sector) {
         const ui::MouseState m = ui::readMouse();
         const ui::Key k = ui::readKey();
         if (cancelled(k)) break;
-        if (m.buttons & 1) {
-            apply = true;
-            break;
-        }
         if (m.buttons & 2) {
             ui::moveCursor(handleX, handleY);
             continue;
         }
         const int next = rotationAt(m.pixelX(), m.y, cx, cy);
-        if (next == rotation) continue;
-        drawOutline(lines, place);
-        rotation = next;
-        drawOutline(lines, place);
-        ui::statusBox(rotateStatus(rotation), "");
+        if (next != rotation) {
+            drawOutline(lines, place);
+            rotation = next;
+            drawOutline(lines, place);
+            ui::statusBox(rotateStatus(rotation), "");
+        }
+        if (m.buttons & 1) {
+            apply = true;
+            break;
+        }
     }
     drawOutline(lines, place);
     const bool changed = apply && applyPositions(p, place);
