@@ -1,0 +1,151 @@
+// Edits on a real map: Freedoom II's MAP01 is loaded, edited through the
+// edit operations, saved as a PWAD with the ordinary save and loaded again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/wad.h"
+#include "editor/map/map_load.h"
+#include "editor/map/map_save.h"
+#include "editor/view/edit_ops.h"
+#include "editor/view/edit_testing.h"
+
+namespace edit {
+namespace {
+
+using testing::EditTest;
+
+// The map with every reference resolved, so that renumbered SideDefs,
+// sectors and vertices compare equal.
+struct Resolved {
+    struct Side {
+        em_map::SideDef side;
+        em_map::Sector sector;
+        bool operator==(const Side&) const = default;
+    };
+    struct Line {
+        em_map::Vertex a, b;
+        std::int16_t flags, action, tag;
+        Side s1, s2;
+        bool two;
+        bool operator==(const Line&) const = default;
+    };
+    std::vector<Line> lines;
+    std::vector<em_map::Thing> things;
+    bool operator==(const Resolved&) const = default;
+};
+
+Resolved resolve() {
+    em_map::Store& st = em_map::store();
+    Resolved r;
+    auto side = [&](int i) {
+        Resolved::Side s{};
+        if (i < 0) return s;
+        s.side = st.getSideDef(i);
+        s.sector = st.getSector(s.side.sector);
+        s.side.sector = 0;
+        return s;
+    };
+    for (int i = 0; i < st.lineDefs(); ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
+        r.lines.push_back(Resolved::Line{st.getVertex(l.start), st.getVertex(l.end), l.flags, l.action, l.tag,
+                                         side(l.side1), side(l.side2), l.side2 >= 0});
+    }
+    for (int i = 0; i < st.things(); ++i) r.things.push_back(st.getThing(i));
+    return r;
+}
+
+TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
+    const std::string iwadPath = "/usr/share/games/doom/freedoom2.wad";
+    if (!std::filesystem::exists(iwadPath)) GTEST_SKIP() << iwadPath << " is not installed";
+    platform::memory::setBudget(4000000);
+    wad::WadFile iwad;
+    ASSERT_EQ(iwad.open(iwadPath), wad::OpenError::None);
+    std::vector<wad::WadFile*> list{&iwad};
+    em_map::MapSource src;
+    src.wads = list;
+    src.game = em_map::Game::Doom2;
+    em_map::mapState().mapNumber = 1;
+    ASSERT_EQ(em_map::loadMap(src, 100, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
+    em_map::Store& st = em_map::store();
+    const int lines0 = st.lineDefs(), things0 = st.things();
+    const em_map::MapBounds box = st.bounds();
+    hooks().confirmSectorInSector = [](int) { return true; };
+    hooks().confirmDeleteSector = [](int) { return true; };
+
+    // A vertex on LineDef 0.
+    const em_map::LineDef first = st.getLineDef(0);
+    const em_map::Vertex a = st.getVertex(first.start), b = st.getVertex(first.end);
+    modes(view::kLineDefs);
+    selection::setCurrent(0);
+    addSplit(0, 0);
+    ASSERT_EQ(st.lineDefs(), lines0 + 1);
+    const em_map::Vertex mid{static_cast<std::int16_t>(view::roundEven((a.x + b.x) / 2.0)),
+                             static_cast<std::int16_t>(view::roundEven((a.y + b.y) / 2.0))};
+    EXPECT_EQ(st.getVertex(st.getLineDef(lines0).end), mid);
+
+    // Two square sectors beside the map, one of them split and deleted again.
+    modes(view::kSectors);
+    selection::setCurrent(kNoObject);
+    const int x = box.maxX + 300, y = box.maxY + 300;
+    addSplit(x, y);
+    ASSERT_EQ(st.lineDefs(), lines0 + 5);
+    const int square = sectorAtPoint(x, y);
+    ASSERT_NE(square, kNoObject);
+    addSplit(x + 200, y);
+    ASSERT_EQ(st.lineDefs(), lines0 + 9);
+    modes(view::kLineDefs);
+    selection::setCurrent(lines0 + 1);
+    addSplit(0, 0);
+    ASSERT_EQ(st.lineDefs(), lines0 + 10);
+    modes(view::kSectors);
+    selection::setCurrent(sectorAtPoint(x + 200, y));
+    deleteMerge();
+    ASSERT_EQ(st.lineDefs(), lines0 + 6);
+    EXPECT_EQ(sectorAtPoint(x + 200, y), kNoObject);
+    EXPECT_EQ(sectorAtPoint(x, y), square);
+
+    // A thing added and one deleted.
+    modes(view::kThings);
+    selection::setCurrent(3);
+    const em_map::Thing copied = st.getThing(3);
+    addSplit(x, y);
+    selection::setCurrent(0);
+    deleteMerge();
+    ASSERT_EQ(st.things(), things0);
+    EXPECT_EQ(st.getThing(0), (em_map::Thing{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), copied.angle,
+                                             copied.type, copied.flags}));
+    ASSERT_EQ(em_map::referenceProblems(), "");
+    const Resolved edited = resolve();
+
+    // Saved through the ordinary save into a PWAD of its own.
+    const std::string out = std::string(TARVO_TEST_TMP) + "/edit_map01.wad";
+    std::filesystem::remove(out);
+    wad::WadWriter seed("PWAD");
+    seed.addLabel("MAP01");
+    ASSERT_EQ(seed.write(out), 0);
+    wad::WadFile pwad;
+    ASSERT_EQ(pwad.open(out), wad::OpenError::None);
+    std::vector<wad::WadFile*> saveList{&iwad, &pwad};
+    em_map::SaveContext ctx;
+    ctx.wads = saveList;
+    ctx.game = em_map::Game::Doom2;
+    em_map::mapState().mapWad = 1;
+    ASSERT_EQ(em_map::save(ctx, false), em_map::SaveResult::Saved);
+
+    st.reset();
+    em_map::MapSource again;
+    again.wads = saveList;
+    again.game = em_map::Game::Doom2;
+    again.mapTable[1] = 1;
+    ASSERT_EQ(em_map::loadMap(again, 1, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
+    const Resolved reloaded = resolve();
+    EXPECT_EQ(reloaded.things, edited.things);
+    ASSERT_EQ(reloaded.lines.size(), edited.lines.size());
+    for (std::size_t i = 0; i < edited.lines.size(); ++i) EXPECT_TRUE(reloaded.lines[i] == edited.lines[i]) << "LineDef " << i;
+    pwad.close();
+    std::filesystem::remove(out);
+}
+
+}  // namespace
+}  // namespace edit
