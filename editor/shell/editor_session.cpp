@@ -24,6 +24,7 @@
 #include "editor/wad/strings.h"
 #include "editor/wad/wad_dialogs.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
@@ -43,9 +44,12 @@ std::vector<wad::WadFile*> gStorage;
 em_map::SaveContext gSave;
 bool gChooserByTime = false;
 
+// The console keeps what start-up wrote: its last line is ended so that
+// what follows starts on a line of its own.
 void backToTextMode() {
     platform::vga::closeGraph();
     platform::display::stop();
+    platform::console::endLineIfNeeded();
 }
 
 // Once the screen is up, notices go to the message box and progress to the
@@ -60,10 +64,6 @@ void connectGraphicsHosts() {
     rescinfo::Host& r = rescinfo::wadList().host();
     r.getPending = [] { return ui::pendingMessage(); };
     r.setPending = [](const std::string& m) { ui::setPending(m); };
-    if (!pendingMessage().empty()) {
-        ui::setPending(pendingMessage());
-        pendingMessage().clear();
-    }
 }
 
 void connectToolkitHooks() {

@@ -83,7 +83,8 @@ int fatalReport(std::string_view message) {
         con::writeLine();
     }
     con::setColour(7);
-    con::writeLine();
+    // An orderly quit prints nothing of its own.
+    if (!orderly) con::writeLine();
     con::resetColour();
     if (block().valid()) block().clearFlags();
     con::flush();

@@ -1,9 +1,54 @@
 #include "editor/shell/operations_wiring.h"
 
+#include "editor/map/em_map.h"
+#include "editor/shell/editor_session.h"
 #include "editor/shell/operations.h"
+#include "editor/shell/startup.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/screen.h"
+#include "editor/view/drag.h"
+#include "editor/view/edit_ops.h"
+#include "editor/view/select.h"
+#include "editor/view/view.h"
 
 namespace tarvo::shell {
+namespace {
 
-void registerEditingOperations() {}
+// Whether the last save prompt let the operation go on.
+bool gPromptAnswered = false;
+
+// Operations that need the map position under the mouse.
+int mouseMapX() { return view::mapXAt(ui::mouseState().pixelX()); }
+int mouseMapY() { return view::mapYAt(ui::mouseState().y); }
+
+}  // namespace
+
+void registerEditingOperations() {
+    ConfigRecord& config = editorState().config;
+    edit::applyConfig(config);
+    edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
+    drag::bindConfig(&config);
+    drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };
+    drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(v); };
+
+    registerOperation("Add/split", [] { edit::addSplit(mouseMapX(), mouseMapY()); });
+    registerOperation("Delete/merge", [] { edit::deleteMerge(); });
+    registerOperation("New map", [] {
+        gPromptAnswered = false;
+        edit::newMap();
+        if (!gPromptAnswered) return;
+        // A new map belongs to no WAD: saving it asks for a PWAD name.
+        em_map::mapState().mapWad = 255;
+        em_map::mapState().viewX = view::state().centreX;
+        em_map::mapState().viewY = view::state().centreY;
+        em_map::mapState().zoom = view::state().zoom;
+        afterMapChanged();
+    });
+    registerOperation("Make sector", [] { edit::makeSectorFromSelection(); });
+    registerOperation("Drag", [] { drag::startMove(selection::current(), false); });
+    registerOperation("Shift object", [] { drag::startMove(selection::current(), true); });
+    registerOperation("Size", [] { drag::toggleTransform('Z'); });
+    registerOperation("Rotate", [] { drag::toggleTransform('R'); });
+}
 
 }  // namespace tarvo::shell

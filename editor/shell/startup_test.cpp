@@ -1,3 +1,4 @@
+#include "editor/shell/shell_testing.h"
 #include "editor/shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -293,10 +294,14 @@ TEST(StartupWithLauncher, BuildFailureReportedByTheBatchFileReachesTheNextEditor
     writeScript(d.path / "BUILD.BAT", "tarvoflg $4 $5 ERROR BUILDFAILED\n");
     if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
     d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    // The next editor shows the failure as its first message box.
+    writeFile(d.path / "script.txt", "wait 2\nshot box.png\n");
     std::string out;
-    EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
+    EXPECT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "", "", out), 0) << out;
     EXPECT_NE(out.find(kVersion + "\nDOOM2 configuration.\n0 PWADs added.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Warning string:\nBuild\\Build Failed.\n"), std::string::npos) << out;
+    platform::png::testing::Image shot;
+    ASSERT_TRUE(platform::png::testing::readShot((d.path / "box.png").string(), shot));
+    EXPECT_TRUE(tarvo::shell::testing::messageBoxShown(shot, "Build error")) << "no message box";
 }
 
 TEST(Startup, FatalExitPrintsTheDebugJournal) {
