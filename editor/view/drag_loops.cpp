@@ -245,13 +245,22 @@ void startMove(int object, bool keyboard) {
     }
     if (object == kNoObject) return;
     if (!pickUp(object, true)) {
+        // Only the pick-up limit empties a pick-up with a message; an object
+        // without vertices (a sector with no LineDefs) just has nothing to move.
+        if (ui::pendingMessage().empty()) return;
         showPending();
         show(kTooManyToChange);
         return;
     }
     const int mode = view::state().editMode;
+    // A resize or rotate left switched on when the mode changed does not
+    // apply to the objects of another mode.
     const int transform = mode == view::kSectors ? transformState() : kNormal;
     if (transform != kNormal) {
+        // Resize and rotate do not use the dragged-LineDef list: its limits
+        // do not concern them.
+        const std::string& pending = ui::pendingMessage();
+        if (pending == kTooManyForVertex || pending == kTooManyLines) ui::pendingMessage().clear();
         if (transform == kResize)
             runResize(object);
         else

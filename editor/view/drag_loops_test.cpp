@@ -252,6 +252,32 @@ TEST_F(DragTest, TransformsThatCannotStartLeaveTheMapAlone) {
     }
 }
 
+TEST_F(DragTest, ResizeOfASectorWithManyLineDefsLeavesNoDragMessage) {
+    // 40 LineDefs overflow the dragged-LineDef list, which a resize does not use.
+    const int s = polygonSector(circle(40, 100));
+    view::state().zoom = 10;
+    view::state().editMode = view::kSectors;
+    toggleTransform('Z');
+    // Centre (0, 0) at (368, 240), handle (100, -100) at (448, 320): twice the size.
+    input("wait 1\nclick 528 400\n");
+    startMove(s, false);
+    EXPECT_EQ(vertexAt(0), Point(200, 0));
+    EXPECT_EQ(ui::pendingMessage(), "");
+    EXPECT_TRUE(em_map::mapState().modified);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DragTest, ASectorWithoutLineDefsHasNothingToMove) {
+    twoRooms();
+    const int lone = em_map::store().addSector(em_map::testing::sectorOf(0, 64));
+    view::state().editMode = view::kSectors;
+    input("key Enter\n");
+    startMove(lone, false);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ui::pendingMessage(), "");
+    EXPECT_FALSE(em_map::mapState().modified);
+}
+
 TEST_F(DragTest, ResizeBeyondTheCoordinateRangeIsRefused) {
     const int s = polygonSector({{32000, 0}, {32000, 512}, {32512, 512}, {32512, 0}});
     view::state().zoom = 50;

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "editor/view/drag_testing.h"
 
 namespace drag {
@@ -167,17 +165,6 @@ TEST_F(DragTest, CentreRoundsHalvesToEvenForVerticesAndTruncatesForThings) {
     EXPECT_EQ(pickUpList().objects, (std::vector<int>{0, 1}));
     EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), Point(1, -3));  // 3/2, -7/2
     EXPECT_TRUE(draggedLineDefs().empty());
-}
-
-// A sector of n corners on a circle.
-std::vector<Point> circle(int n, int radius) {
-    std::vector<Point> pts;
-    for (int i = 0; i < n; ++i) {
-        const double a = -2.0 * 3.14159265358979 * i / n;  // clockwise
-        pts.push_back({static_cast<int>(std::lround(radius * std::cos(a))),
-                       static_cast<int>(std::lround(radius * std::sin(a)))});
-    }
-    return pts;
 }
 
 TEST_F(DragTest, PickUpLimitOf200Vertices) {

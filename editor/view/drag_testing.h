@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ protected:
             addLine(first + i, first + (i + 1) % n, st.addSideDef(em_map::testing::sideOf(s)));
         st.computeAllDisplays();
         return s;
+    }
+    // The corners of a polygon on a circle about (0, 0), clockwise.
+    static std::vector<Point> circle(int n, int radius) {
+        std::vector<Point> pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = -2.0 * 3.14159265358979 * i / n;
+            pts.push_back({static_cast<int>(std::lround(radius * std::cos(a))),
+                           static_cast<int>(std::lround(radius * std::sin(a)))});
+        }
+        return pts;
     }
     static int liveVertices() {
         int n = 0;
