@@ -1,6 +1,13 @@
 // Shared checks of the editor's tests that run whole programs: what their
 // screenshots show, compared with the same drawing made in the test.
 #pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "editor/ui/dialog.h"
@@ -9,6 +16,106 @@
 #include "platform/png_testing.h"
 
 namespace tarvo::shell::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+inline void writeScript(const fs::path& p, const std::string& body) {
+    writeFile(p, "#!/bin/sh\n" + body);
+    fs::permissions(p, fs::perms::owner_all);
+}
+
+inline void linkProgram(const char* name, const fs::path& dir) {
+    std::error_code ec;
+    fs::create_hard_link(fs::path(TARVO_BIN_DIR) / name, dir / name, ec);
+    if (ec) fs::copy_file(fs::path(TARVO_BIN_DIR) / name, dir / name, fs::copy_options::overwrite_existing);
+}
+
+inline const fs::path kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
+// The configuration fields of a directory prepared with withDataSet().
+inline const std::string kDataSetFields = "gameDirectory=game dataDirectory=data pwadDirectory=.";
+
+// Copies the editor's data sources and screen files (not CMake's own files).
+inline void copyDataSources(const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(TARVO_DATA_DIR)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.find("cmake") != std::string::npos || name.find("CMake") != std::string::npos)
+            continue;
+        fs::copy_file(e.path(), to / name, fs::copy_options::overwrite_existing);
+    }
+}
+
+// A DOOM II data set compiled once per test process by TARVOCFG from
+// Freedoom, shared by the tests that need the editor to get through its whole
+// start-up. Each process has its own (test cases may run side by side) and
+// removes it when it ends.
+struct DataSetDir {
+    fs::path path = fs::path(TARVO_TEST_TMP) / "startup" / ("dataset-" + std::to_string(getpid()));
+    ~DataSetDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+inline const fs::path& sharedDataSet() {
+    static const DataSetDir dir;
+    static const fs::path root = [] {
+        const fs::path r = dir.path;
+        fs::remove_all(r);
+        fs::create_directories(r / "game");
+        fs::create_symlink(kFreedoom2, r / "game" / "DOOM2.WAD");
+        copyDataSources(r / "data");
+        const std::string bin = fs::path(TARVO_BIN_DIR).string();
+        const std::string cmd = "cd '" + r.string() + "' && '" + bin + "/cfgset' TARVO.CFG gameEngine=2 " +
+                                kDataSetFields + " > log 2>&1 && '" + bin +
+                                "/tarvocfg' REBUILD TARVO.CFG >> log 2>&1 < /dev/null";
+        if (std::system(cmd.c_str()) != 0) return fs::path();
+        return r;
+    }();
+    return root;
+}
+
+struct Dir {
+    fs::path path;
+    explicit Dir(const char* name) : path(fs::path(TARVO_TEST_TMP) / "startup" / name) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    // Runs a program of the build (or one linked into this directory) here.
+    int run(const std::string& program, const std::string& args, const std::string& keys, std::string& out) const {
+        writeFile(path / "keys.txt", keys);
+        const std::string exe = program.find('/') == std::string::npos
+                                    ? "'" + (fs::path(TARVO_BIN_DIR) / program).string() + "'"
+                                    : program;
+        const std::string cmd = "cd '" + path.string() + "' && env -u COMSPEC TARVO_VIDEO=headless " + exe + " " +
+                                args + " > out.txt 2>&1 < keys.txt";
+        const int status = std::system(cmd.c_str());
+        out = slurp(path / "out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Links the shared data set's game and data directories in; false when
+    // Freedoom is not installed.
+    bool withDataSet() const {
+        if (!fs::exists(kFreedoom2) || sharedDataSet().empty()) return false;
+        fs::create_directory_symlink(sharedDataSet() / "game", path / "game");
+        fs::create_directory_symlink(sharedDataSet() / "data", path / "data");
+        return true;
+    }
+    void config(const std::string& name, const std::string& fields) const {
+        std::string out;
+        ASSERT_EQ(run("cfgset", name + " " + fields, "", out), 0) << out;
+    }
+};
+
 
 // Whether the shot shows a message box with this title where the main loop
 // puts one (200 wide, `height` high, centred on the map area): its title bar
