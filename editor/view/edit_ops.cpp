@@ -393,6 +393,10 @@ void deleteMerge() {
         deleteSelection();
         return;
     }
+    if (view::state().editMode == view::kSectors && !sectorLive(selection::current())) {
+        refuse("Delete sector\\The pointer is outside every sector: point into the sector to delete.");
+        return;
+    }
     deleteObject(view::state().editMode, selection::current());
 }
 

@@ -189,6 +189,14 @@ TEST_F(SectorTest, SectorDeleteAsksAndKeepsTheLastSector) {
     EXPECT_FALSE(deleteObject(view::kSectors, 1));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(image(), img);
+    // Delete/merge with the pointer outside every sector.
+    modes(view::kSectors);
+    selection::setCurrent(kNoObject);
+    asked = -1;
+    deleteMerge();
+    EXPECT_EQ(asked, -1);
+    EXPECT_EQ(image(), img);
+    EXPECT_EQ(pending().rfind("*Delete sector\\", 0), 0u) << pending();
     hooks().confirmDeleteSector = [](int) { return true; };
     EXPECT_TRUE(deleteObject(view::kSectors, 1));
     const auto one = image();
