@@ -3,6 +3,7 @@
 // operation, so a script drives them as it drives a person's hands.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "editor/map/em_map.h"
 #include "editor/ui/dialog.h"
@@ -125,7 +126,10 @@ void drawMoving(const PickUp& p) {
     view::backgroundPass(false, false);
     em_map::Store& st = em_map::store();
     const int mode = view::state().editMode;
-    const auto moved = [&p](int n) { return std::find(p.objects.begin(), p.objects.end(), n) != p.objects.end(); };
+    std::vector<char> movedMask(static_cast<std::size_t>(p.things ? st.things() : st.vertices()), 0);
+    for (int n : p.objects)
+        if (n >= 0 && static_cast<std::size_t>(n) < movedMask.size()) movedMask[static_cast<std::size_t>(n)] = 1;
+    const auto moved = [&movedMask](int n) { return movedMask[static_cast<std::size_t>(n)] != 0; };
     if (p.things) {
         for (int i = 0; i < st.things(); ++i) {
             const em_map::Thing t = st.getThing(i);
