@@ -107,6 +107,24 @@ TEST_F(SectorQuestion, TheAddSectorBoxAnswersYes) {
     EXPECT_EQ(em_map::store().getSideDef(em_map::store().getLineDef(7).side2).sector, 1);
 }
 
+class SectorBoxes : public SectorTest {
+protected:
+    std::string script() const override { return "key C\nkey M\n"; }
+};
+
+TEST_F(SectorBoxes, DeleteSectorCancelThenMergeThroughTheirBoxes) {
+    twoRooms();
+    const auto img = image();
+    EXPECT_FALSE(deleteObject(view::kSectors, 1));
+    EXPECT_EQ(image(), img);
+    modes(view::kSectors);
+    selection::setSelection(view::kSectors, {0, 1});
+    selection::setCurrent(1);
+    deleteMerge();
+    EXPECT_EQ(em_map::store().getSector(0).light, em_map::kDeletedLight);
+    EXPECT_EQ(sectorAtPoint(128, 128), 1);
+}
+
 TEST_F(SectorTest, SquareSectorThatReachesIntoAnotherIsRefused) {
     int n = -1;
     ASSERT_TRUE(squareSector(n, 1000, 1000, true));
