@@ -101,8 +101,12 @@ void storeViewAndConfiguration() {
 std::string restartList(const HandOverRequest& r) {
     EditorStartup& s = editorState();
     std::vector<std::string> pwads;
-    if (startupSteps().pwadNames) pwads = startupSteps().pwadNames();
-    else pwads = s.args.files;
+    if (startupSteps().pwadNames) {
+        pwads = startupSteps().pwadNames();
+    } else {
+        for (const auto& f : s.args.files)
+            if (std::find(pwads.begin(), pwads.end(), f) == pwads.end() && pwads.size() < 10) pwads.push_back(f);
+    }
     return restartArguments(s, block().text(SharedBlock::EditorArgs), r.flagText, pwads);
 }
 

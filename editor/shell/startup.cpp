@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "common/wad_listing.h"
+#include "editor/map/em_map.h"
+#include "editor/shell/build_play.h"
 #include "editor/shell/fatal.h"
 #include "launcher/shared_block.h"
 #include "platform/bios.h"
@@ -120,19 +122,6 @@ char promptKey(std::string_view allowed, char fallback) {
         const char c = static_cast<char>(std::toupper(k));
         if (allowed.find(c) != std::string_view::npos) return c;
     }
-}
-
-std::string suiteProgramPath(std::string_view program) {
-    std::string base = upper(program);
-    if (base.size() > 4 && base.substr(base.size() - 4) == ".EXE") {
-        std::string name = base.substr(0, base.size() - 4);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        static const char* kSuite[] = {"tarvo", "tarvosys", "tarvocfg", "korvex",
-                                       "mapconv", "tarvoflg", "keypush", "vidreset"};
-        for (const char* k : kSuite)
-            if (name == k) return platform::process::selfDirectory() + "/" + name;
-    }
-    return std::string(program);
 }
 
 std::vector<std::string> currentPwads(const EditorStartup& s) {
@@ -320,6 +309,8 @@ void takeBuildResult(EditorStartup& s, std::string_view runParams) {
             s.mapBuilt = false;
         }
     }
+    // The map store's flag is the one that saving and loading clear.
+    em_map::mapState().built = s.mapBuilt;
 }
 
 bool saveConfiguration(EditorStartup& s) {
@@ -351,7 +342,6 @@ std::string restartArguments(const EditorStartup& s, std::string_view currentArg
         list += kArgSeparator + item;
     }
     for (const auto& p : pwads) list += kArgSeparator + p;
-    if (list.size() > 255) list.resize(255);
     return list;
 }
 
@@ -362,59 +352,17 @@ std::string commandParameters(std::string_view program, std::string_view params)
 }
 
 void handOver(std::string_view program, std::string_view params, std::string_view flagText) {
-    EditorStartup& s = editorState();
-    SharedBlock& b = block();
-    if (!program.empty() && !platform::dosfs::exists(suiteProgramPath(program)))
-        fatalExit("Missing file: " + std::string(program));
-    // At start-up the block still holds the command the previous editor run
-    // asked for. Asking for the very same command again means it ran and
-    // changed nothing (it failed, or it was a mode this build lacks): handing
-    // over once more would restart the editor forever.
-    const std::string command = commandParameters(program, params);
-    if (s.startupIncomplete && !program.empty() && b.text(SharedBlock::RunParams) == command)
-        fatalExit(std::string(program) + " ran, but the problem remains; it is not run again.");
-    saveConfiguration(s);
-    b.setText(SharedBlock::EditorArgs,
-              restartArguments(s, b.text(SharedBlock::EditorArgs), flagText, currentPwads(s)));
-    b.setFlag(SharedBlock::Build, !program.empty());
-    b.setFlag(SharedBlock::PlayMap, false);
-    b.setFlag(SharedBlock::Return, true);
-    b.setText(SharedBlock::RunProgram, platform::process::comspec());
-    b.setText(SharedBlock::RunParams, command);
-
-    con::endLineIfNeeded();
-    if (s.overrideMode || s.args.debug) {
-        con::writeLine("Tarvo   :" + b.text(SharedBlock::EditorArgs));
-        con::writeLine("exec    :" + b.text(SharedBlock::RunProgram));
-        con::writeLine("param   :" + b.text(SharedBlock::RunParams));
-    }
-    const bool printable = !flagText.empty() && flagText[0] != '!';
-    if (platform::bios::keyboardFlags() & platform::bios::kScrollLock) {
-        con::writeLine(printable ? flagText : std::string_view());
-        con::writeLine("[SCROLL LOCK] on");
-        con::writeLine("Shell to " + std::string(program) + "?");
-        con::write("Abort, Shell, Return? ");
-        con::flush();
-        const char key = promptKey("ASR", 'A');
-        con::write(std::string(1, key));
-        con::writeLine();
-        if (key == 'A') {
-            b.setFlag(SharedBlock::PlayMap, false);
-            b.setText(SharedBlock::EditorArgs, "");
-            b.setFlag(SharedBlock::Build, false);
-            b.setFlag(SharedBlock::Return, false);
-        } else if (key == 'R') {
-            b.setFlag(SharedBlock::PlayMap, false);
-            b.setFlag(SharedBlock::Build, false);
-            b.setFlag(SharedBlock::Return, true);
+    HandOverRequest r;
+    r.program = std::string(program);
+    r.params = platform::process::splitParams(params);
+    r.flagText = std::string(flagText);
+    // Once the editor is running, the restart must not lose an unsaved edit:
+    // the save prompt comes first. This hand-over cannot be put off (the
+    // editor cannot go on without what it asks for), so Cancel asks again.
+    if (!editorState().startupIncomplete && buildPlayHooks().savePrompt)
+        while (!buildPlayHooks().savePrompt()) {
         }
-        if (key != 'S') {
-            b.setText(SharedBlock::RunProgram, "");
-            b.setText(SharedBlock::RunParams, "");
-        }
-    } else if (printable) {
-        con::writeLine(flagText);
-    }
+    if (!handOverRequest(r)) fatalExit(pendingMessage());
     endProgram(0);
 }
 

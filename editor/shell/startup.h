@@ -99,7 +99,8 @@ bool saveConfiguration(EditorStartup& s);
 // restart arguments, the command for the command processor, the flags, the
 // console report and the Scroll Lock confirmation; the editor then ends.
 void handOver(std::string_view program, std::string_view params, std::string_view flagText);
-// The restart arguments written into the block at a hand-over.
+// The restart arguments written into the block at a hand-over; a list longer
+// than the block's 255 characters is refused by the hand-over, never cut.
 std::string restartArguments(const EditorStartup& s, std::string_view currentArgs, std::string_view flagText,
                              const std::vector<std::string>& pwads);
 // The command processor's parameters: "/C", the program and the parameters,
