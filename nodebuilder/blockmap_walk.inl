@@ -18,18 +18,25 @@ inline BlockGrid BlockGrid::make(std::int32_t originX, std::int32_t originY,
     return g;
 }
 
+inline ScaledPoint BlockGrid::scaled(std::int32_t x, std::int32_t y) const {
+    ScaledPoint p;
+    const std::int64_t o = scale;
+    const std::int64_t t = 128 * o;
+    p.x = (static_cast<std::int64_t>(x) - originX) * o;
+    p.y = (static_cast<std::int64_t>(y) - originY) * o;
+    p.column = p.x / t;
+    p.row = p.y / t;
+    return p;
+}
+
 template <class Visit>
-bool walkBlocks(const BlockGrid& grid, std::int32_t px, std::int32_t py, std::int32_t qx,
-                std::int32_t qy, Visit&& visit) {
+bool walkScaled(const BlockGrid& grid, const ScaledPoint& P, const ScaledPoint& Q, Visit&& visit) {
     const std::int64_t o = grid.scale;
     const std::int64_t t = 128 * o;
     const std::int64_t cols = grid.columns;
     const std::int64_t count = static_cast<std::int64_t>(grid.columns) * grid.rows;
-    const std::int64_t Px = (static_cast<std::int64_t>(px) - grid.originX) * o;
-    const std::int64_t Py = (static_cast<std::int64_t>(py) - grid.originY) * o;
-    const std::int64_t Qx = (static_cast<std::int64_t>(qx) - grid.originX) * o;
-    const std::int64_t Qy = (static_cast<std::int64_t>(qy) - grid.originY) * o;
-    const std::int64_t cP = Px / t, rP = Py / t, cQ = Qx / t, rQ = Qy / t;
+    const std::int64_t Px = P.x, Py = P.y, Qx = Q.x, Qy = Q.y;
+    const std::int64_t cP = P.column, rP = P.row, cQ = Q.column, rQ = Q.row;
     const std::int64_t sx = Qx > Px ? 1 : (Qx < Px ? -1 : 0);
     const std::int64_t sy = Qy > Py ? 1 : (Qy < Py ? -1 : 0);
     std::int64_t index = cP + cols * rP;
@@ -58,11 +65,10 @@ bool walkBlocks(const BlockGrid& grid, std::int32_t px, std::int32_t py, std::in
     std::int64_t K = o * e / J + Px;
     const std::int64_t L = sx * Qx;
     const std::int64_t h = sy * o * t / J;
-    std::int64_t X = Px;
+    std::int64_t c = cP;  // X / t with X = Px
     // A sound walk crosses at most every row once; the bound only stops a
     // walk on a grid that does not describe the line (a foreign BLOCKMAP).
     for (std::int64_t guard = grid.rows + 2; guard > 0; --guard) {
-        std::int64_t c = X / t;
         const std::int64_t cEnd = K / t;
         for (std::int64_t n = (cEnd - c) * sx; ; --n) {
             if (!emit(index)) return false;
@@ -70,11 +76,17 @@ bool walkBlocks(const BlockGrid& grid, std::int32_t px, std::int32_t py, std::in
             if (n <= 0) break;
         }
         if (sx * K >= L) return true;
-        X = K;
+        c = cEnd;  // the next row starts where this one ended: X = K
         K = L < sx * (K + h) ? Qx : K + h;
         index += cols * sy - sx;
     }
     return true;
+}
+
+template <class Visit>
+bool walkBlocks(const BlockGrid& grid, std::int32_t px, std::int32_t py, std::int32_t qx,
+                std::int32_t qy, Visit&& visit) {
+    return walkScaled(grid, grid.scaled(px, py), grid.scaled(qx, qy), visit);
 }
 
 }  // namespace korvex

@@ -1,8 +1,13 @@
 #include "nodebuilder/korvex.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "nodebuilder/blockmap.h"
 #include "nodebuilder/level.h"
@@ -36,10 +41,12 @@ std::string vformat(const char* fmt, va_list ap) {
 // but written in batches, elsewhere with the rest of the output.
 class ProgressWriter {
 public:
+    // Whether the standard output is a terminal, asked once per run.
+    bool terminal = false;
     void operator()(std::string_view text) {
         pending_ += text;
         if (pending_.size() >= 4096) flush();
-        else if (platform::console::isTerminal(platform::console::Out)) {
+        else if (terminal) {
             std::uint64_t now = platform::clock::ticksMs();
             if (now - last_ >= 50) flush(), last_ = now;
         }
@@ -173,8 +180,128 @@ bool checkReferences(const Level& level, std::string& error) {
     return true;
 }
 
+// Builds the trees of the levels ahead on a second thread while the current
+// level is processed, so that two levels are built at once. A tree depends
+// only on the level's LINEDEFS and VERTEXES as read, and is the same
+// whichever thread builds it; its progress marks are kept and printed when
+// the level's turn comes.
+class TreesAhead {
+public:
+    ~TreesAhead() { stop(); }
+
+    // `markers`: the directory indexes of the levels to process, in order.
+    void start(const WadFile& input, const std::vector<int>& markers) {
+        input_ = &input;
+        jobs_.clear();
+        for (int marker : markers) jobs_.push_back(std::make_unique<Job>(marker));
+        worker_ = std::thread([this] { work(); });
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    // The tree of the level at `marker` when it was built ahead from the
+    // lumps the level still has; otherwise false and the caller builds it.
+    bool take(int marker, Level& level, bool& ok, std::string& error, std::string& progress) {
+        std::unique_lock<std::mutex> hold(lock_);
+        std::size_t at = 0;
+        while (at < jobs_.size() && jobs_[at]->marker != marker) ++at;
+        if (at == jobs_.size()) return false;
+        current_ = at;
+        changed_.notify_all();
+        Job& job = *jobs_[at];
+        if (job.state == kWaiting) {
+            job.state = kDone;  // built here instead
+            job.ok = false;
+            return false;
+        }
+        changed_.wait(hold, [&] { return job.state == kDone; });
+        if (!job.read || !unchanged(marker)) return false;
+        level.vertices = std::move(job.level.vertices);
+        level.segs = std::move(job.level.segs);
+        level.subSectors = std::move(job.level.subSectors);
+        level.nodes = std::move(job.level.nodes);
+        ok = job.ok;
+        error = std::move(job.error);
+        progress = std::move(job.progress);
+        return true;
+    }
+
+private:
+    enum State { kWaiting, kBuilding, kDone };
+    struct Job {
+        explicit Job(int m) : marker(m) {}
+        int marker;
+        State state = kWaiting;
+        bool read = false, ok = false;
+        Level level;
+        std::string error, progress;
+    };
+    // The worker stays at most this many levels ahead of the current one.
+    static constexpr std::size_t kAhead = 2;
+
+    // Whether the level's LINEDEFS and VERTEXES are still the lumps as read.
+    bool unchanged(int marker) const {
+        for (int pos : {kLineDefs, kVertexes}) {
+            const Entry& e = input_->entries[static_cast<std::size_t>(marker + pos)];
+            if (e.replaced || e.version != 0) return false;
+        }
+        return true;
+    }
+
+    template <class T>
+    bool readRecords(int index, std::vector<T>& out) const {
+        const Entry& e = input_->entries[static_cast<std::size_t>(index)];
+        if (e.readSize < 0) return false;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.readSize));
+        if (!wad_read_bytes(*input_, e.readOffset, bytes)) return false;
+        out.resize(bytes.size() / sizeof(T));
+        if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+        return true;
+    }
+
+    void work() {
+        for (std::size_t at = 0;; ++at) {
+            std::unique_lock<std::mutex> hold(lock_);
+            changed_.wait(hold, [&] { return stopping_ || at >= jobs_.size() || at <= current_ + kAhead; });
+            if (stopping_ || at >= jobs_.size()) return;
+            Job& job = *jobs_[at];
+            if (job.state != kWaiting) continue;
+            job.state = kBuilding;
+            hold.unlock();
+
+            job.read = readRecords(job.marker + kLineDefs, job.level.lineDefs) &&
+                       readRecords(job.marker + kVertexes, job.level.vertices);
+            if (job.read) {
+                NodeOptions options;
+                options.threads = 1;
+                options.progress = [&job](std::string_view text) { job.progress += text; };
+                job.ok = buildNodes(job.level, options, job.error);
+            }
+            hold.lock();
+            job.state = kDone;
+            changed_.notify_all();
+        }
+    }
+
+    const WadFile* input_ = nullptr;
+    std::vector<std::unique_ptr<Job>> jobs_;
+    std::size_t current_ = 0;
+    bool stopping_ = false;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::thread worker_;
+};
+
 struct Run {
     Settings settings;
+    TreesAhead ahead;
     WadFile input;
     WadFile output;
     int outputKind = kWad;
@@ -213,9 +340,16 @@ bool processLevel(Run& run, int& index, bool& stop) {
     if (s.wants("nodes")) {
         printOut("Building BSP tree for level E%dM%d...", e, m);
         if (!level16("nodes")) return false;
-        NodeOptions options;
-        options.progress = progress;
-        if (!buildNodes(level, options, error)) {
+        bool built = false;
+        std::string marks;
+        if (run.ahead.take(index, level, built, error, marks)) {
+            gProgress(marks);
+        } else {
+            NodeOptions options;
+            options.progress = progress;
+            built = buildNodes(level, options, error);
+        }
+        if (!built) {
             run.fail(error);
             stop = true;
             return false;
@@ -393,7 +527,7 @@ void printOut(const char* fmt, ...) {
     va_end(ap);
     flushProgress();
     platform::console::write(text, platform::console::Out);
-    if (platform::console::isTerminal(platform::console::Out)) platform::console::flush();
+    if (gProgress.terminal) platform::console::flush();
 }
 
 void printErr(const char* fmt, ...) {
@@ -482,6 +616,7 @@ Settings parseCommandLine(const std::vector<std::string>& args) {
 
 int run(const std::vector<std::string>& argv) {
     const std::string name = programName(argv.empty() ? std::string("KORVEX") : argv[0]);
+    gProgress.terminal = platform::console::isTerminal(platform::console::Out);
     banner();
     Run r;
     r.settings = parseCommandLine(std::vector<std::string>(argv.begin() + (argv.empty() ? 0 : 1), argv.end()));
@@ -554,6 +689,12 @@ int run(const std::vector<std::string>& argv) {
         }
         return from;
     };
+    if (!takeEntry && s.wants("nodes") && r.input.kind == kWad) {
+        std::vector<int> markers;
+        for (int at = findLevel(0); at < r.input.entryCount(); at = findLevel(at + 1))
+            if (at + kLevelEntries <= r.input.entryCount()) markers.push_back(at);
+        if (markers.size() > 1) r.ahead.start(r.input, markers);
+    }
     for (;;) {
         printOut("\nReading %s file %s...", r.input.kind == kPatch ? "patch" : "WAD", s.inputName.c_str());
         ++index;
@@ -600,6 +741,7 @@ int run(const std::vector<std::string>& argv) {
         }
         printOut("done\n");
     }
+    r.ahead.stop();
     flushProgress();
     if (r.output.hasPending && !wad_flush(r.output, r.input, error)) {
         printErr("unable to write %s: %s\n", outputName.c_str(), error.c_str());

@@ -61,7 +61,8 @@ private:
     // The position in the set of the chosen partition seg, or -1.
     std::int64_t choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a);
     std::int64_t searchParallel(const SegArrays& a, const SegGroups* groups,
-                                const std::vector<std::uint32_t>& candidates);
+                                const std::vector<std::uint32_t>& candidates, std::int64_t best,
+                                std::int64_t bestPos);
     bool convex(const std::vector<std::int32_t>& ids);
     // Chooses the set's partition and divides it; false when it stays whole.
     bool divide(std::int32_t setId);
@@ -107,20 +108,26 @@ std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, cons
     SegGroups groups;
     const bool grouped = n >= kGroupedSetSize;
     if (grouped) groups.build(a);
-    if (options_.threads > 1 && n >= kParallelSetSize && candidates.size() > 1)
-        return searchParallel(a, grouped ? &groups : nullptr, candidates);
 
+    // The winner is the highest score and, of equal scores, the earliest
+    // candidate in the list; a candidate is abandoned once it can no longer
+    // be that.
     std::int64_t best = -1, bestPos = -1;
-    for (std::uint32_t k : candidates) {
+    auto count = [&](std::uint32_t k) {
         const Partition p = partitionOf(a, k);
-        const Tally t = grouped ? tallyGroups(p, groups, best) : tallyPartition(p, a, best);
-        if (t.abandoned || t.right == static_cast<std::int64_t>(n)) continue;
+        const std::int64_t abandonAt = best < 0 ? -1 : (k < bestPos ? best - 1 : best);
+        const Tally t = grouped ? tallyGroups(p, groups, abandonAt) : tallyPartition(p, a, abandonAt);
+        if (t.abandoned || t.right == static_cast<std::int64_t>(n)) return;
         const std::int64_t score = partitionScore(t.right, t.left, t.split);
-        if (score > best) {
+        if (score > best || (score == best && k < bestPos)) {
             best = score;
             bestPos = k;
         }
-    }
+    };
+    const std::vector<std::uint32_t>& rest = candidates;
+    if (options_.threads > 1 && n >= kParallelSetSize && rest.size() > 1)
+        return searchParallel(a, grouped ? &groups : nullptr, rest, best, bestPos);
+    for (std::uint32_t k : rest) count(k);
     return bestPos;
 }
 
@@ -128,10 +135,11 @@ std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, cons
 // atomic key ordering by score, then by earlier position, so the winner is
 // the one a single pass in list order would keep.
 std::int64_t Builder::searchParallel(const SegArrays& a, const SegGroups* groups,
-                                     const std::vector<std::uint32_t>& candidates) {
+                                     const std::vector<std::uint32_t>& candidates, std::int64_t best,
+                                     std::int64_t bestPos) {
     const std::int64_t n = static_cast<std::int64_t>(a.size());
     constexpr std::int64_t kPosMask = 0xFFFFFFFF;
-    std::atomic<std::int64_t> bestKey{-1};
+    std::atomic<std::int64_t> bestKey{best < 0 ? -1 : (best << 32) | (kPosMask - bestPos)};
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         constexpr std::size_t kGrab = 4;

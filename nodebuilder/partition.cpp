@@ -28,9 +28,31 @@ inline void classifyChunk(const Partition& p, const SegArrays& s, std::size_t fr
         const std::int64_t va = a[i], vb = b[i];
         const int sa = (va > 0) - (va < 0);
         const int sb = (vb > 0) - (vb < 0);
-        const int s = sa != 0 ? sa : sb;
+        const int side = sa != 0 ? sa : sb;
         const bool straddle = sa * sb < 0;
-        code[i] = static_cast<std::uint8_t>(straddle ? 3 : (s > 0 ? 1 : (s < 0 ? 0 : 2)));
+        code[i] = static_cast<std::uint8_t>(straddle ? 3 : (side > 0 ? 1 : (side < 0 ? 0 : 2)));
+    }
+}
+
+// Adds the sides of the chunk's segs to the tally.
+inline void tallyChunk(const Partition& p, const SegArrays& s, std::size_t from, std::size_t n, Tally& t) {
+    std::int64_t a[kChunk], b[kChunk];
+    std::uint8_t code[kChunk];
+    classifyChunk(p, s, from, n, a, b, code);
+    for (std::size_t i = 0; i < n; ++i) {
+        Side side;
+        switch (code[i]) {
+            case 0: side = kRight; break;
+            case 1: side = kLeft; break;
+            case 2: side = s.angle[from + i] == p.angle ? kRight : kLeft; break;
+            default: {
+                const std::size_t k = from + i;
+                side = sideOfStraddler(p, a[i], b[i], s.x1[k], s.y1[k], s.x2[k], s.y2[k], s.angle[k]);
+            }
+        }
+        t.right += side == kRight;
+        t.left += side == kLeft;
+        t.split += side == kSplit;
     }
 }
 
@@ -39,30 +61,8 @@ inline void classifyChunk(const Partition& p, const SegArrays& s, std::size_t fr
 Tally tallyPartition(const Partition& p, const SegArrays& segs, std::int64_t abandonAt) {
     Tally t;
     const std::size_t n = segs.size();
-    std::int64_t a[kChunk], b[kChunk];
-    std::uint8_t code[kChunk];
     for (std::size_t from = 0; from < n; from += kChunk) {
-        const std::size_t m = std::min(kChunk, n - from);
-        classifyChunk(p, segs, from, m, a, b, code);
-        for (std::size_t i = 0; i < m; ++i) {
-            Side side;
-            switch (code[i]) {
-                case 0: side = kRight; break;
-                case 1: side = kLeft; break;
-                case 2: side = segs.angle[from + i] == p.angle ? kRight : kLeft; break;
-                default: {
-                    const std::size_t k = from + i;
-                    side = sideOfStraddler(p, a[i], b[i], segs.x1[k], segs.y1[k], segs.x2[k],
-                                           segs.y2[k], segs.angle[k]);
-                }
-            }
-            if (side == kRight)
-                ++t.right;
-            else if (side == kLeft)
-                ++t.left;
-            else
-                ++t.split;
-        }
+        tallyChunk(p, segs, from, std::min(kChunk, n - from), t);
         if (abandonAt >= 0 &&
             reachableScore(static_cast<std::int64_t>(n), t.right, t.left, t.split) <= abandonAt) {
             t.abandoned = true;
@@ -143,41 +143,65 @@ void SegGroups::build(const SegArrays& set) {
         large.push_back(boxOf(small.data() + from, std::min(kGroup, small.size() - from)));
 }
 
+// Groups wholly on one side are counted first, from their boxes alone; the
+// segs of groups the line passes through are classified after, where the
+// splits are. What is known early (the balance, then the splits) lets a
+// hopeless candidate be abandoned before most of its segs are looked at.
 Tally tallyGroups(const Partition& p, const SegGroups& g, std::int64_t abandonAt) {
     Tally t;
     const std::int64_t n = static_cast<std::int64_t>(g.segs.size());
     const SegArrays& s = g.segs;
+    auto hopeless = [&] {
+        return abandonAt >= 0 && reachableScore(n, t.right, t.left, t.split) <= abandonAt;
+    };
+    std::uint32_t crossedLarge[256];
+    std::size_t largeCount = 0;
+    std::vector<std::uint32_t> moreLarge;
     for (std::size_t big = 0; big < g.large.size(); ++big) {
         const int side = boxSide(p, g.large[big]);
         if (side > 0) {
             t.left += g.large[big].count;
         } else if (side < 0) {
             t.right += g.large[big].count;
+        } else if (largeCount < 256) {
+            crossedLarge[largeCount++] = static_cast<std::uint32_t>(big);
         } else {
-            const std::size_t firstSmall = big * kGroup;
-            const std::size_t lastSmall = std::min(g.small.size(), firstSmall + kGroup);
-            for (std::size_t sm = firstSmall; sm < lastSmall; ++sm) {
-                const int inner = boxSide(p, g.small[sm]);
-                if (inner > 0) {
-                    t.left += g.small[sm].count;
-                } else if (inner < 0) {
-                    t.right += g.small[sm].count;
-                } else {
-                    const std::size_t from = sm * kGroup;
-                    const std::size_t to = from + static_cast<std::size_t>(g.small[sm].count);
-                    for (std::size_t k = from; k < to; ++k) {
-                        const Side d = sideOf(p, s.x1[k], s.y1[k], s.x2[k], s.y2[k], s.angle[k]);
-                        if (d == kRight)
-                            ++t.right;
-                        else if (d == kLeft)
-                            ++t.left;
-                        else
-                            ++t.split;
-                    }
-                }
-            }
+            moreLarge.push_back(static_cast<std::uint32_t>(big));
         }
-        if (abandonAt >= 0 && reachableScore(n, t.right, t.left, t.split) <= abandonAt) {
+    }
+    if (hopeless()) {
+        t.abandoned = true;
+        return t;
+    }
+    auto visit = [&](std::size_t big) {
+        const std::size_t firstSmall = big * kGroup;
+        const std::size_t lastSmall = std::min(g.small.size(), firstSmall + kGroup);
+        std::uint32_t crossed[kGroup];
+        std::size_t crossedCount = 0;
+        for (std::size_t sm = firstSmall; sm < lastSmall; ++sm) {
+            const int inner = boxSide(p, g.small[sm]);
+            if (inner > 0)
+                t.left += g.small[sm].count;
+            else if (inner < 0)
+                t.right += g.small[sm].count;
+            else
+                crossed[crossedCount++] = static_cast<std::uint32_t>(sm);
+        }
+        for (std::size_t c = 0; c < crossedCount; ++c) {
+            const std::size_t from = crossed[c] * kGroup;
+            const std::size_t to = from + static_cast<std::size_t>(g.small[crossed[c]].count);
+            for (std::size_t k = from; k < to; ++k) {
+                const Side d = sideOf(p, s.x1[k], s.y1[k], s.x2[k], s.y2[k], s.angle[k]);
+                t.right += d == kRight;
+                t.left += d == kLeft;
+                t.split += d == kSplit;
+            }
+            if (hopeless()) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < largeCount + moreLarge.size(); ++i) {
+        if (!visit(i < largeCount ? crossedLarge[i] : moreLarge[i - largeCount])) {
             t.abandoned = true;
             return t;
         }

@@ -38,18 +38,24 @@ private:
     std::vector<std::atomic<std::uint32_t>> words_;
 };
 
-// A one-sided wall, ready for the crossing test.
-struct Wall {
+// A one-sided wall as listed in a block: its end points. Each block holds
+// copies of its walls, so a walk reads one block's walls from one place.
+struct BlockWall {
     std::int32_t x1, y1, x2, y2;
-    std::int32_t minX, maxX, minY, maxY;
-    std::int64_t A, B, C;
 };
-
-inline int sgn(std::int64_t v) { return (v > 0) - (v < 0); }
 
 struct Point {
     std::int32_t x, y;
 };
+
+// A sight-line end: the map point (for the crossing tests) and the same
+// point in the grid walk's scaled units.
+struct Sample {
+    Point map;
+    ScaledPoint scaled;
+};
+
+inline bool opposite(std::int64_t a, std::int64_t b) { return (a > 0 && b < 0) || (a < 0 && b > 0); }
 
 class RejectBuilder {
 public:
@@ -68,15 +74,11 @@ private:
     struct TwoSided {
         std::int32_t line;
         std::int32_t sector[2];  // right, left
-        Point sample[4];
+        Sample sample[4];
     };
-    struct Scratch {
-        std::vector<std::uint32_t> seen;
-        std::uint32_t stamp = 0;
-    };
-    void markPair(const TwoSided& i, const TwoSided& j, Scratch& scratch);
-    bool lineOfSight(const TwoSided& i, const TwoSided& j, Scratch& scratch) const;
-    bool clearPath(Point p, Point q, Scratch& scratch) const;
+    void markPair(const TwoSided& i, const TwoSided& j);
+    bool lineOfSight(const TwoSided& i, const TwoSided& j) const;
+    bool clearPath(const Sample& p, const Sample& q) const;
 
     const Level& level_;
     const RejectOptions& options_;
@@ -84,8 +86,7 @@ private:
     BitMatrix adjacent_, visible_, tested_;
     BlockGrid grid_;
     std::vector<std::uint32_t> blockStart_;  // per block, into blockWalls_
-    std::vector<std::int32_t> blockWalls_;   // indexes into walls_
-    std::vector<Wall> walls_;
+    std::vector<BlockWall> blockWalls_;
     std::vector<TwoSided> twoSided_;
 };
 
@@ -105,33 +106,18 @@ bool RejectBuilder::prepare(std::string& error) {
 
     const auto& lines = level_.lineDefs;
     const auto& verts = level_.vertices;
-    std::vector<std::int32_t> wallOf(lines.size(), -1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineDef& ld = lines[i];
+        if (ld.left == -1) continue;
         const Vertex a = verts[ld.start], b = verts[ld.end];
-        if (ld.left == -1) {
-            Wall w;
-            w.x1 = a.x;
-            w.y1 = a.y;
-            w.x2 = b.x;
-            w.y2 = b.y;
-            w.minX = std::min(w.x1, w.x2);
-            w.maxX = std::max(w.x1, w.x2);
-            w.minY = std::min(w.y1, w.y2);
-            w.maxY = std::max(w.y1, w.y2);
-            w.A = static_cast<std::int64_t>(w.y1) - w.y2;
-            w.B = static_cast<std::int64_t>(w.x2) - w.x1;
-            w.C = static_cast<std::int64_t>(w.x1) * w.y2 - static_cast<std::int64_t>(w.x2) * w.y1;
-            wallOf[i] = static_cast<std::int32_t>(walls_.size());
-            walls_.push_back(w);
-            continue;
-        }
         TwoSided t;
         t.line = static_cast<std::int32_t>(i);
         t.sector[0] = level_.sideDefs[ld.right].sector;
         t.sector[1] = level_.sideDefs[ld.left].sector;
-        for (int k = 0; k < 4; ++k)
-            t.sample[k] = {a.x + k * (b.x - a.x) / 3, a.y + k * (b.y - a.y) / 3};
+        for (int k = 0; k < 4; ++k) {
+            const Point p{a.x + k * (b.x - a.x) / 3, a.y + k * (b.y - a.y) / 3};
+            t.sample[k] = {p, grid_.scaled(p.x, p.y)};
+        }
         twoSided_.push_back(t);
     }
 
@@ -143,58 +129,59 @@ bool RejectBuilder::prepare(std::string& error) {
         std::size_t at = static_cast<std::uint16_t>(bm[4 + k]) + std::size_t{1};
         for (; at < bm.size() && bm[at] != -1; ++at) {
             const std::int32_t line = static_cast<std::uint16_t>(bm[at]);
-            if (line < static_cast<std::int32_t>(lines.size()) && wallOf[line] >= 0)
-                blockWalls_.push_back(wallOf[line]);
+            if (line >= static_cast<std::int32_t>(lines.size()) || lines[line].left != -1) continue;
+            const Vertex a = verts[lines[line].start], b = verts[lines[line].end];
+            blockWalls_.push_back({a.x, a.y, b.x, b.y});
         }
     }
     blockStart_[blocks] = static_cast<std::uint32_t>(blockWalls_.size());
     return true;
 }
 
-bool RejectBuilder::clearPath(Point p, Point q, Scratch& scratch) const {
-    const std::int64_t A = static_cast<std::int64_t>(p.y) - q.y;
-    const std::int64_t B = static_cast<std::int64_t>(q.x) - p.x;
-    const std::int64_t C = static_cast<std::int64_t>(p.x) * q.y - static_cast<std::int64_t>(q.x) * p.y;
-    const std::int32_t minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
-    const std::int32_t minY = std::min(p.y, q.y), maxY = std::max(p.y, q.y);
-    if (++scratch.stamp == 0) {
-        std::fill(scratch.seen.begin(), scratch.seen.end(), 0);
-        scratch.stamp = 1;
-    }
-    const std::uint32_t stamp = scratch.stamp;
-    return walkBlocks(grid_, p.x, p.y, q.x, q.y, [&](std::int32_t block) {
-        for (std::uint32_t n = blockStart_[block]; n < blockStart_[block + 1]; ++n) {
-            const std::int32_t k = blockWalls_[n];
-            if (scratch.seen[k] == stamp) continue;  // same wall, same answer
-            scratch.seen[k] = stamp;
-            const Wall& w = walls_[k];
+// Whether the sight line from p to q passes no one-sided wall listed in the
+// blocks its walk visits. A wall blocks only when each of the two segments
+// has the other's end points strictly on opposite sides of its line.
+bool RejectBuilder::clearPath(const Sample& p, const Sample& q) const {
+    const std::int64_t A = static_cast<std::int64_t>(p.map.y) - q.map.y;
+    const std::int64_t B = static_cast<std::int64_t>(q.map.x) - p.map.x;
+    const std::int64_t C = static_cast<std::int64_t>(p.map.x) * q.map.y -
+                           static_cast<std::int64_t>(q.map.x) * p.map.y;
+    const std::int32_t minX = std::min(p.map.x, q.map.x), maxX = std::max(p.map.x, q.map.x);
+    const std::int32_t minY = std::min(p.map.y, q.map.y), maxY = std::max(p.map.y, q.map.y);
+    const std::int64_t px = p.map.x, py = p.map.y, qx = q.map.x, qy = q.map.y;
+    const BlockWall* walls = blockWalls_.data();
+    const std::uint32_t* start = blockStart_.data();
+    return walkScaled(grid_, p.scaled, q.scaled, [&](std::int32_t block) {
+        for (std::uint32_t n = start[block], end = start[block + 1]; n < end; ++n) {
+            const BlockWall w = walls[n];
             // Two segments that cross properly overlap in both extents.
-            if (w.maxX < minX || w.minX > maxX || w.maxY < minY || w.minY > maxY) continue;
-            const int s1 = sgn(A * w.x1 + B * w.y1 + C);
-            const int s2 = sgn(A * w.x2 + B * w.y2 + C);
-            if (s1 * s2 >= 0) continue;
-            const int t1 = sgn(w.A * p.x + w.B * p.y + w.C);
-            const int t2 = sgn(w.A * q.x + w.B * q.y + w.C);
-            if (t1 * t2 < 0) return false;  // blocked
+            if (std::max(w.x1, w.x2) < minX || std::min(w.x1, w.x2) > maxX ||
+                std::max(w.y1, w.y2) < minY || std::min(w.y1, w.y2) > maxY)
+                continue;
+            if (!opposite(A * w.x1 + B * w.y1 + C, A * w.x2 + B * w.y2 + C)) continue;
+            const std::int64_t wA = static_cast<std::int64_t>(w.y1) - w.y2;
+            const std::int64_t wB = static_cast<std::int64_t>(w.x2) - w.x1;
+            const std::int64_t wC = static_cast<std::int64_t>(w.x1) * w.y2 - static_cast<std::int64_t>(w.x2) * w.y1;
+            if (opposite(wA * px + wB * py + wC, wA * qx + wB * qy + wC)) return false;  // blocked
         }
         return true;
     });
 }
 
-bool RejectBuilder::lineOfSight(const TwoSided& i, const TwoSided& j, Scratch& scratch) const {
+bool RejectBuilder::lineOfSight(const TwoSided& i, const TwoSided& j) const {
     for (int k = 0; k < 4; ++k)
         for (int c = 0; c < 4; ++c)
-            if (clearPath(i.sample[k], j.sample[c], scratch)) return true;
+            if (clearPath(i.sample[k], j.sample[c])) return true;
     return false;
 }
 
-void RejectBuilder::markPair(const TwoSided& i, const TwoSided& j, Scratch& scratch) {
+void RejectBuilder::markPair(const TwoSided& i, const TwoSided& j) {
     int known = -1;  // the pair's sight test, run at most once
     for (int si = 0; si < 2; ++si) {
         for (int sj = 0; sj < 2; ++sj) {
             const std::int32_t e = i.sector[si], f = j.sector[sj];
             if (e == f || adjacent_.get(e, f) || visible_.get(e, f)) continue;
-            if (known < 0) known = lineOfSight(i, j, scratch) ? 1 : 0;
+            if (known < 0) known = lineOfSight(i, j) ? 1 : 0;
             if (known) {
                 visible_.set(e, f);
                 visible_.set(f, e);
@@ -220,8 +207,6 @@ void RejectBuilder::run() {
     std::mutex printLock;
     std::size_t printed = 0;
     auto work = [&] {
-        Scratch scratch;
-        scratch.seen.assign(walls_.size(), 0);
         for (;;) {
             const std::size_t a = next.fetch_add(1, std::memory_order_relaxed);
             if (a >= n) return;
@@ -234,7 +219,7 @@ void RejectBuilder::run() {
                     options_.progress(text);
                 }
             }
-            for (std::size_t b = a + 1; b < n; ++b) markPair(twoSided_[a], twoSided_[b], scratch);
+            for (std::size_t b = a + 1; b < n; ++b) markPair(twoSided_[a], twoSided_[b]);
         }
     };
     const int extra = std::clamp(options_.threads, 1, 8) - 1;

@@ -5,11 +5,18 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 #include "nodebuilder/patch.h"
+#include "platform/clock.h"
 #include "platform/dosfs.h"
 
 namespace korvex {
+
+struct InputHandle {
+    platform::dosfs::File file;
+    std::mutex lock;  // a seek and its read go together
+};
 
 static_assert(std::endian::native == std::endian::little,
               "lump records are copied as they lie in the file");
@@ -41,13 +48,20 @@ bool inFile(std::int64_t offset, std::int64_t size, std::size_t fileSize) {
     return offset >= 0 && size >= 0 && offset + size <= static_cast<std::int64_t>(fileSize);
 }
 
-int writeImage(const std::string& path, const std::vector<std::uint8_t>& image) {
-    return platform::dosfs::replaceFile(
-        path, std::span<const std::byte>(reinterpret_cast<const std::byte*>(image.data()),
-                                         image.size()));
+bool readAt(platform::dosfs::File& file, std::int64_t offset, std::span<std::uint8_t> out) {
+    if (out.empty()) return true;
+    if (file.seek(offset) != 0) return false;
+    return file.readExact(std::span<std::byte>(reinterpret_cast<std::byte*>(out.data()), out.size()));
 }
 
 }  // namespace
+
+bool wad_read_bytes(const WadFile& file, std::int64_t offset, std::span<std::uint8_t> out) {
+    if (out.empty()) return true;
+    if (!file.handle || offset < 0 || offset + static_cast<std::int64_t>(out.size()) > file.fileSize) return false;
+    std::lock_guard<std::mutex> hold(file.handle->lock);
+    return readAt(file.handle->file, offset, out);
+}
 
 std::string entryName(const char name[8]) {
     std::size_t n = 0;
@@ -114,7 +128,8 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
         return true;
     }
 
-    platform::dosfs::File in;
+    auto handle = std::make_shared<InputHandle>();
+    platform::dosfs::File& in = handle->file;
     if (in.open(path, platform::dosfs::OpenMode::Read) != 0) {
         error = "cannot read the file";
         return false;
@@ -124,36 +139,34 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
         error = "cannot read the file";
         return false;
     }
-    // Room for the level lumps to grow when the file is rewritten in place.
-    const auto length = static_cast<std::size_t>(size);
-    file.image.reserve(length + length / 4 + 65536);
-    file.image.resize(length);
-    if (length && !in.readExact(std::span<std::byte>(reinterpret_cast<std::byte*>(file.image.data()), length))) {
-        error = "cannot read the file";
-        file.image.clear();
-        return false;
-    }
-    in.close();
+    file.fileSize = size;
     file.open = true;
 
-    const auto& img = file.image;
-    if (img.size() >= 12 && (std::memcmp(img.data(), "PWAD", 4) == 0 ||
-                             std::memcmp(img.data(), "IWAD", 4) == 0)) {
+    std::uint8_t head[12] = {};
+    const bool wadHeader = size >= 12 && readAt(in, 0, head) &&
+                           (std::memcmp(head, "PWAD", 4) == 0 || std::memcmp(head, "IWAD", 4) == 0);
+    if (wadHeader) {
         file.kind = kWad;
-        std::memcpy(file.identification, img.data(), 4);
-        file.headerCount = readInt32(img.data() + 4);
-        file.directoryOffset = readInt32(img.data() + 8);
+        std::memcpy(file.identification, head, 4);
+        file.headerCount = readInt32(head + 4);
+        file.directoryOffset = readInt32(head + 8);
         if (file.headerCount < 0 ||
-            !inFile(file.directoryOffset, std::int64_t{file.headerCount} * 16, img.size())) {
+            !inFile(file.directoryOffset, std::int64_t{file.headerCount} * 16, static_cast<std::size_t>(size))) {
             error = "damaged WAD directory (" + std::to_string(file.headerCount) +
                     " entries at offset " + std::to_string(file.directoryOffset) +
-                    ", file size " + std::to_string(img.size()) + ")";
+                    ", file size " + std::to_string(size) + ")";
+            file.kind = kNotRecognised;
+            return false;
+        }
+        std::vector<std::uint8_t> directory(static_cast<std::size_t>(file.headerCount) * 16);
+        if (!readAt(in, file.directoryOffset, directory)) {
+            error = "cannot read the file";
             file.kind = kNotRecognised;
             return false;
         }
         file.entries.resize(static_cast<std::size_t>(file.headerCount));
         for (int i = 0; i < file.headerCount; ++i) {
-            const std::uint8_t* p = img.data() + file.directoryOffset + i * 16;
+            const std::uint8_t* p = directory.data() + i * 16;
             Entry& e = file.entries[static_cast<std::size_t>(i)];
             e.readOffset = readInt32(p);
             e.readSize = readInt32(p + 4);
@@ -161,9 +174,19 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
             std::memcpy(e.name, p + 8, 8);
             e.count = resource_count(e);
         }
+        file.handle = std::move(handle);
         return true;
     }
 
+    // Anything else may be a patch file: its text is read whole.
+    file.image.resize(static_cast<std::size_t>(size));
+    if (size && !readAt(in, 0, file.image)) {
+        error = "cannot read the file";
+        file.image.clear();
+        return false;
+    }
+    in.close();
+    const auto& img = file.image;
     std::string_view text(reinterpret_cast<const char*>(img.data()), img.size());
     int episode = 0, map = 0;
     double version = 0;
@@ -212,7 +235,7 @@ bool wad_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string& e
         if (!(mask & (1u << i))) continue;
         const Entry& e = file.entries[static_cast<std::size_t>(markerIndex + i)];
         if (e.replaced) continue;
-        if (e.readSize != 0 && !inFile(e.readOffset, e.readSize, file.image.size())) {
+        if (e.readSize != 0 && !inFile(e.readOffset, e.readSize, static_cast<std::size_t>(file.fileSize))) {
             error = "lump " + entryName(e.name) + " (entry " + std::to_string(markerIndex + i) +
                     ") lies outside the file";
             return false;
@@ -226,8 +249,13 @@ bool wad_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string& e
         if (!(mask & (1u << i))) continue;
         Entry& e = file.entries[static_cast<std::size_t>(markerIndex + i)];
         if (e.replaced) continue;  // the new bytes are the level as it now is
-        e.data.assign(file.image.begin() + (e.readSize ? e.readOffset : 0),
-                      file.image.begin() + (e.readSize ? e.readOffset + e.readSize : 0));
+        if (e.loaded && e.data.size() == static_cast<std::size_t>(e.readSize)) continue;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.readSize));
+        if (!wad_read_bytes(file, e.readOffset, bytes)) {
+            error = "cannot read lump " + entryName(e.name) + " (entry " + std::to_string(markerIndex + i) + ")";
+            return false;
+        }
+        e.data = std::move(bytes);
         e.loaded = true;
         e.size = e.readSize;
         e.count = resource_count(e);
@@ -237,6 +265,10 @@ bool wad_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string& e
 
 void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data) {
     Entry& e = file.entries[static_cast<std::size_t>(index)];
+    if (e.pinned && (e.replaced || file.kind == kPatch))
+        file.retired.push_back({index, e.version, std::move(e.data)});
+    ++e.version;
+    e.pinned = false;
     e.data = std::move(data);
     e.size = static_cast<std::int32_t>(e.data.size());
     e.count = resource_count(e);
@@ -244,32 +276,235 @@ void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data) {
     e.replaced = true;
 }
 
-bool wad_flush(WadFile& output, const WadFile& input, std::string& error) {
-    if (!output.hasPending) return true;
-    const auto& image = output.pendingFromInput ? input.image : output.pending;
-    int rc = writeImage(output.path, image);
-    output.hasPending = false;
-    output.pendingFromInput = false;
-    output.pending.clear();
-    output.pending.shrink_to_fit();
-    if (rc != 0) {
+namespace {
+
+// Where one stretch of an output WAD's bytes comes from.
+struct Piece {
+    enum Kind { kZero, kInput, kContent, kDirectory, kHeader };
+    std::int64_t at = 0, length = 0;
+    Kind kind = kZero;
+    std::int64_t from = 0;  // the input file offset, or the offset into the content
+    int index = 0;          // the entry (kContent) or the layer (kDirectory, kHeader)
+    std::uint32_t version = 0;
+};
+
+// The bytes an entry held at `version` when they are in memory; null when
+// they are the entry's lump in the input file.
+const std::vector<std::uint8_t>* contentInMemory(const WadFile& input, int index, std::uint32_t version) {
+    const Entry& e = input.entries[static_cast<std::size_t>(index)];
+    if (e.version == version) return (e.replaced || input.kind == kPatch) ? &e.data : nullptr;
+    for (const RetiredContent& r : input.retired)
+        if (r.index == index && r.version == version) return &r.data;
+    return nullptr;
+}
+
+std::int64_t directoryEnd(const OutputLayer& layer) {
+    return layer.directoryOffset + static_cast<std::int64_t>(layer.directory.size());
+}
+
+// The stretches of the output, in file order: each byte comes from the last
+// write that put something there; below them lies the input (in place) or
+// nothing (zero bytes).
+std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, bool overInput) {
+    std::int64_t length = overInput ? input.fileSize : 0;
+    for (const OutputLayer& layer : output.layers) length = std::max(length, directoryEnd(layer));
+    std::vector<Piece> pieces;
+    std::vector<std::pair<std::int64_t, std::int64_t>> open{{0, length}}, next;
+    for (std::size_t l = output.layers.size(); l-- > 0 && !open.empty();) {
+        const OutputLayer& layer = output.layers[l];
+        const auto& places = layer.places;
+        next.clear();
+        for (const auto& [a, b] : open) {
+            std::int64_t pos = a;
+            // Takes [start, end) of this layer's piece based at `base`, as
+            // far as it lies in what is still open.
+            auto cover = [&](std::int64_t start, std::int64_t end, std::int64_t base, Piece::Kind kind,
+                             int index, std::uint32_t version) {
+                start = std::max(start, pos);
+                end = std::min(end, b);
+                if (start >= end) return;
+                if (start > pos) next.emplace_back(pos, start);
+                Piece p;
+                p.at = start;
+                p.length = end - start;
+                p.kind = kind;
+                p.from = start - base;
+                p.index = index;
+                p.version = version;
+                pieces.push_back(p);
+                pos = end;
+            };
+            cover(0, 12, 0, Piece::kHeader, static_cast<int>(l), 0);
+            auto first = std::partition_point(places.begin(), places.end(), [&](const OutputLayer::Place& p) {
+                return std::int64_t{p.offset} + p.size <= pos;
+            });
+            for (auto it = first; it != places.end() && it->offset < b; ++it)
+                if (it->size > 0)
+                    cover(it->offset, std::int64_t{it->offset} + it->size, it->offset, Piece::kContent,
+                          static_cast<int>(it - places.begin()), it->version);
+            cover(layer.directoryOffset, directoryEnd(layer), layer.directoryOffset, Piece::kDirectory,
+                  static_cast<int>(l), 0);
+            if (pos < b) next.emplace_back(pos, b);
+        }
+        open.swap(next);
+    }
+    for (const auto& [a, b] : open) {
+        Piece p;
+        p.at = a;
+        p.length = b - a;
+        if (overInput && a < input.fileSize) {
+            p.kind = Piece::kInput;
+            p.length = std::min(b, input.fileSize) - a;
+            p.from = a;
+            pieces.push_back(p);
+            if (b <= input.fileSize) continue;
+            p.at = input.fileSize;
+            p.length = b - input.fileSize;
+        }
+        p.kind = Piece::kZero;
+        pieces.push_back(p);
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& x, const Piece& y) { return x.at < y.at; });
+    return pieces;
+}
+
+constexpr int kReadFault = 30;
+constexpr int kWriteFault = 29;
+
+// Gathers the output's bytes in one pass, then hands them to the platform
+// layer, which writes them to a new file beside the target and renames it
+// over the target only when every byte is on disk: a failure leaves the old
+// file whole.
+class FileReplacer {
+public:
+    FileReplacer(std::string target, std::size_t length)
+        : target_(std::move(target)), image_(std::make_unique_for_overwrite<std::uint8_t[]>(length)),
+          length_(length) {}
+    // Room for n more bytes at the end; every byte of it is written.
+    std::uint8_t* room(std::size_t n) {
+        if (n > length_ - used_) {  // more than the pieces add up to: never so
+            fail(kWriteFault);
+            spare_.resize(n);
+            return spare_.data();
+        }
+        std::uint8_t* at = image_.get() + used_;
+        used_ += n;
+        return at;
+    }
+    void put(const std::uint8_t* data, std::size_t n) {
+        if (n) std::memcpy(room(n), data, n);
+    }
+    void zeros(std::size_t n) {
+        if (n) std::memset(room(n), 0, n);
+    }
+    int error() const { return error_; }
+    void fail(int rc) {
+        if (error_ == 0) error_ = rc;
+    }
+    int finish() {
+        if (used_ != length_) fail(kWriteFault);
+        if (error_ == 0)
+            error_ = platform::dosfs::replaceFile(
+                target_, std::span<const std::byte>(reinterpret_cast<const std::byte*>(image_.get()), used_));
+        return error_;
+    }
+
+private:
+    std::string target_;
+    std::unique_ptr<std::uint8_t[]> image_;
+    std::size_t length_ = 0, used_ = 0;
+    std::vector<std::uint8_t> spare_;
+    int error_ = 0;
+};
+
+bool streamWad(const WadFile& output, const WadFile& input, std::string& error) {
+    const bool overInput = output.sameAsInput && input.kind == kWad;
+    const std::vector<Piece> pieces = outputPieces(output, input, overInput);
+    std::size_t length = 0;
+    for (const Piece& p : pieces) length += static_cast<std::size_t>(p.length);
+    FileReplacer out(output.path, length);
+    constexpr std::int64_t kStep = std::int64_t{1} << 20;
+    // Copies [from, from + count) of the input file.
+    auto copyInput = [&](std::int64_t from, std::int64_t count) {
+        while (count > 0 && out.error() == 0) {
+            const std::int64_t step = std::min(count, kStep);
+            std::uint8_t* to = out.room(static_cast<std::size_t>(step));
+            if (!wad_read_bytes(input, from, std::span<std::uint8_t>(to, static_cast<std::size_t>(step))))
+                out.fail(kReadFault);
+            from += step;
+            count -= step;
+        }
+    };
+    for (const Piece& p : pieces) {
+        if (out.error() != 0) break;
+        const auto size = static_cast<std::size_t>(p.length);
+        switch (p.kind) {
+            case Piece::kZero: out.zeros(size); break;
+            case Piece::kInput: copyInput(p.from, p.length); break;
+            case Piece::kHeader: out.put(output.layers[static_cast<std::size_t>(p.index)].header + p.from, size); break;
+            case Piece::kDirectory:
+                out.put(output.layers[static_cast<std::size_t>(p.index)].directory.data() + p.from, size);
+                break;
+            case Piece::kContent: {
+                const std::vector<std::uint8_t>* memory = contentInMemory(input, p.index, p.version);
+                if (!memory) {
+                    copyInput(input.entries[static_cast<std::size_t>(p.index)].readOffset + p.from, p.length);
+                    break;
+                }
+                // Bytes past the end of the content are left zero.
+                const std::size_t have = p.from < static_cast<std::int64_t>(memory->size())
+                                             ? std::min(size, memory->size() - static_cast<std::size_t>(p.from))
+                                             : 0;
+                if (have) out.put(memory->data() + p.from, have);
+                out.zeros(size - have);
+                break;
+            }
+        }
+    }
+    if (int rc = out.finish(); rc != 0) {
         error = "DOS error " + std::to_string(rc);
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool wad_flush(WadFile& output, const WadFile& input, std::string& error) {
+    if (!output.hasPending) return true;
+    output.hasPending = false;
+    if (output.kind == kPatch) {
+        const int rc = platform::dosfs::replaceFile(
+            output.path, std::span<const std::byte>(reinterpret_cast<const std::byte*>(output.pending.data()),
+                                                    output.pending.size()));
+        output.pending.clear();
+        output.pending.shrink_to_fit();
+        if (rc != 0) {
+            error = "DOS error " + std::to_string(rc);
+            return false;
+        }
+        return true;
+    }
+    return streamWad(output, input, error);
+}
+
 bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error, bool flush) {
     if (output.kind == kPatch) {
         std::string text = patch_text(input, markerIndex);
         output.pending.assign(text.begin(), text.end());
-        output.pendingFromInput = false;
         output.hasPending = true;
         return !flush || wad_flush(output, input, error);
     }
 
     const bool inPlace = output.sameAsInput && input.kind == kWad;
     const auto n = input.entries.size();
+    // In place, the entries lie where the previous write put them.
+    const OutputLayer* previous =
+        inPlace && !output.layers.empty() && output.layers.back().places.size() == n ? &output.layers.back()
+                                                                                     : nullptr;
+    auto lying = [&](std::size_t k) -> std::int64_t {
+        return previous ? previous->places[k].offset : input.entries[k].readOffset;
+    };
     std::vector<std::int64_t> offsets(n);
     std::int64_t end = 12;
     for (std::size_t k = 0; k < n; ++k) {
@@ -279,8 +514,7 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         } else {
             const Entry& prev = input.entries[k - 1];
             std::int64_t step = prev.size;
-            if (inPlace && prev.readOffset != 0)
-                step = std::max<std::int64_t>(step, std::int64_t{e.readOffset} - prev.readOffset);
+            if (inPlace && lying(k - 1) != 0) step = std::max<std::int64_t>(step, lying(k) - lying(k - 1));
             offsets[k] = offsets[k - 1] + step;
         }
         end = offsets[k] + e.size;
@@ -300,75 +534,43 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     // must lie inside it.
     for (std::size_t k = 0; k < n; ++k) {
         const Entry& e = input.entries[k];
-        bool fromMemory = e.replaced || input.kind == kPatch;
-        if (!fromMemory && e.size != 0 && !inFile(e.readOffset, e.readSize, input.image.size())) {
-            error = "lump " + entryName(e.name) + " (entry " + std::to_string(k) +
-                    ") lies outside the file";
+        const bool fromMemory = e.replaced || input.kind == kPatch;
+        if (!fromMemory && e.size != 0 && !inFile(e.readOffset, e.readSize, static_cast<std::size_t>(input.fileSize))) {
+            error = "lump " + entryName(e.name) + " (entry " + std::to_string(k) + ") lies outside the file";
             return false;
         }
     }
 
-    auto fromMemory = [&](const Entry& e) { return e.replaced || input.kind == kPatch; };
-    // Rewriting in place works on the input's own image when no lump is
-    // written over bytes still to be read (lumps moving towards the end of
-    // the file, the usual case); otherwise on a copy of it.
-    bool direct = inPlace;
-    if (direct) {
-        std::int64_t sourceEnd = 0;  // the furthest source byte of the entries before
-        for (std::size_t k = 0; k < n && direct; ++k) {
-            const Entry& e = input.entries[k];
-            const bool writes = fromMemory(e) ? e.size != 0 : (offsets[k] != e.readOffset && e.size != 0);
-            if (writes && offsets[k] < sourceEnd) direct = false;
-            if (!fromMemory(e) && e.size != 0)
-                sourceEnd = std::max<std::int64_t>(sourceEnd, std::int64_t{e.readOffset} + e.readSize);
-        }
-    }
-    std::vector<std::uint8_t> copy;
-    if (inPlace && !direct) copy = input.image;
-    if (!inPlace) copy.assign(static_cast<std::size_t>(dirEnd), 0);
-    // What rewriting the file in place leaves: the old bytes, with the moved
-    // and replaced lumps, the directory and the header over them.
-    std::vector<std::uint8_t>& image = direct ? input.image : copy;
-    if (static_cast<std::int64_t>(image.size()) < dirEnd) image.resize(static_cast<std::size_t>(dirEnd), 0);
-    // From the last entry to the first, as the file is rewritten in place.
-    for (std::size_t k = n; k-- > 0;) {
-        const Entry& e = input.entries[k];
-        auto* dst = image.data() + offsets[k];
-        if (fromMemory(e)) {
-            std::size_t len = std::min<std::size_t>(e.data.size(), static_cast<std::size_t>(e.size));
-            if (len) std::memcpy(dst, e.data.data(), len);
-        } else if (!(inPlace && offsets[k] == e.readOffset) && e.size != 0) {
-            std::memmove(dst, input.image.data() + e.readOffset, static_cast<std::size_t>(e.readSize));
-        }
-    }
+    OutputLayer layer;
+    layer.places.resize(n);
+    layer.directory.resize(n * 16);
+    layer.directoryOffset = dirOffset;
     for (std::size_t k = 0; k < n; ++k) {
-        const Entry& e = input.entries[k];
-        std::uint8_t* p = image.data() + dirOffset + static_cast<std::int64_t>(k) * 16;
+        Entry& e = input.entries[k];
+        layer.places[k] = {static_cast<std::int32_t>(offsets[k]), e.size, e.version};
+        e.pinned = true;
+        std::uint8_t* p = layer.directory.data() + k * 16;
         writeInt32(p, static_cast<std::int32_t>(offsets[k]));
         writeInt32(p + 4, e.size);
         std::memcpy(p + 8, e.name, 8);
     }
-    if (input.kind == kPatch)
-        std::memcpy(image.data(), "PWAD", 4);
-    else
-        std::memcpy(image.data(), input.identification, 4);
-    writeInt32(image.data() + 4, static_cast<std::int32_t>(n));
-    writeInt32(image.data() + 8, static_cast<std::int32_t>(dirOffset));
-
+    std::memcpy(layer.header, input.kind == kPatch ? "PWAD" : input.identification, 4);
+    writeInt32(layer.header + 4, static_cast<std::int32_t>(n));
+    writeInt32(layer.header + 8, static_cast<std::int32_t>(dirOffset));
+    // A new file is made whole by each write; in place each write goes over
+    // the file the previous ones left.
+    if (!inPlace) output.layers.clear();
+    output.layers.push_back(std::move(layer));
     output.hasPending = true;
-    output.pendingFromInput = inPlace;
-    if (!inPlace) output.pending = std::move(copy);
 
     if (inPlace) {
-        // The next level's pass starts from the file as it now is.
-        if (!direct) input.image = std::move(copy);
         input.headerCount = static_cast<std::int32_t>(n);
         input.directoryOffset = static_cast<std::int32_t>(dirOffset);
-        for (std::size_t k = 0; k < n; ++k) {
-            Entry& e = input.entries[k];
-            e.readOffset = static_cast<std::int32_t>(offsets[k]);
-            e.readSize = e.size;
-            e.replaced = false;
+    }
+    // Lumps read but not replaced are read again when needed.
+    if (input.kind == kWad) {
+        for (Entry& e : input.entries) {
+            if (e.replaced || !e.loaded) continue;
             e.loaded = false;
             e.data.clear();
             e.data.shrink_to_fit();

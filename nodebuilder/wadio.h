@@ -6,9 +6,14 @@
 // and size are checked against the file before anything is read or
 // allocated. Output is always written to a new file beside the target and
 // renamed over it once complete, so a failure never leaves a damaged file.
+//
+// A WAD's lumps are read from the file when they are needed, and the output
+// is streamed from its pieces when it goes to disk: neither file is ever held
+// whole in memory.
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,7 +52,33 @@ struct Entry {
     bool replaced = false;
     std::int32_t count = 0;  // records (or bytes) by the name's record size
     std::vector<std::uint8_t> data;
+    // Bumped by every resource_update; an output still to be written refers
+    // to the content by it (`pinned`: such a reference to this version exists).
+    std::uint32_t version = 0;
+    bool pinned = false;
 };
+
+// Bytes an entry held before resource_update replaced them while an output
+// still to be written referred to them.
+struct RetiredContent {
+    int index = 0;
+    std::uint32_t version = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// One wad_write of a WAD output: where each entry went, and which content.
+struct OutputLayer {
+    struct Place {
+        std::int32_t offset = 0, size = 0;
+        std::uint32_t version = 0;
+    };
+    std::vector<Place> places;  // per entry, offsets ascending
+    std::vector<std::uint8_t> directory;  // 16 bytes per entry
+    std::int64_t directoryOffset = 0;
+    std::uint8_t header[12] = {};
+};
+
+struct InputHandle;  // the open input file
 
 // The name of an entry as text, at most 8 characters, up to the first NUL.
 std::string entryName(const char name[8]);
@@ -66,13 +97,18 @@ struct WadFile {
     int episode = 0;  // DOOM II levels: episode 4
     int map = 0;
     double version = 0.0;  // patch files: from the header
-    // The whole file as read (WAD bytes or patch text).
+    // Patch files: the whole text. WADs are read lump by lump from `handle`.
     std::vector<std::uint8_t> image;
+    std::shared_ptr<InputHandle> handle;
+    std::int64_t fileSize = 0;
     bool open = false;
-    // Output: the complete file made by the last wad_write and not yet on
-    // disk; in place it is the input's image.
+    std::vector<RetiredContent> retired;
+    // Output: what the writes so far make of the file, not yet on disk
+    // (`hasPending`). A patch output is its text; a WAD output the layers of
+    // its writes: one for a new file, every one in place, where each write
+    // goes over what the previous ones left.
     std::vector<std::uint8_t> pending;
-    bool pendingFromInput = false;
+    std::vector<OutputLayer> layers;
     bool hasPending = false;
 
     int entryCount() const { return static_cast<int>(entries.size()); }
@@ -95,6 +131,10 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
 // `error` when an entry lies past the directory or its data outside the file.
 bool wad_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string& error);
 
+// Reads out.size() bytes at `offset` of a WAD input; may be called from any
+// thread. False on a short read or a range outside the file.
+bool wad_read_bytes(const WadFile& file, std::int64_t offset, std::span<std::uint8_t> out);
+
 // Installs new bytes for an entry: its count by its name's record size, its
 // output size, and the replaced flag.
 void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data);
@@ -105,8 +145,8 @@ void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data);
 // rewrites many levels puts only the last result on disk (wad_flush).
 bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error, bool flush = true);
 
-// Puts the output made by an unflushed wad_write on disk: into a new file
-// beside the target, renamed over it when complete.
+// Puts the output made by the writes so far on disk: into a new file beside
+// the target, renamed over it when complete. `input` must still be open.
 bool wad_flush(WadFile& output, const WadFile& input, std::string& error);
 
 void wad_close(WadFile& file);

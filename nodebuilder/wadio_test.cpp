@@ -114,10 +114,68 @@ TEST(WadWrite, InPlaceMovesLaterLumpsByTheGrowthAndKeepsGaps) {
     EXPECT_EQ(lumpOf(result, d[1]), bytes("bbbbbbbb"));
     EXPECT_EQ(lumpOf(result, d[2]), bytes("cc"));
     EXPECT_GE(result.size(), oldSize) << "the file is not shortened";
-    // The next pass reads the file as it now is.
-    EXPECT_EQ(in.entries[1].readOffset, 22);
-    ASSERT_TRUE(wad_read(in, 1, 1, error));
+    // The next pass reads the lumps as they now are.
+    ASSERT_TRUE(wad_read(in, 0, 3, error));
+    EXPECT_EQ(in.entries[0].data, bytes("AAAAAAAAAA"));
     EXPECT_EQ(in.entries[1].data, bytes("bbbbbbbb"));
+}
+
+TEST(WadWrite, InPlaceWritesKeptInMemoryGoOverOneAnother) {
+    fs::path dir = testDir("wadio");
+    // No gaps: A at 12, B at 16, C at 24, the directory at 26.
+    writeBytes(dir / "L.WAD", makeWad({{"A", bytes("aaaa")}, {"B", bytes("bbbbbbbb")}, {"C", bytes("cc")}}));
+    auto expectedAfter = [&](bool keepInMemory) {
+        WadFile in, out;
+        std::string error;
+        writeBytes(dir / "M.WAD", readBytes(dir / "L.WAD"));
+        EXPECT_TRUE(wad_open(in, (dir / "M.WAD").string(), true, false, error));
+        EXPECT_TRUE(wad_open(out, (dir / "M.WAD").string(), false, true, error));
+        out.kind = kWad;
+        // The first write moves B and C 2 bytes on; the second shrinks B,
+        // which leaves the end of its first copy in the gap after it.
+        resource_update(in, 0, bytes("AAAAAA"));
+        EXPECT_TRUE(wad_write(out, in, 0, error, !keepInMemory)) << error;
+        resource_update(in, 1, bytes("BB"));
+        EXPECT_TRUE(wad_write(out, in, 0, error, !keepInMemory)) << error;
+        EXPECT_TRUE(wad_flush(out, in, error)) << error;
+        return readBytes(dir / "M.WAD");
+    };
+    const auto flushedEachTime = expectedAfter(false);
+    EXPECT_EQ(expectedAfter(true), flushedEachTime);
+    // 12: AAAAAA, 18: BB + "bbbbbb" left by the first write, 26: cc, then
+    // the directory; the first write's directory lay at 28 and is covered.
+    ASSERT_GE(flushedEachTime.size(), 28u + 48u);
+    EXPECT_EQ(std::string(flushedEachTime.begin() + 12, flushedEachTime.begin() + 28),
+              "AAAAAABBbbbbbbcc");
+    auto d = directoryOf(flushedEachTime);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1].offset, 18);
+    EXPECT_EQ(d[1].size, 2);
+    EXPECT_EQ(d[2].offset, 26);
+    EXPECT_EQ(get32(flushedEachTime, 8), 28);
+}
+
+TEST(WadWrite, AFlushWritesTheLastWriteEvenWhenLumpsChangedSince) {
+    fs::path dir = testDir("wadio");
+    writeBytes(dir / "IN.WAD", makeWad({{"A", bytes("aaaa")}, {"B", bytes("bb")}}));
+    WadFile in, out;
+    std::string error;
+    ASSERT_TRUE(wad_open(in, (dir / "IN.WAD").string(), true, false, error));
+    ASSERT_TRUE(wad_open(out, (dir / "OUT.WAD").string(), false, false, error));
+    out.kind = kWad;
+    resource_update(in, 0, bytes("AAAA"));
+    ASSERT_TRUE(wad_write(out, in, 0, error, false)) << error;
+    // A later step changes both lumps and then fails: the output is the
+    // file as the last write made it.
+    resource_update(in, 0, bytes("xxxxxxxx"));
+    resource_update(in, 1, bytes("yyyyyy"));
+    ASSERT_TRUE(wad_flush(out, in, error)) << error;
+    auto result = readBytes(dir / "OUT.WAD");
+    auto d = directoryOf(result);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(lumpOf(result, d[0]), bytes("AAAA"));
+    EXPECT_EQ(lumpOf(result, d[1]), bytes("bb"));
+    EXPECT_EQ(result.size(), 12u + 6u + 32u);
 }
 
 TEST(WadWrite, InPlaceWithLumpsOutOfFileOrderReadsEveryLumpBeforeOverwritingIt) {

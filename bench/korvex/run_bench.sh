@@ -1,15 +1,21 @@
 #!/bin/sh
 # Times KORVEX against Debian's zdbsp and glbsp on copies of both Freedoom
 # IWADs in one run: each tool's nodes-and-blockmap job (zdbsp with a
-# zero-filled REJECT, glbsp rebuilding normal nodes), KORVEX with -z and with
-# the full REJECT; wall time and peak memory from /usr/bin/time -v, and the
-# ratios to zdbsp. Then KORVEX's per-level times.
+# zero-filled REJECT, glbsp rebuilding normal nodes), KORVEX with -z (the
+# input rewritten in place, and to a new file) and with the full REJECT.
+# Every job runs REPEAT times, alternating with the others; the table shows
+# the fastest wall time of each with its user and system CPU time, and the
+# largest peak memory (from /usr/bin/time), and the ratios to zdbsp. The
+# machine's load is printed before and after. Then KORVEX's per-level times.
 #   bench/korvex/run_bench.sh            (builds a Release tree in build-bench)
-#   BUILD=/path/to/release/build THREADS=2 bench/korvex/run_bench.sh
+#   BUILD=/path/to/release/build THREADS=2 REPEAT=3 bench/korvex/run_bench.sh
+#   FULL=0 skips the full REJECT runs and the per-level table.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build-bench}
 threads=${THREADS:-2}
+repeat=${REPEAT:-3}
+full=${FULL:-1}
 iwads=${IWADS:-/usr/share/games/doom}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVO_BENCH=ON >/dev/null
 cmake --build "$build" --target korvex korvex_levels_bench -j2 >/dev/null
@@ -17,35 +23,55 @@ korvex=$build/bin/korvex
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# run NAME COMMAND...: one timed run; prints "NAME seconds kilobytes".
+# run NAME COMMAND...: one timed run; appends "NAME wall user sys kilobytes".
 run() {
     name=$1
     shift
-    /usr/bin/time -v "$@" >"$work/out.txt" 2>"$work/time.txt" </dev/null || {
+    /usr/bin/time -o "$work/time.txt" -f "%e %U %S %M" "$@" >"$work/out.txt" 2>&1 </dev/null || {
         echo "$name failed:" >&2
-        tail -5 "$work/out.txt" "$work/time.txt" >&2
+        tail -5 "$work/out.txt" >&2
         return 1
     }
-    wall=$(sed -n 's/.*Elapsed (wall clock) time.*: //p' "$work/time.txt" |
-        awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }')
-    rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-    echo "$name $wall $rss"
+    echo "$name $(cat "$work/time.txt")" >>"$work/results.txt"
 }
 
+echo "load before: $(cat /proc/loadavg)"
 for wad in freedoom1 freedoom2; do
     src=$iwads/$wad.wad
     [ -f "$src" ] || { echo "$src not found; skipped"; continue; }
     echo "== $wad.wad"
     cp "$src" "$work/in.wad"
-    {
+    : >"$work/results.txt"
+    i=0
+    while [ "$i" -lt "$repeat" ]; do
         run zdbsp zdbsp -R -o "$work/zdbsp.wad" "$work/in.wad"
         run glbsp glbsp -n -q "$work/in.wad" -o "$work/glbsp.wad"
-        run korvex-z "$korvex" -z "$work/in.wad" "$work/korvex-z.wad"
+        cp "$src" "$work/inplace.wad"
+        run korvex-z-inplace "$korvex" -z "$work/inplace.wad"
+        run korvex-z-newfile "$korvex" -z "$work/in.wad" "$work/korvex-z.wad"
+        i=$((i + 1))
+    done
+    if [ "$full" = 1 ]; then
         run korvex-full "$korvex" "$work/in.wad" "$work/korvex-full.wad"
-    } >"$work/results.txt"
-    awk 'NR == 1 { zw = $2; zm = $3 }
-         { printf "%-12s %8.2f s %9d KB   time x%.2f  memory x%.2f of zdbsp\n", $1, $2, $3,
-                  (zw > 0 ? $2 / zw : 0), (zm > 0 ? $3 / zm : 0) }' "$work/results.txt"
-    echo "-- KORVEX per level ($threads threads)"
-    "$build/bin/korvex_levels_bench" "$work/in.wad" "$threads"
+    fi
+    # Per job: the fastest wall time with its CPU times, and the largest
+    # peak memory.
+    awk '!($1 in wall) || $2 < wall[$1] { wall[$1] = $2; user[$1] = $3; sys[$1] = $4 }
+         $5 > mem[$1] { mem[$1] = $5 }
+         !($1 in seen) { seen[$1] = 1; order[++n] = $1 }
+         END {
+             zw = wall["zdbsp"]; zc = user["zdbsp"] + sys["zdbsp"]; zm = mem["zdbsp"]
+             printf "%-17s %8s %8s %8s %9s %8s %8s %8s\n", "job", "wall s", "user s", "sys s", "peak KB",
+                    "wall x", "cpu x", "mem x"
+             for (i = 1; i <= n; i++) {
+                 j = order[i]
+                 printf "%-17s %8.2f %8.2f %8.2f %9d %8.2f %8.2f %8.2f\n", j, wall[j], user[j], sys[j], mem[j],
+                        (zw > 0 ? wall[j] / zw : 0), (zc > 0 ? (user[j] + sys[j]) / zc : 0), (zm > 0 ? mem[j] / zm : 0)
+             }
+         }' "$work/results.txt"
+    if [ "$full" = 1 ]; then
+        echo "-- KORVEX per level ($threads threads)"
+        "$build/bin/korvex_levels_bench" "$work/in.wad" "$threads"
+    fi
 done
+echo "load after: $(cat /proc/loadavg)"
