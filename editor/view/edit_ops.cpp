@@ -15,16 +15,22 @@ using namespace detail;
 
 // ---------------------------------------------------------------- state
 
+namespace {
+void settingsFrom(Settings& s, const tarvo::ConfigRecord& config) {
+    s.snapFlags = config.snapFlags;
+    s.verifySectorOps = config.verifyOperations != 0;
+    s.proMode = config.proMode != 0;
+}
+}  // namespace
+
 Settings& settings() {
     static Settings s;
+    if (hooks().config)
+        if (const tarvo::ConfigRecord* c = hooks().config()) settingsFrom(s, *c);
     return s;
 }
 
-void applyConfig(const tarvo::ConfigRecord& config) {
-    settings().snapFlags = config.snapFlags;
-    settings().verifySectorOps = config.verifyOperations != 0;
-    settings().proMode = config.proMode != 0;
-}
+void applyConfig(const tarvo::ConfigRecord& config) { settingsFrom(settings(), config); }
 
 NewSectorDefaults& newSectorDefaults() {
     static NewSectorDefaults d;

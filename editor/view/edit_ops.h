@@ -25,8 +25,8 @@ constexpr unsigned kSnapLineBreak = 1u << 0;   // " LineDef break (vertex)"
 constexpr unsigned kSnapNewSector = 1u << 1;   // " New 64x64 sector"
 constexpr unsigned kSnapNewThing = 1u << 2;    // " New thing-objects"
 
-// Configuration the operations read (the shell copies it from the
-// configuration record; the snap size is the view's).
+// Configuration the operations read (from the configuration record, see
+// Hooks::config and applyConfig; the snap size is the view's).
 struct Settings {
     unsigned snapFlags = 0;
     bool verifySectorOps = true;
@@ -67,6 +67,9 @@ struct Hooks {
     // Called after an operation changed the map (the view's redraw request
     // is set in any case).
     std::function<void()> changed;
+    // The live configuration record: when set, settings() follow it, so
+    // changes made in Preferences and Snap options apply at once.
+    std::function<const tarvo::ConfigRecord*()> config;
 };
 Hooks& hooks();
 

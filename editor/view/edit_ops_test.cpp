@@ -252,6 +252,21 @@ TEST_F(EditTest, LowMemoryRefusesAnEditThatNeedsNewPages) {
     EXPECT_EQ(pending().rfind("*Out of memory\\", 0), 0u) << pending();
 }
 
+TEST_F(EditTest, SettingsFollowTheLiveConfiguration) {
+    tarvo::ConfigRecord config{};
+    config.snapFlags = kSnapNewSector | kSnapNewThing;
+    config.verifyOperations = 0;
+    config.proMode = 1;
+    hooks().config = [&config] { return &config; };
+    EXPECT_EQ(settings().snapFlags, kSnapNewSector | kSnapNewThing);
+    EXPECT_FALSE(settings().verifySectorOps);
+    EXPECT_TRUE(settings().proMode);
+    config.verifyOperations = 1;
+    config.snapFlags = kSnapLineBreak;
+    EXPECT_TRUE(settings().verifySectorOps);
+    EXPECT_EQ(settings().snapFlags, kSnapLineBreak);
+}
+
 TEST_F(EditTest, NewMapAsksToSaveFirst) {
     twoRooms();
     em_map::mapState().modified = true;
