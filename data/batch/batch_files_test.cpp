@@ -170,7 +170,7 @@ TEST(InfoBat, ShowsTheMapStatistics) {
     std::string out;
     ASSERT_EQ(d.run("data/INFO.BAT", {d.stem(wadName), "INFO", "MAP01"}, out), 0) << out;
     EXPECT_NE(out.find("Statistics for level"), std::string::npos) << out;
-    EXPECT_NE(out.find("Things........" + "162"), std::string::npos)
+    EXPECT_NE(out.find("Things........162"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Press Enter to return to the editor..."), std::string::npos) << out;
     EXPECT_NE(d.block().find("return=1"), std::string::npos) << "the editor was started again";
