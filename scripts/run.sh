@@ -29,8 +29,13 @@ done
 mkdir -p "$work/data" "$work/game" "$work/pwads"
 
 # The editor's data files, under their DOS names (CMake's own files stay behind).
-find "$build/data" -maxdepth 1 -type f ! -name '*.cmake' ! -name 'CMakeCache.txt' \
+# The batch files are the user's to edit: copied only when missing.
+find "$build/data" -maxdepth 1 -type f ! -name '*.cmake' ! -name 'CMakeCache.txt' ! -name '*.BAT' \
   -exec cp -f {} "$work/data/" \;
+for bat in "$build/data"/*.BAT; do
+  [ -f "$bat" ] || continue
+  [ -f "$work/data/$(basename "$bat")" ] || cp "$bat" "$work/data/"
+done
 
 # The game directory: Freedoom under the names the suite and the engine look for.
 freedoom=/usr/share/games/doom
@@ -51,6 +56,9 @@ done
 place() {
   if [ ${#1} -le 50 ]; then printf '%s' "$1"; else printf '%s' "$2"; fi
 }
+# The game: Chocolate Doom, run by TARVO in the game directory, where the IWAD
+# is DOOM2.WAD. Play map adds the PWADs, -warp and -skill (through the
+# response file RUNPARAM.TXT).
 game_exe=/usr/games/chocolate-doom
 [ -x "$game_exe" ] || game_exe=$(command -v chocolate-doom || echo chocolate-doom)
 cfg="$work/TARVO.CFG"
@@ -59,8 +67,10 @@ if [ ! -f "$cfg" ]; then
     "gameDirectory=$(place "$work/game" game)" \
     "dataDirectory=$(place "$work/data" data)" \
     "pwadDirectory=$(place "$work/pwads" pwads)" \
-    "gameExecutable=$game_exe"
-  echo "Wrote $cfg for Freedoom's DOOM II (game program $game_exe)."
+    "gameExecutable=$game_exe" \
+    "gameParameters=-iwad DOOM2.WAD" \
+    playMapEnabled=1
+  echo "Wrote $cfg for Freedoom's DOOM II (game program $game_exe -iwad DOOM2.WAD)."
 fi
 
 [ "${TARVO_RUN_NO_START:-0}" = 1 ] && exit 0
