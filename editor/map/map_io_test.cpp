@@ -543,8 +543,11 @@ TEST_F(SaveTest, RenameMapAcceptsOnlyValidNumbers) {
         };
         renameMap(c);
         EXPECT_EQ(mapState().mapNumber, tc.expect) << tc.typed;
-        if (tc.game == Game::Doom) EXPECT_EQ(prompt, "Map...  (ex:``\"12\"=`E1`M2`)");
-        if (tc.game == Game::Doom2) EXPECT_EQ(prompt, "Map... (1..99)");
+        if (tc.game == Game::Doom) {
+            EXPECT_EQ(prompt, "Map...  (ex:``\"12\"=`E1`M2`)");
+        } else if (tc.game == Game::Doom2) {
+            EXPECT_EQ(prompt, "Map... (1..99)");
+        }
     }
 }
 

@@ -79,8 +79,11 @@ TEST_F(WadListMapTest, UpdatedMapNoticeFollowsTheStore) {
         list.pending("");
         ASSERT_TRUE(list.appendPwad(labelsWad("FM_NEW.WAD", {"MAP01"})));
         EXPECT_EQ(list.pendingText().rfind(c.notice, 0), 0u) << list.pendingText();
-        if (*c.notice) EXPECT_NE(list.pendingText().find("FM_NEW.WAD. Some information"), std::string::npos);
-        else EXPECT_EQ(list.pendingText(), "");
+        if (*c.notice) {
+            EXPECT_NE(list.pendingText().find("FM_NEW.WAD. Some information"), std::string::npos);
+        } else {
+            EXPECT_EQ(list.pendingText(), "");
+        }
     }
     mapState() = MapState{};
 }

@@ -5,6 +5,7 @@
 
 #include "common/dos_error_text.h"
 #include "common/wad.h"
+#include "common/wad_listing.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_load.h"
@@ -95,6 +96,7 @@ void connectWadList() {
     h.switchPatchProvider = [](int i) { usePwadDataFile(i, false); };
     h.fileExists = [](const std::string& name) { return platform::dosfs::exists(name); };
     h.dosErrorText = [](int code) { return dos_error::text(code); };
+    em_map::followMapState(rescinfo::wadList());
 }
 
 // What the WAD list takes from the configuration, once it has been read.
@@ -143,6 +145,17 @@ std::string loadScreenFiles() {
     const datafiles::Found smaller = datafiles::findDataFile(dir, "ptx2s-8.dat");
     if (!ui::loadFont(smaller.path, 1, error)) return error;
     return {};
+}
+
+// "/D": the WAD list's own IWAD (the one named on the command line, if any)
+// and its PWADs.
+std::string listDirectory(const std::string& letters) {
+    const rescinfo::WadList& list = rescinfo::wadList();
+    std::string out, fatal;
+    wad::directoryListing(wad::parseListingLetters(letters), list.iwadName(), config().gameDirectory.str(),
+                          list.pwadFileNames(), config().pwadDirectory.str(), out, fatal);
+    con::write(out);
+    return fatal;
 }
 
 void autoLoadNewestPwad() {
@@ -285,6 +298,7 @@ void connectStartup() {
     };
     steps.setIwad = [](const std::string& path) { rescinfo::wadList().setIwadName(path); };
     steps.pwadNames = [] { return rescinfo::wadList().pwadFileNames(); };
+    steps.listDirectory = listDirectory;
     steps.loadScreenFiles = loadScreenFiles;
     steps.autoLoadNewestPwad = autoLoadNewestPwad;
     steps.checkDataFiles = checkDataFiles;
