@@ -61,7 +61,6 @@ void resetState() {
     newSectorDefaults() = NewSectorDefaults{};
     defaultThing() = kPlayerStart;
     constructionInProgress() = 0;
-    hooks() = Hooks{};
 }
 
 // ---------------------------------------------------------------- helpers

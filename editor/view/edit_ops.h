@@ -49,7 +49,7 @@ em_map::Thing& defaultThing();
 // Non-zero while a construction (a teleporter pad and the like) places
 // sectors: no "Add sector" question then.
 int& constructionInProgress();
-// Back to the defaults above (a new editor run, tests).
+// Back to the defaults above (a new editor run, tests); the hooks stay.
 void resetState();
 
 // What the operations ask outside this module. Empty hooks use the

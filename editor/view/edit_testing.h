@@ -54,6 +54,7 @@ protected:
     void SetUp() override {
         ViewTest::SetUp();
         resetState();
+        hooks() = Hooks{};
         em_map::clearPending();
         journal.clear();
         em_map::host().journal = [this](const std::string& line) { journal.push_back(line); };
@@ -61,6 +62,7 @@ protected:
     }
     void TearDown() override {
         resetState();
+        hooks() = Hooks{};
         ViewTest::TearDown();
     }
     static std::string pending() { return em_map::lastPending(); }
