@@ -56,6 +56,28 @@ TEST_F(WadListMapTest, TheStoreHoldsTheCurrentMapForTheList) {
     }
 }
 
+// Opening the whole list again (after Save as PWAD) reports nothing about the
+// loaded map: the list is the same one, only rebuilt entry by entry.
+TEST_F(WadListMapTest, ReopeningTheListGivesNoUpdatedNotice) {
+    rescinfo::WadList list;
+    followMapState(list);
+    list.setIwadName(labelsWad("RO_IWAD.WAD", {"MAP01"}, true));
+    list.addNamedWad(labelsWad("RO_A.WAD", {}));
+    list.addNamedWad(labelsWad("RO_B.WAD", {}));
+    list.addNamedWad(labelsWad("RO_C.WAD", {"MAP01"}));
+    ASSERT_TRUE(list.openAll(false)) << list.pendingText();
+    mapState() = MapState{};
+    mapState().mapNumber = 1;
+    mapState().mapWad = 3;
+    list.pending("");
+    ASSERT_TRUE(list.openAll(false));
+    EXPECT_EQ(list.pendingText(), "");
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(mapState().mapWad, 3);
+    EXPECT_TRUE(list.noticesEnabled());
+    mapState() = MapState{};
+}
+
 // A PWAD that brings a newer copy of the loaded map gives the "updated"
 // notice; a map from no WAD (a new map) gets none.
 TEST_F(WadListMapTest, UpdatedMapNoticeFollowsTheStore) {

@@ -165,10 +165,14 @@ bool WadList::openAll(bool progress) {
             std::snprintf(num, sizeof num, "%2d", i);
             con(std::string(num) + "/" + std::to_string(n) + "  " + names[static_cast<std::size_t>(i - 1)]);
         }
+        // The list is being rebuilt, not updated: while part of it is back,
+        // the loaded map's WAD may not be there yet, which is no news.
+        noticesEnabled_ = false;
         appendPwad(names[static_cast<std::size_t>(i - 1)]);
         if (fatalSeen_) return false;
         if (progress) con("\n");
     }
+    noticesEnabled_ = true;
     return true;
 }
 
