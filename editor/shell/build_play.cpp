@@ -107,6 +107,11 @@ std::string restartList(const HandOverRequest& r) {
         for (const auto& f : s.args.files)
             if (std::find(pwads.begin(), pwads.end(), f) == pwads.end() && pwads.size() < 10) pwads.push_back(f);
     }
+    // An absolute name begins with "/", which the restarted editor would
+    // take for an option and drop the PWAD; with a drive in front it is a
+    // file name again (the drive is dropped when the file is opened).
+    for (std::string& p : pwads)
+        if (!p.empty() && p[0] == '/') p = "C:" + p;
     return restartArguments(s, block().text(SharedBlock::EditorArgs), r.flagText, pwads);
 }
 

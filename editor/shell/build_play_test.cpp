@@ -183,6 +183,17 @@ struct HandOverFixture : ::testing::Test {
     std::vector<std::string> pwads = {"MAP.WAD"};
 };
 
+// PWADs opened from an absolute directory come back as files, not options.
+TEST_F(HandOverFixture, AbsolutePwadNamesSurviveTheRestart) {
+    pwads = {"/w/pwads\\MY MAP.WAD", "REL.WAD"};
+    HandOverRequest r;
+    r.flagText = "!SUSPEND";
+    ASSERT_TRUE(handOverRequest(r));
+    EXPECT_EQ(block().text(SharedBlock::EditorArgs), "/Q" + kSep + "/P7" + kSep + "/L" + kSep + "/X" + kSep + "/M:3" +
+                                                         kSep + "C:/w/pwads\\MY MAP.WAD" + kSep + "REL.WAD");
+    EXPECT_FALSE(block().flag(SharedBlock::Build)) << "no program: nothing to run";
+}
+
 TEST_F(HandOverFixture, SuspendedHandOverWritesTheBlock) {
     bool released = false;
     buildPlayHooks().releaseStore = [&](bool) { released = true; };
