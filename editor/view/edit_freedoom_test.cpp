@@ -147,5 +147,63 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     std::filesystem::remove(out);
 }
 
+TEST_F(EditTest, VertexBreaksAndMergesOnFreedoomMap01KeepTheMapSound) {
+    const std::string iwadPath = "/usr/share/games/doom/freedoom2.wad";
+    if (!std::filesystem::exists(iwadPath)) GTEST_SKIP() << iwadPath << " is not installed";
+    platform::memory::setBudget(4000000);
+    wad::WadFile iwad;
+    ASSERT_EQ(iwad.open(iwadPath), wad::OpenError::None);
+    std::vector<wad::WadFile*> list{&iwad};
+    em_map::MapSource src;
+    src.wads = list;
+    src.game = em_map::Game::Doom2;
+    em_map::mapState().mapNumber = 1;
+    ASSERT_EQ(em_map::loadMap(src, 100, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
+    em_map::Store& st = em_map::store();
+    auto lengthless = [&st] {
+        int n = 0;
+        for (int i = 0; i < st.lineDefs(); ++i) {
+            const em_map::LineDef l = st.getLineDef(i);
+            n += st.getVertex(l.start) == st.getVertex(l.end);
+        }
+        return n;
+    };
+    // Each LineDef's start dragged onto its end, for a few LineDefs.
+    for (int k = 0; k < 10; ++k) {
+        const int l = k * 37 % st.lineDefs();
+        const em_map::LineDef r = st.getLineDef(l);
+        const int lines = st.lineDefs();
+        st.putVertex(r.start, st.getVertex(r.end));
+        afterMove({r.start});
+        EXPECT_LT(st.lineDefs(), lines) << "LineDef " << l;
+        ASSERT_EQ(em_map::referenceProblems(), "") << "LineDef " << l;
+        for (int i = 0; i < st.lineDefs(); ++i) ASSERT_GE(st.getLineDef(i).start, 0);
+    }
+
+    // Every corner of three or more LineDefs among the first 400 vertices:
+    // no LineDef loses its length and every reference stays valid.
+    const int lengthless0 = lengthless();
+    int breaks = 0;
+    for (int v = 0; v < 400 && v < st.vertices(); ++v) {
+        int users = 0;
+        for (int i = 0; i < st.lineDefs(); ++i) {
+            const em_map::LineDef l = st.getLineDef(i);
+            users += l.start == v || l.end == v;
+        }
+        if (users < 3) continue;
+        const int before = st.vertices();
+        em_map::clearPending();
+        if (vertexBreak(v)) {
+            ++breaks;
+            EXPECT_GE(st.vertices(), before);
+        } else {
+            EXPECT_NE(pending(), "") << "vertex " << v;
+        }
+    }
+    EXPECT_GT(breaks, 10);
+    EXPECT_EQ(em_map::referenceProblems(), "");
+    EXPECT_EQ(lengthless(), lengthless0);
+}
+
 }  // namespace
 }  // namespace edit
