@@ -52,6 +52,13 @@ SaveContext saveContextOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& s
         rescinfo::WadEntry& e = list.entry(w);
         e.lumpCount = 11;
         e.directoryOffset = e.file.directoryOffset();
+        // The file now holds this one map under its (perhaps renamed) label
+        // and nothing else: what the list knows of it is read again, so the
+        // map table and the Open Map grids show what the file holds.
+        if (w > 0 && e.file.isOpen()) {
+            e.scanned = false;
+            list.reMapPWADs();
+        }
     };
     return c;
 }

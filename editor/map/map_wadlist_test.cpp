@@ -230,6 +230,46 @@ TEST_F(WadListMapTest, OpenMapFileGivesNoUpdatedNotice) {
     mapState() = MapState{};
 }
 
+// A map renamed and saved into its PWAD: the list's map set and map table
+// follow the file, which now holds that one map under its new label.
+TEST_F(WadListMapTest, ASaveUpdatesWhatTheListKnowsOfThePwad) {
+    platform::xms::setCapacityKB(65536);
+    std::vector<std::byte> things;
+    wad::WadWriter iw("IWAD");
+    iw.add("DEMO1", std::vector<std::byte>{std::byte{109}});
+    room(iw, "MAP01", things);
+    wad::WadWriter pw("PWAD");
+    room(pw, "MAP01", things);
+    room(pw, "MAP02", things);
+    rescinfo::WadList list;
+    followMapState(list);
+    list.setIwadName(wad::testing::writeWad("SU_IWAD.WAD", iw));
+    list.addNamedWad(wad::testing::writeWad("SU_PWAD.WAD", pw));
+    ASSERT_TRUE(list.openAll(false)) << list.pendingText();
+    ASSERT_TRUE(list.hasMap(1, 2));
+    mapState() = MapState{};
+    mapState().mapNumber = 1;
+    std::vector<wad::WadFile*> storage;
+    ASSERT_EQ(loadMap(mapSourceOf(list, storage), 100, LoadOptions{true, false}), LoadResult::Loaded);
+    ASSERT_EQ(mapState().mapWad, 1);
+
+    mapState().mapNumber = 5;  // Rename map
+    mapState().modified = true;
+    SaveContext c = saveContextOf(list, storage);
+    ASSERT_EQ(save(c, false), SaveResult::Saved) << lastPending();
+    EXPECT_TRUE(list.hasMap(1, 5));
+    EXPECT_FALSE(list.hasMap(1, 1));
+    EXPECT_FALSE(list.hasMap(1, 2));
+    EXPECT_EQ(list.mapTable(5), 1);
+    EXPECT_EQ(list.mapTable(1), 0);
+    EXPECT_EQ(list.lowestMapOf(1), 5);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(mapState().mapWad, 1);
+    EXPECT_EQ(list.pendingText(), "");
+    store().reset();
+    mapState() = MapState{};
+}
+
 TEST_F(WadListMapTest, LoadsAndSavesThroughTheEditorsWadList) {
     const std::string iwad = "/usr/share/games/doom/freedoom2.wad";
     if (!std::filesystem::exists(iwad)) GTEST_SKIP() << iwad << " is not installed";
