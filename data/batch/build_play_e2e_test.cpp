@@ -1,0 +1,130 @@
+// The suite's main job end to end, as a user has it: TARVO starts the real
+// editor on a PWAD made from Freedoom II's MAP01; a headless script adds a
+// thing and presses F9; the real BUILD.BAT runs KORVEX on the PWAD and
+// reports through TARVOFLG; the editor comes back on the same map, built
+// (F9 again only asks "Build anyway"); Ctrl-F9 starts the game (a stand-in
+// that records its command line and response file) and the editor comes
+// back once more.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/wad.h"
+#include "editor/shell/shell_testing.h"
+#include "editor/ui/dialog.h"
+#include "editor/ui/ui_testing.h"
+#include "platform/display.h"
+#include "platform/png_testing.h"
+
+namespace fs = std::filesystem;
+using namespace tarvo::shell::testing;
+
+namespace {
+
+// Freedoom II's MAP01 as the editor saves it: the map's records with empty
+// node, reject and blockmap lumps.
+bool writeUnbuiltMap(const fs::path& to) {
+    wad::WadFile in;
+    if (in.open(kFreedoom2.string()) != wad::OpenError::None) return false;
+    const int label = in.find("MAP01");
+    if (label < 0) return false;
+    wad::WadWriter out;
+    out.addLabel("MAP01");
+    for (int i = label + 1; i <= label + 10 && i < in.entryCount(); ++i) {
+        const std::string name = wad::nameText(in.entry(i).name);
+        std::vector<std::byte> data;
+        if ((name == "THINGS" || name == "LINEDEFS" || name == "SIDEDEFS" || name == "VERTEXES" || name == "SECTORS") &&
+            !in.readAt(in.entry(i).offset, static_cast<std::size_t>(in.entry(i).size), data))
+            return false;
+        out.add(name, data);
+    }
+    return out.write(to.string()) == 0;
+}
+
+std::int32_t lumpSize(const fs::path& wadPath, const char* name) {
+    wad::WadFile f;
+    if (f.open(wadPath.string()) != wad::OpenError::None) return -1;
+    const int i = f.find(name);
+    return i < 0 ? -1 : f.entry(i).size;
+}
+
+// Whether the shot shows a box with this title and size where dialogs open:
+// its title bar matches the same box drawn here pixel for pixel.
+bool boxShown(const fs::path& shotFile, const std::string& title, int width, int height) {
+    platform::png::testing::Image shot;
+    if (!platform::png::testing::readShot(shotFile.string(), shot)) return false;
+    ui::testing::startScreen("");
+    ui::openBox(title, width, height, false);
+    const ui::Box box = ui::currentBox();
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> rgb = platform::display::presentedRgb(w, h);
+    platform::display::stop();
+    if (w != shot.width || h != shot.height) return false;
+    for (int y = box.top; y <= box.top + 14; ++y)
+        for (int x = box.left; x <= box.right; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+            const std::uint32_t mine = (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+            if (mine != shot.at(x, y)) return false;
+        }
+    return true;
+}
+
+TEST(BuildAndPlay, EditBuildComeBackBuiltAndPlay) {
+    Dir d("build_and_play");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    const std::string wadName = "MY MAP;$(touch gotcha).WAD";
+    ASSERT_TRUE(writeUnbuiltMap(d.path / wadName));
+    const fs::path gameLog = d.path / "game.log";
+    // The game program is found on PATH (the configuration's name has room
+    // for 50 characters only).
+    writeScript(d.path / "tarvo-test-game",
+                "{ echo \"cwd=$(pwd -P)\"; for a in \"$@\"; do echo \"arg=$a\"; done\n"
+                "  case \"$1\" in @*) echo '--- response file'; cat \"${1#@}\";; esac; } > '" + gameLog.string() +
+                    "'\n");
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields + " gameExecutable=tarvo-test-game"
+                              " 'gameParameters=-iwad DOOM2.WAD' playSkill=3 playMapEnabled=1");
+    const fs::path shots = d.path;
+    writeFile(d.path / "script.txt",
+              "wait 3\n"
+              "mouse 360 240\nkey PgDn\nkey Insert\nwait 2\n"  // Things mode: a new thing under the pointer
+              "key F9\nwait 3\n"
+              "---\n"
+              "wait 3\nkey F9\nwait 2\nshot " + (shots / "unnecessary.png").string() + "\nkey Esc\nwait 2\n"
+              "key Ctrl-F9\nwait 3\n"
+              "---\n"
+              "wait 3\nshot " + (shots / "back.png").string() + "\n");
+    std::string out;
+    const int code = d.run("PATH='" + d.path.string() + "':\"$PATH\" TARVO_SCRIPT=script.txt '" +
+                               (fs::path(TARVO_BIN_DIR) / "tarvo").string() + "'",
+                           "'" + wadName + "'", "", out);
+    ASSERT_EQ(code, 0) << out;
+
+    // F9: the edit was saved and KORVEX built the PWAD in place.
+    EXPECT_EQ(lumpSize(d.path / wadName, "THINGS"), 163 * 10) << "the new thing was saved";
+    EXPECT_GT(lumpSize(d.path / wadName, "NODES"), 0) << out;
+    EXPECT_GT(lumpSize(d.path / wadName, "BLOCKMAP"), 0) << out;
+    const fs::path here = fs::canonical(d.path);
+    EXPECT_NE(out.find("Building " + (here / "MY MAP;$(touch gotcha)").string() + ".WAD (BUILD)"),
+              std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(d.path / "gotcha")) << "a file name is never run as a command";
+
+    // The editor came back on the map marked built: F9 asked first.
+    EXPECT_TRUE(boxShown(shots / "unnecessary.png", "Build Unnecessary", 230, 80));
+
+    // Ctrl-F9: nothing to build; the game ran in the game directory on the
+    // PWAD at MAP01 with skill 3.
+    EXPECT_NE(out.find("Loading DOOM2..."), std::string::npos) << out;
+    EXPECT_EQ(out.find("Building map to run in"), std::string::npos) << out;
+    const std::string game = slurp(gameLog);
+    EXPECT_EQ(game, "cwd=" + fs::canonical(d.path / "game").string() + "\narg=@" + (here / "RUNPARAM.TXT").string() +
+                        "\n--- response file\n-iwad\nDOOM2.WAD\n-file\n\"" + (here / wadName).string() +
+                        "\"\n-devparm\n-warp\n1\n-skill\n3\n")
+        << out;
+
+    // After the game, the editor again.
+    EXPECT_TRUE(fs::exists(shots / "back.png")) << out;
+}
+
+}  // namespace
