@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "nodebuilder/korvex_test_support.h"
+#include "nodebuilder/nodes.h"
+#include "nodebuilder/nodes_testing.h"
 #include "nodebuilder/structure_check.h"
 
 namespace korvex {
@@ -321,6 +323,52 @@ TEST(KorvexRun, EveryLevelOfANewOutputFileIsBuilt) {
         EXPECT_EQ(d[level * 11 + 1].offset, d[level * 11].offset + d[level * 11].size);
     }
     EXPECT_EQ(lumpOf(out, d[27]), lumpOf(out, d[5])) << "the same room gives the same SEGS";
+}
+
+// Trees of later levels are built while earlier ones are processed: each
+// level still gets its own tree, and its progress marks appear in its turn.
+TEST(KorvexRun, EveryLevelGetsItsOwnTreeAndMarksInOrder) {
+    fs::path dir = testDir("korvex");
+    std::vector<Level> levels;
+    std::vector<TestLump> lumps;
+    for (int k = 0; k < 5; ++k) {
+        Level l = twoRooms(static_cast<std::int16_t>(k * 96), static_cast<std::int16_t>(-k * 40));
+        // A room of 3 + k corners beside it, joined to the second room.
+        std::vector<std::pair<int, int>> corners;
+        for (int c = 0; c < 3 + k; ++c)
+            corners.emplace_back(k * 96 + 800 + (c % 2) * 64 + c * 48, -k * 40 + (c * 97) % 300);
+        testing::addRoom(l, corners);
+        testing::openWall(l, static_cast<int>(l.lineDefs.size()) - 1, 1);
+        levels.push_back(l);
+        auto entries = levelLumps("MAP0" + std::to_string(k + 1), l);
+        lumps.insert(lumps.end(), entries.begin(), entries.end());
+    }
+    writeBytes(dir / "IN.WAD", makeWad(lumps));
+    ChildResult r = runKorvex(dir, {"-n", "IN.WAD", "OUT.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto out = readBytes(dir / "OUT.WAD");
+    auto d = directoryOf(out);
+    ASSERT_EQ(d.size(), 55u);
+    std::size_t from = 0;
+    for (int k = 0; k < 5; ++k) {
+        Level expected = levels[static_cast<std::size_t>(k)];
+        std::string marks;
+        NodeOptions options;
+        options.threads = 1;
+        options.progress = [&](std::string_view text) { marks += text; };
+        std::string error;
+        ASSERT_TRUE(buildNodes(expected, options, error)) << error;
+        const std::size_t m = static_cast<std::size_t>(k) * 11;
+        EXPECT_EQ(lumpOf(out, d[m + 4]), toBytes(expected.vertices)) << k;
+        EXPECT_EQ(lumpOf(out, d[m + 5]), toBytes(expected.segs)) << k;
+        EXPECT_EQ(lumpOf(out, d[m + 6]), toBytes(expected.subSectors)) << k;
+        EXPECT_EQ(lumpOf(out, d[m + 7]), toBytes(expected.nodes)) << k;
+        const std::string text = "Building BSP tree for level E4M" + std::to_string(k + 1) + "..." + marks +
+                                 std::to_string(expected.nodes.size()) + " nodes, ";
+        const std::size_t at = r.out.find(text, from);
+        ASSERT_NE(at, std::string::npos) << "level " << k + 1 << " in order, with its own marks";
+        from = at + text.size();
+    }
 }
 
 }  // namespace
