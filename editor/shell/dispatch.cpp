@@ -164,6 +164,7 @@ void toggleFullScreen() {
     ui::setFullScreen(on);
     if (!on) {
         ui::drawLeftPanel(view::state().editMode);
+        dispatchState().shownMode = view::state().editMode;
         ui::setMapViewport();
         view::invalidateStatusLines();
     }
@@ -274,7 +275,8 @@ void dispatch() {
 
     // Preparation.
     const int mapNumber = em_map::mapState().mapNumber;
-    const int oldMode = v.editMode;
+    // A gesture may have changed the mode before this pass's key.
+    const int oldMode = d.lastMode ? d.lastMode : v.editMode;
     const int oldZoom = v.zoom;
     const int oldX = v.centreX, oldY = v.centreY;
     d.insertHappened = false;
@@ -314,7 +316,6 @@ void dispatch() {
     if (v.editMode < 1) v.editMode = 4;
     if (v.editMode != oldMode) {
         selection::forgetHovered();
-        if (oldMode >= 1 && oldMode <= 4 && !ui::layout().fullScreen) ui::showEditMode(oldMode, v.editMode);
         const auto sectorsOrThings = [](int m) { return m == view::kSectors || m == view::kThings || m > 4; };
         if (sectorsOrThings(oldMode) || sectorsOrThings(v.editMode)) {
             if (!d.insertHappened) selection::clear();
@@ -323,6 +324,11 @@ void dispatch() {
         }
         v.redraw = true;
         d.shownObject = -2;
+    }
+    d.lastMode = v.editMode;
+    if (!ui::layout().fullScreen && d.shownMode != v.editMode) {
+        if (d.shownMode >= 1 && d.shownMode <= 4) ui::showEditMode(d.shownMode, v.editMode);
+        d.shownMode = v.editMode;
     }
     if ((ui::mouseState().buttons & 7) != 1) {
         if (v.zoom != oldZoom || v.centreX != oldX || v.centreY != oldY) {

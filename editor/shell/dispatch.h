@@ -15,6 +15,8 @@ struct DispatchState {
     int placementStep = 0;
     bool insertHappened = false;   // this pass ran Add/split
     int shownObject = -2;          // the object the info panel shows
+    int lastMode = 0;              // the edit mode after the last pass (0: none yet)
+    int shownMode = 0;             // the mode the panel's mode labels show
     bool debug = false;
 };
 DispatchState& dispatchState();

@@ -44,13 +44,6 @@ std::vector<wad::WadFile*> gStorage;
 em_map::SaveContext gSave;
 bool gChooserByTime = false;
 
-// The console keeps what start-up wrote: its last line is ended so that
-// what follows starts on a line of its own.
-void backToTextMode() {
-    platform::vga::closeGraph();
-    platform::display::stop();
-    platform::console::endLineIfNeeded();
-}
 
 // Once the screen is up, notices go to the message box and progress to the
 // status box instead of the console.
@@ -215,6 +208,30 @@ void debugControl() {
 
 }  // namespace
 
+// The console keeps what start-up wrote: its last line is ended so that
+// what follows starts on a line of its own.
+void leaveGraphics() {
+    setGraphicsActive(nullptr);
+    platform::vga::closeGraph();
+    platform::display::stop();
+    platform::console::endLineIfNeeded();
+}
+
+void storeView() {
+    EditorStartup& s = state();
+    view::writeToConfig(s.config);
+    s.zoom = view::state().zoom;
+    s.viewX = view::state().centreX;
+    s.viewY = view::state().centreY;
+    s.editMode = view::state().editMode;
+    s.enhanceMap = view::state().enhanced;
+}
+
+void releaseStore() {
+    em_map::store().sideDefPages().releaseAll();
+    em_map::closeAndDeleteSwapFiles();
+}
+
 std::string paletteFileName() {
     std::string name = state().configName;
     if (name.size() >= 3) name.replace(name.size() - 3, 3, "PAL");
@@ -256,7 +273,7 @@ void startEditorScreen() {
     EditorStartup& s = state();
     std::string error;
     if (!ui::startGraphics(dataDirectory(), error, s.editMode)) fatalNoReturn(error);
-    setGraphicsActive(backToTextMode);
+    setGraphicsActive([] { leaveGraphics(); });
     connectToolkitHooks();
     const datafiles::Found cursor = datafiles::findDataFile(dataDirectory(), "mousepic.dat");
     if (!ui::startInput(s.config, paletteFileName(), cursor.path, error)) fatalNoReturn(error);
@@ -276,6 +293,7 @@ void startEditorScreen() {
         view::clampZoom();
     }
     ui::drawLeftPanel(view::state().editMode);
+    dispatchState().shownMode = view::state().editMode;
     ui::setMapViewport();
     em_map::restartAutosaveClock(s.config.timedSaveMinutes, platform::clock::minuteOfHour());
 }
@@ -293,16 +311,9 @@ void quitFromClosedWindow() {
 
 void endEditor() {
     ui::pendingMessage().clear();
-    em_map::store().sideDefPages().releaseAll();
-    em_map::closeAndDeleteSwapFiles();
-    EditorStartup& s = state();
-    view::writeToConfig(s.config);
-    s.zoom = view::state().zoom;
-    s.viewX = view::state().centreX;
-    s.viewY = view::state().centreY;
-    s.editMode = view::state().editMode;
-    s.enhanceMap = view::state().enhanced;
-    saveConfiguration(s);
+    releaseStore();
+    storeView();
+    saveConfiguration(state());
     fatalExit("@Quitting Tarvo..");
     endProgram(0);
 }
@@ -343,6 +354,7 @@ void registerSessionOperations() {
     });
     registerOperation("Refresh display", [] {
         if (!ui::layout().fullScreen) ui::drawLeftPanel(view::state().editMode);
+        dispatchState().shownMode = view::state().editMode;
         ui::setMapViewport();
         view::invalidateStatusLines();
         dispatchState().shownObject = -2;

@@ -38,6 +38,13 @@ void quitFromClosedWindow();
 // configuration written, the quiet exit.
 [[noreturn]] void endEditor();
 
+// Back to the console (before a hand-over or at the end).
+void leaveGraphics();
+// The view, edit mode and display toggles into the configuration record.
+void storeView();
+// The SideDef pages released and the swap files closed and deleted.
+void releaseStore();
+
 // Registers the operations of this module.
 void registerSessionOperations();
 

@@ -1,11 +1,15 @@
 #include "editor/shell/operations_wiring.h"
 
 #include "editor/map/em_map.h"
+#include "editor/map/map_dialogs.h"
+#include "editor/shell/build_play.h"
 #include "editor/shell/editor_session.h"
 #include "editor/shell/operations.h"
 #include "editor/shell/startup.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
+#include "editor/ui/strings.h"
+#include "platform/display.h"
 #include "editor/view/drag.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
@@ -26,10 +30,31 @@ int mouseMapY() { return view::mapYAt(ui::mouseState().y); }
 void registerEditingOperations() {
     ConfigRecord& config = editorState().config;
     edit::applyConfig(config);
+    edit::hooks().config = [] { return &editorState().config; };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(&config);
     drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };
     drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(v); };
+
+    BuildPlayHooks& b = buildPlayHooks();
+    b.savePrompt = [] { return savePromptBeforeLeaving(); };
+    b.saveMap = [] { return mapDialogs::save(saveContext()) == em_map::SaveResult::Saved; };
+    b.releaseStore = [](bool) { releaseStore(); };
+    b.storeView = storeView;
+    b.graphicsOn = [] { return platform::display::started(); };
+    b.graphicsOff = leaveGraphics;
+    b.chooseConfigFile = [] {
+        mapDialogs::ChooserOptions o;
+        o.directory = ".";
+        o.extension = "CFG";
+        o.message = [](int n) { return ui::text(n); };
+        return mapDialogs::fileChooser(o);
+    };
+    registerOperation("Build & save map", [] { buildMap(false); });
+    registerOperation("Alternate build", [] { buildMap(true); });
+    registerOperation("Play map", playMap);
+    registerOperation("Edit config (TARVOCFG)", [] { editConfig(); });
+    registerOperation("Load config file", [] { loadConfigFile(); });
 
     registerOperation("Add/split", [] { edit::addSplit(mouseMapX(), mouseMapY()); });
     registerOperation("Delete/merge", [] { edit::deleteMerge(); });

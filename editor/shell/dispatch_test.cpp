@@ -1,0 +1,179 @@
+#include "editor/shell/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/shell/main_loop.h"
+#include "editor/shell/operations.h"
+#include "editor/shell/shell_testing.h"
+#include "editor/ui/dialog.h"
+#include "editor/view/view_testing.h"
+#include "platform/display.h"
+
+using namespace tarvo::shell;
+
+namespace {
+
+// The dispatcher on the two-room map, with every operation it names
+// recorded instead of run.
+class DispatchTest : public view::testing::ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        unregisterAll();
+        missingOperationHook() = [this](const std::string& name) { ran.push_back(name); };
+        dispatchState() = DispatchState{};
+        twoRoomsInView();
+        view::state().editMode = view::kLineDefs;
+        em_map::mapState().mapNumber = 1;
+    }
+    void TearDown() override {
+        missingOperationHook() = nullptr;
+        unregisterAll();
+        ViewTest::TearDown();
+    }
+    // Runs the script's input through dispatch passes until it has ended.
+    void drive(const std::string& script) {
+        std::string err;
+        ASSERT_TRUE(platform::display::loadScriptText(script, err)) << err;
+        for (int pass = 0; pass < 200 && platform::display::scriptRunning(); ++pass) {
+            ui::pollInput();
+            ui::readKey();
+            dispatch();
+        }
+    }
+    void command(std::uint8_t n) {
+        ui::typeKey(1, n);
+        ui::readKey();
+        dispatch();
+    }
+    std::vector<std::string> ran;
+};
+
+TEST_F(DispatchTest, KeysReachTheirOperations) {
+    const struct {
+        const char* script;
+        const char* operation;
+    } cases[] = {
+        {"key F1", "Help"},           {"text ?", "Help"},
+        {"key F2", "Save map data"},  {"key Ctrl-F2", "Save as PWAD..."},
+        {"key F3", "Open map file"},  {"key Shift-F3", "Load PWAD map"},
+        {"key Ctrl-F3", "Load IWAD map"}, {"key F4", "List WADs"},
+        {"key Ctrl-F4", "Add PWAD file"}, {"key F5", "Quick check"},
+        {"key Ctrl-F5", "Check all"}, {"key F7", "Tag line to sector"},
+        {"key F8", "Align textures (X,Y)"}, {"key Shift-F8", "Grab style"},
+        {"key Ctrl-F8", "Edit styles"}, {"key Alt-F8", "Texture style"},
+        {"key F9", "Build & save map"}, {"key Alt-F9", "Alternate build"},
+        {"key Ctrl-F9", "Play map"},  {"key F10", "Viewer"},
+        {"key Alt-T", "Teleporter"},  {"key Alt-S", "Stairs"},
+        {"key Alt-D", "Door"},        {"key Alt-L", "Lift"},
+        {"key Alt-A", "About Tarvo"}, {"key Insert", "Add/split"},
+        {"key Alt-X", "Quit to DOS"}, {"key Backspace", "Delete/merge"},
+        {"key Delete", "Delete/merge"}, {"key Space", "Pro-Mode panel"},
+        {"text Z", "Size"},           {"text r", "Rotate"},
+        {"key Ctrl-P", "Polygon"},    {"key Ctrl-G", "Goto object"},
+        {"key Ctrl-F", "Find objects"}, {"key Ctrl-L", "Error list"},
+        {"text <", "Previous object"}, {"text >", "Next object"},
+        {"text 3", "Object panel row 3"}, {"text q", "Object panel row 20"},
+    };
+    for (const auto& c : cases) {
+        ran.clear();
+        drive(c.script);
+        EXPECT_EQ(ran, std::vector<std::string>{c.operation}) << c.script;
+    }
+}
+
+TEST_F(DispatchTest, MenuOnlyCommandsReachTheirOperations) {
+    const struct {
+        std::uint8_t command;
+        const char* operation;
+    } cases[] = {
+        {1, "New map"},      {2, "Rename map"},        {3, "Preferences"},     {10, "Textures"},
+        {15, "LineDefs"},    {20, "Shift Map (X/Y/Z)"}, {25, "Center map"},     {33, "Load config file"},
+        {34, "Edit config (TARVOCFG)"}, {36, "Write ADD file"}, {40, "Undo from last save"},
+        {50, "Snap/grid"},   {55, "Configure align"},  {60, "Shift object"},
+    };
+    for (const auto& c : cases) {
+        ran.clear();
+        command(c.command);
+        EXPECT_EQ(ran, std::vector<std::string>{c.operation}) << int{c.command};
+    }
+}
+
+TEST_F(DispatchTest, AMenuOpensOnItsLetterInEitherCaseAndItsItemRunsAsTyped) {
+    // Ctrl-E is not the menu: it switches the enhanced drawing.
+    drive("key Ctrl-E\n");
+    EXPECT_TRUE(ran.empty()) << ran.front();
+    EXPECT_TRUE(view::state().enhanced);
+    // "e" opens the Edit menu; "a" takes its item Add/split.
+    drive("text e\nwait 2\ntext a\n");
+    EXPECT_EQ(ran, std::vector<std::string>{"Add/split"});
+}
+
+TEST_F(DispatchTest, XIsIgnoredOutsideDebugMode) {
+    drive("text x\n");
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(DispatchTest, EditModeSteps) {
+    const int next[5] = {0, 3, 3, 4, 1};
+    const int previous[5] = {0, 4, 4, 2, 3};
+    for (int m = 1; m <= 4; ++m) {
+        EXPECT_EQ(stepEditMode(m, +1), next[m]) << m;
+        EXPECT_EQ(stepEditMode(m, -1), previous[m]) << m;
+    }
+    // Tab from LineDefs mode goes to Sectors mode; Shift-Tab comes back.
+    drive("key Tab\n");
+    EXPECT_EQ(view::state().editMode, view::kSectors);
+    drive("key Shift-Tab\n");
+    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    drive("key Home\n");
+    EXPECT_EQ(view::state().editMode, view::kVertices);
+    drive("key PgDn\n");
+    EXPECT_EQ(view::state().editMode, view::kThings);
+}
+
+TEST_F(DispatchTest, SwitchingToThingsClearsTheSelectionButVerticesToLineDefsKeepsIt) {
+    view::state().editMode = view::kVertices;
+    view::computeWindow();
+    ASSERT_TRUE(selection::toggle(0));
+    ASSERT_TRUE(selection::toggle(1));
+    drive("key PgUp\n");
+    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    EXPECT_EQ(selection::count(), 2);
+    drive("key PgDn\n");
+    EXPECT_EQ(view::state().editMode, view::kThings);
+    EXPECT_EQ(selection::count(), 0);
+}
+
+TEST_F(DispatchTest, ZoomKeysAreClampedAndArrowsPanByTheZoom) {
+    const struct {
+        int zoom;
+        const char* script;
+        int expected;
+    } cases[] = {{5, "text +", 5}, {100, "text -", 100}, {50, "text +", 47}, {50, "text -", 53}};
+    for (const auto& c : cases) {
+        view::state().zoom = c.zoom;
+        drive(c.script);
+        EXPECT_EQ(view::state().zoom, c.expected) << c.script << " at " << c.zoom;
+    }
+    view::state().zoom = 10;
+    view::state().centreY = 128;
+    drive("key Up\n");
+    EXPECT_EQ(view::state().centreY, 128 + 101);
+    drive("key Left\n");
+    EXPECT_EQ(view::state().centreX, 256 - 101);
+}
+
+TEST_F(DispatchTest, AnOperationNotYetAvailableShowsANotice) {
+    missingOperationHook() = nullptr;
+    const std::string shot = std::string(TARVO_TEST_TMP) + "/notice.png";
+    drive("key F5\nwait 1\nshot " + shot + "\nkey Enter\n");
+    platform::png::testing::Image image;
+    ASSERT_TRUE(platform::png::testing::readShot(shot, image));
+    EXPECT_TRUE(tarvo::shell::testing::messageBoxShown(image, "Notice", 80));
+}
+
+}  // namespace
