@@ -13,11 +13,18 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (package xvfb)." >&
 BUILD_DIR=$build WORK_DIR=$work TARVO_RUN_NO_BUILD=1 TARVO_RUN_NO_START=1 bash scripts/run.sh >/dev/null
 case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
 cd "$work"
+# A first run without a window makes the data set when it is missing.
+: > idle-empty.txt
+TARVO_VIDEO=headless TARVO_SCRIPT=idle-empty.txt "$build/bin/tarvo" >/dev/null 2>&1 || true
 ticks=$(getconf CLK_TCK)
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
   TARVO_VIDEO=sdl "$1/bin/tarvo" >/dev/null 2>&1 &
-  sleep 4
-  pid=$(pgrep -n -x tarvosys)
+  for i in $(seq 1 60); do
+    pid=$(pgrep -n -x tarvosys || true)
+    [ -n "$pid" ] && break
+    sleep 0.5
+  done
+  sleep 3
   [ -n "$pid" ] || { echo "the editor did not start" >&2; exit 1; }
   t0=$(awk "{print \$14+\$15}" /proc/$pid/stat)
   sleep "$2"

@@ -136,3 +136,60 @@ TEST(EditingEndToEnd, EditsSaveAndReloadExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels differ between two shots inside a rectangle.
+int differing(const platform::png::testing::Image& a, const platform::png::testing::Image& b, int x1, int y1, int x2,
+              int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// Every menu and every dialog of the WAD list, loading and saving opens from
+// its key in the running editor, and closing it gives the map back as it was.
+TEST(ScreenEndToEnd, EveryMenuAndDialogOpensAndCloses) {
+    Dir d("dialogs");
+    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    const std::string menus = "IFWEMSADC";
+    const struct {
+        const char* name;
+        const char* keys;
+    } dialogs[] = {
+        {"listwads", "key F4"},        {"addpwad", "key Ctrl-F4"},     {"saveas", "key Ctrl-F2"},
+        {"openfile", "key F3"},        {"loadmap", "key Shift-F3"},    {"rename", "text f\nwait 1\ntext r"},
+        {"preferences", "text i\nwait 1\ntext p"}, {"snapgrid", "text d\nwait 1\ntext s"},
+        {"writeadd", "text w\nwait 1\ntext w"},
+    };
+    std::string script = "wait 3\nmouse 630 470\nwait 2\nshot base.png\n";
+    for (char m : menus) script += std::string("text ") + m + "\nwait 2\nshot menu" + m + ".png\nkey Esc\nwait 2\n";
+    for (const auto& dlg : dialogs)
+        script += std::string(dlg.keys) + "\nwait 2\nshot " + dlg.name + ".png\nkey Esc\nwait 2\n";
+    script += "wait 2\nshot end.png\n";
+    writeFile(d.path / "script.txt", script);
+    std::string out;
+    ASSERT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "", "", out), 0) << out;
+
+    namespace png = platform::png::testing;
+    png::Image base, end;
+    ASSERT_TRUE(png::readShot((d.path / "base.png").string(), base));
+    for (char m : menus) {
+        png::Image shot;
+        ASSERT_TRUE(png::readShot((d.path / (std::string("menu") + m + ".png")).string(), shot)) << m;
+        // The menu hangs from the top of the map area beside the column.
+        EXPECT_GT(differing(base, shot, 96, 0, 300, 60), 1000) << "menu " << m;
+    }
+    for (const auto& dlg : dialogs) {
+        png::Image shot;
+        ASSERT_TRUE(png::readShot((d.path / (std::string(dlg.name) + ".png")).string(), shot)) << dlg.name;
+        EXPECT_GT(differing(base, shot, 200, 150, 540, 330), 2000) << dlg.name;
+    }
+    ASSERT_TRUE(png::readShot((d.path / "end.png").string(), end));
+    EXPECT_EQ(differing(base, end, 96, 0, 639, 479), 0);
+}
+
+}  // namespace

@@ -126,15 +126,19 @@ void mainLoopPass() {
     if (!gHoldKeyword) ui::helpKeyword() = kBasicsKeyword;
     gHoldKeyword = false;
     mapAreaMouse();
+    const bool hovering = selection::hoveredEntry() != selection::kNoObject ||
+                          selection::hoveredSector() != selection::kNoObject;
     const bool keyCame = !ui::readKey().none();
     dispatch();
+    // A redraw leaves nothing highlighted: pick again where the mouse is.
+    const bool highlightLost = hovering && selection::hoveredEntry() == selection::kNoObject &&
+                               selection::hoveredSector() == selection::kNoObject;
     if (!ui::buttons().empty()) {
         ui::clearButtons();
         ui::currentKey() = ui::Key{};
     }
-    // After a redraw nothing is highlighted: pick again where the mouse is.
     const ui::MouseState m = ui::mouseState();
-    if (keyCame && (m.buttons & 3) == 0 && inMapArea(m.pixelX())) selection::updateCurrent(m.pixelX(), m.y);
+    if ((keyCame || highlightLost) && (m.buttons & 3) == 0 && inMapArea(m.pixelX())) selection::updateCurrent(m.pixelX(), m.y);
     const int minute = platform::clock::minuteOfHour();
     if (minute != gMinute) {
         gMinute = minute;

@@ -19,7 +19,8 @@ namespace ui {
 namespace {
 
 struct SavedBox {
-    Box box;
+    Box box;                 // the box that was current before this one
+    int left = 0, top = 0;   // where this box's background goes back
     std::vector<std::uint8_t> background;
     std::uint32_t reserved = 0;
     bool saved = false;
@@ -211,8 +212,8 @@ void openBox(const std::string& title, int width, int height, bool saveBackgroun
         }
     }
     // The box remembers where it stands so closeBox() knows what to restore.
-    saved.box.left = b.left;
-    saved.box.top = b.top;
+    saved.left = b.left;
+    saved.top = b.top;
     t.stack.push_back(std::move(saved));
     t.box = b;
     windowBox(b.left, b.top, b.right, b.bottom, 0);
@@ -233,7 +234,7 @@ void closeBox() {
     SavedBox saved = std::move(t.stack.back());
     t.stack.pop_back();
     if (saved.saved) {
-        vga::putImage(t.box.left, t.box.top, saved.background, vga::PutMode::Copy);
+        vga::putImage(saved.left, saved.top, saved.background, vga::PutMode::Copy);
         platform::memory::release(saved.reserved);
     } else if (t.hooks.redrawMap) {
         t.hooks.redrawMap();

@@ -1,6 +1,7 @@
 #include "editor/ui/dialog.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "editor/ui/ui_testing.h"
 
@@ -47,6 +48,27 @@ TEST(PendingMessage, ShowsABoxOverTheMapWaitsForOkAndRestoresTheScreen) {
     EXPECT_TRUE(ui::pendingMessage().empty());
     // Restored: the map background is back where the box stood.
     EXPECT_EQ(countColour(268, 200, 468, 280, 5), 201 * 81);
+}
+
+TEST(Boxes, NestedBoxesAtDifferentPlacesEachRestoreTheirOwnBackground) {
+    startScreen("");
+    // A pattern, so that a background put back in the wrong place shows.
+    vga::setViewport(0, 0, 639, 479, true);
+    for (int y = 0; y < 480; y += 8) {
+        vga::setFillColor(1 + (y / 8) % 14);
+        vga::bar(96, y, 639, y + 7);
+    }
+    std::vector<int> before;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 96; x < 640; ++x) before.push_back(vga::pixelAt(x, y));
+    ui::openBox("Outer", 400, 100);
+    ui::openBox("Inner", 256, 44, true, 90);
+    ui::closeBox();
+    ui::closeBox();
+    std::vector<int> after;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 96; x < 640; ++x) after.push_back(vga::pixelAt(x, y));
+    EXPECT_TRUE(before == after);
 }
 
 TEST(PendingMessage, BoxGeometryFollowsTheTextLength) {
