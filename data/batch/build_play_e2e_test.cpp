@@ -127,4 +127,29 @@ TEST(BuildAndPlay, EditBuildComeBackBuiltAndPlay) {
     EXPECT_TRUE(fs::exists(shots / "back.png")) << out;
 }
 
+// Ctrl-F9 right after an edit: the map is saved, and the launcher builds it
+// before it runs the game.
+TEST(BuildAndPlay, PlayAfterAnEditBuildsFirst) {
+    Dir d("play_builds_first");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    ASSERT_TRUE(writeUnbuiltMap(d.path / "E2E.WAD"));
+    const std::string log = "'" + (d.path / "game.log").string() + "'";
+    writeScript(d.path / "tarvo-test-game", "echo \"$@\" > " + log + "; cat \"${1#@}\" >> " + log + "\n");
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields + " gameExecutable=tarvo-test-game playSkill=4 playOptions=5");
+    writeFile(d.path / "script.txt", "wait 3\nmouse 360 240\nkey PgDn\nkey Insert\nwait 2\nkey Ctrl-F9\nwait 3\n---\nwait 2\n");
+    std::string out;
+    ASSERT_EQ(d.run("PATH='" + d.path.string() + "':\"$PATH\" TARVO_SCRIPT=script.txt '" +
+                        (fs::path(TARVO_BIN_DIR) / "tarvo").string() + "'",
+                    "E2E.WAD", "", out),
+              0) << out;
+    EXPECT_NE(out.find("Building map to run in DOOM2..."), std::string::npos) << out;
+    EXPECT_LT(out.find("Building map to run in DOOM2..."), out.find("(BUILD)")) << out;
+    EXPECT_EQ(lumpSize(d.path / "E2E.WAD", "THINGS"), 163 * 10);
+    EXPECT_GT(lumpSize(d.path / "E2E.WAD", "NODES"), 0);
+    const std::string game = slurp(d.path / "game.log");
+    const std::string expected = "-file\n" + (fs::canonical(d.path) / "E2E.WAD").string() +
+                                 "\n-devparm\n-warp\n1\n-nomonsters\n-fast\n-skill\n4\n";
+    EXPECT_NE(game.find(expected), std::string::npos) << game;
+}
+
 }  // namespace

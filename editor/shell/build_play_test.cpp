@@ -179,7 +179,14 @@ struct HandOverFixture : ::testing::Test {
         buildPlayHooks() = BuildPlayHooks{};
         startupSteps().pwadNames = [this] { return pwads; };
     }
-    void TearDown() override { startupSteps().pwadNames = nullptr; }
+    void TearDown() override {
+        startupSteps().pwadNames = nullptr;
+        buildPlayHooks() = BuildPlayHooks{};
+        editorState() = EditorStartup{};
+        em_map::mapState() = em_map::MapState{};
+        pendingMessage().clear();
+        ui::pendingMessage().clear();
+    }
     std::vector<std::string> pwads = {"MAP.WAD"};
 };
 
