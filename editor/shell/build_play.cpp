@@ -403,7 +403,11 @@ void scrollLockConfirmation(std::string_view program, std::string_view flagText)
     b.setText(SharedBlock::RunParams, "");
 }
 
-bool handOverRequest(const HandOverRequest& r) {
+namespace {
+
+// The hand-over proper; `released` when run program has let the editing
+// state go already.
+bool handOverImpl(const HandOverRequest& r, bool released) {
     EditorStartup& s = editorState();
     SharedBlock& b = block();
     if (!r.program.empty() && platform::process::findProgram(r.program) != 0)
@@ -421,7 +425,7 @@ bool handOverRequest(const HandOverRequest& r) {
     // over once more would restart the editor forever.
     if (s.startupIncomplete && !r.program.empty() && b.text(SharedBlock::RunParams) == command)
         fatalExit(r.program + " ran, but the problem remains; it is not run again.");
-    if (buildPlayHooks().releaseStore) buildPlayHooks().releaseStore(false);
+    if (!released && buildPlayHooks().releaseStore) buildPlayHooks().releaseStore(false);
     storeViewAndConfiguration();
     b.setText(SharedBlock::EditorArgs, restartList(r));
     b.setFlag(SharedBlock::Build, !r.program.empty());
@@ -435,6 +439,10 @@ bool handOverRequest(const HandOverRequest& r) {
     endProgram(0);
 }
 
+}  // namespace
+
+bool handOverRequest(const HandOverRequest& r) { return handOverImpl(r, false); }
+
 bool runProgram(const HandOverRequest& r) {
     if (!r.program.empty() && platform::process::findProgram(r.program) != 0)
         fatalExit("Missing file: " + r.program);
@@ -444,7 +452,7 @@ bool runProgram(const HandOverRequest& r) {
         return false;
     }
     if (buildPlayHooks().releaseStore) buildPlayHooks().releaseStore(true);
-    return handOverRequest(r);
+    return handOverImpl(r, true);
 }
 
 // ---- the commands ---------------------------------------------------------
