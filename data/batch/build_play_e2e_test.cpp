@@ -72,7 +72,7 @@ bool boxShown(const fs::path& shotFile, const std::string& title, int width, int
 }
 
 TEST(BuildAndPlay, EditBuildComeBackBuiltAndPlay) {
-    Dir d("build_and_play");
+    Dir d("build and play");  // a blank in every path the game and the batch file get
     if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
     const std::string wadName = "MY MAP;$(touch gotcha).WAD";
     ASSERT_TRUE(writeUnbuiltMap(d.path / wadName));

@@ -537,7 +537,11 @@ void playMap() {
     const bool responseFile = s.heretic() || list.iwadVersion() > 102;
     std::string play;
     if (responseFile) {
-        play = "@" + absoluteName("RUNPARAM.TXT");
+        // One word for the launcher even when the directory holds a blank.
+        if (!playParamsText({"@" + absoluteName("RUNPARAM.TXT")}, play)) {
+            setPending("Play map\\The working directory's name cannot be passed to the game.");
+            return;
+        }
     } else if (!playParamsText(words, play) || play.size() >= kFieldRoom) {
         setPending("Play map\\" + s.gameName + " parameter list too long. Use fewer parameters, or upgrade to " +
                    s.gameName + " v1.666 (or later).");
