@@ -206,9 +206,13 @@ public:
         if (worker_.joinable()) worker_.join();
     }
 
-    // The tree of the level at `marker` when it was built ahead from the
-    // lumps the level still has; otherwise false and the caller builds it.
-    bool take(int marker, Level& level, bool& ok, std::string& error, std::string& progress) {
+    // The tree of the level at `marker`, built by either thread from the
+    // lumps as read, when the level still has those lumps; otherwise false
+    // and the caller builds it. While the other thread builds this level,
+    // this one builds a later level. `live` receives this level's progress
+    // marks when this thread builds it; otherwise they come in `progress`.
+    bool take(int marker, const ProgressFn& live, Level& level, bool& ok, std::string& error,
+              std::string& progress) {
         std::unique_lock<std::mutex> hold(lock_);
         std::size_t at = 0;
         while (at < jobs_.size() && jobs_[at]->marker != marker) ++at;
@@ -216,12 +220,21 @@ public:
         current_ = at;
         changed_.notify_all();
         Job& job = *jobs_[at];
-        if (job.state == kWaiting) {
-            job.state = kDone;  // built here instead
-            job.ok = false;
-            return false;
+        while (job.state != kDone) {
+            Job* next = &job;
+            for (std::size_t later = at; next->state != kWaiting && ++later < jobs_.size() && later <= at + kAhead;)
+                next = jobs_[later].get();
+            if (next->state != kWaiting) {
+                changed_.wait(hold);
+                continue;
+            }
+            next->state = kBuilding;
+            hold.unlock();
+            build(*next, next == &job ? live : ProgressFn());
+            hold.lock();
+            next->state = kDone;
+            changed_.notify_all();
         }
-        changed_.wait(hold, [&] { return job.state == kDone; });
         if (!job.read || !unchanged(marker)) return false;
         level.vertices = std::move(job.level.vertices);
         level.segs = std::move(job.level.segs);
@@ -243,8 +256,8 @@ private:
         Level level;
         std::string error, progress;
     };
-    // The worker stays at most this many levels ahead of the current one.
-    static constexpr std::size_t kAhead = 2;
+    // No level is built more than this many levels ahead of the current one.
+    static constexpr std::size_t kAhead = 3;
 
     // Whether the level's LINEDEFS and VERTEXES are still the lumps as read.
     bool unchanged(int marker) const {
@@ -266,6 +279,20 @@ private:
         return true;
     }
 
+    // Builds a job's tree; its marks go to `live`, or are kept.
+    void build(Job& job, const ProgressFn& live) const {
+        job.read = readRecords(job.marker + kLineDefs, job.level.lineDefs) &&
+                   readRecords(job.marker + kVertexes, job.level.vertices);
+        if (!job.read) return;
+        NodeOptions options;
+        options.threads = 1;  // the other thread builds another level
+        if (live)
+            options.progress = live;
+        else
+            options.progress = [&job](std::string_view text) { job.progress += text; };
+        job.ok = buildNodes(job.level, options, job.error);
+    }
+
     void work() {
         for (std::size_t at = 0;; ++at) {
             std::unique_lock<std::mutex> hold(lock_);
@@ -275,15 +302,7 @@ private:
             if (job.state != kWaiting) continue;
             job.state = kBuilding;
             hold.unlock();
-
-            job.read = readRecords(job.marker + kLineDefs, job.level.lineDefs) &&
-                       readRecords(job.marker + kVertexes, job.level.vertices);
-            if (job.read) {
-                NodeOptions options;
-                options.threads = 1;
-                options.progress = [&job](std::string_view text) { job.progress += text; };
-                job.ok = buildNodes(job.level, options, job.error);
-            }
+            build(job, ProgressFn());
             hold.lock();
             job.state = kDone;
             changed_.notify_all();
@@ -342,7 +361,7 @@ bool processLevel(Run& run, int& index, bool& stop) {
         if (!level16("nodes")) return false;
         bool built = false;
         std::string marks;
-        if (run.ahead.take(index, level, built, error, marks)) {
+        if (run.ahead.take(index, progress, level, built, error, marks)) {
             gProgress(marks);
         } else {
             NodeOptions options;
