@@ -461,14 +461,17 @@ bool prepareBuild(bool alternative, HandOverRequest& out) {
     EditorStartup& s = editorState();
     em_map::MapState& m = em_map::mapState();
     rescinfo::WadList& list = rescinfo::wadList();
-    if (m.mapWad == 0 || m.mapWad > list.count()) {
+    if (m.mapWad == 0) {
         setPending(text(109, s.gameName));
         return false;
     }
-    m.built = m.built && !m.modified;
-    if (m.modified) {
+    // A map of no WAD yet (a new map) is saved like a modified one: the save
+    // asks for its PWAD.
+    const bool inList = m.mapWad >= 1 && m.mapWad <= list.count();
+    m.built = m.built && !m.modified && inList;
+    if (m.modified || !inList) {
         const bool saved = buildPlayHooks().saveMap && buildPlayHooks().saveMap();
-        if (!saved || m.modified) return false;
+        if (!saved || m.modified || m.mapWad < 1 || m.mapWad > list.count()) return false;
     }
     block().setFlag(SharedBlock::Build, !m.built);
     out.program = buildProgramName(s.config.dataDirectory.str());

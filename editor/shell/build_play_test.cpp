@@ -301,4 +301,21 @@ TEST_F(HandOverFixture, PlayMapChecksBeforeAnythingElse) {
     store.reset();
 }
 
+// A new map belongs to no WAD: F9 saves it first (the save asks for a
+// PWAD); when that save does not happen, nothing is built.
+TEST_F(HandOverFixture, NewMapIsSavedBeforeItIsBuilt) {
+    int saves = 0;
+    buildPlayHooks().saveMap = [&] {
+        ++saves;
+        return false;
+    };
+    em_map::mapState().mapWad = 255;
+    em_map::mapState().modified = false;
+    buildMap(false);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(pendingMessage(), "");
+    EXPECT_FALSE(block().flag(SharedBlock::Return));
+    EXPECT_EQ(block().text(SharedBlock::RunParams), "BUILT MAP");
+}
+
 }  // namespace
