@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -316,6 +317,23 @@ TEST_F(HandOverFixture, NewMapIsSavedBeforeItIsBuilt) {
     EXPECT_EQ(pendingMessage(), "");
     EXPECT_FALSE(block().flag(SharedBlock::Return));
     EXPECT_EQ(block().text(SharedBlock::RunParams), "BUILT MAP");
+}
+
+// A hand-over the running editor cannot put off (the texture and patch data
+// rebuilds) still asks the save prompt first, again after Cancel, and only
+// then ends the editor for the launcher.
+TEST_F(HandOverFixture, DataRebuildAsksTheSavePromptUntilAnswered) {
+    int asked = 0;
+    buildPlayHooks().savePrompt = [&] {
+        ++asked;
+        std::fprintf(stderr, "prompt %d\n", asked);
+        return asked == 2;
+    };
+    EXPECT_EXIT(handOver(batch, "MAKETEXTURE TARVO.CFG X.TIX", "!NOWAD"), ::testing::ExitedWithCode(0),
+                "prompt 1\nprompt 2\n");
+    editorState().startupIncomplete = true;  // at start-up there is no map to save
+    asked = 0;
+    EXPECT_EXIT(handOver(batch, "REBUILD", "!NOWAD"), ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
