@@ -350,7 +350,7 @@ void consoleReport(int rows) {
             std::string name = s.gameName;
             name.resize(std::max<std::size_t>(name.size(), 8), ' ');
             con::write(name + ":");
-            con::write("\x1b[K");
+            if (con::isTerminal()) con::write("\x1b[K");  // to the end of the line
             con::setColour(23);
             con::write(b.text(SharedBlock::PlayParams));
             con::setColour(7);
