@@ -140,9 +140,14 @@ TEST(BuildAndPlay, PlayAfterAnEditBuildsFirst) {
     std::string out;
     ASSERT_EQ(d.run("PATH='" + d.path.string() + "':\"$PATH\" TARVO_SCRIPT=script.txt '" +
                         (fs::path(TARVO_BIN_DIR) / "tarvo").string() + "'",
-                    "E2E.WAD", "", out),
+                    "/DEBUG E2E.WAD", "", out),
               0) << out;
     EXPECT_NE(out.find("Building map to run in DOOM2..."), std::string::npos) << out;
+    // Debug mode shows what the launcher is given, the game's line last.
+    const std::string here = fs::canonical(d.path).string();
+    EXPECT_NE(out.find("exec    :/bin/sh\nparam   :/C 'data\\BUILD.BAT' " + here + "/E2E BUILD 1 "),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("DOOM2   :@" + here + "/RUNPARAM.TXT\n"), std::string::npos) << out;
     EXPECT_LT(out.find("Building map to run in DOOM2..."), out.find("(BUILD)")) << out;
     EXPECT_EQ(lumpSize(d.path / "E2E.WAD", "THINGS"), 163 * 10);
     EXPECT_GT(lumpSize(d.path / "E2E.WAD", "NODES"), 0);
