@@ -299,6 +299,11 @@ TEST(RunScript, PreparesAWorkingDirectoryWhereTheEditorStarts) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
         EXPECT_NE(out.find("Tarvo v1.40\nDOOM2 configuration.\n0 PWADs added.\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+        // The batch files are the user's: a second run keeps the edited one.
+        ASSERT_TRUE(fs::exists(work / "data" / "BUILD.BAT"));
+        ASSERT_TRUE(fs::exists(work / "data" / "INFO.BAT"));
+        if (pass == 0) std::ofstream(work / "data" / "BUILD.BAT", std::ios::app) << "# mine\n";
+        else EXPECT_NE(slurp(work / "data" / "BUILD.BAT").find("# mine\n"), std::string::npos);
     }
     EXPECT_TRUE(fs::exists(work / "game" / "DOOM2.WAD"));
     EXPECT_TRUE(fs::exists(work / "game" / "DOOM.WAD"));
@@ -307,6 +312,9 @@ TEST(RunScript, PreparesAWorkingDirectoryWhereTheEditorStarts) {
     ASSERT_EQ(readConfig((work / "TARVO.CFG").string(), c, true), 0);
     EXPECT_EQ(c.gameEngine, 2);
     EXPECT_FALSE(c.gameExecutable.empty());
+    // Play map starts Chocolate Doom on the IWAD of the game directory.
+    EXPECT_EQ(c.gameParameters.str(), "-iwad DOOM2.WAD");
+    EXPECT_EQ(c.playMapEnabled, 1);
     // Directories too long for the record are kept relative to work/.
     const std::string game = c.gameDirectory.str();
     EXPECT_TRUE(game == (work / "game").string() || game == "game") << game;
