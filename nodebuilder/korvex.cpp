@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -190,8 +191,10 @@ public:
     ~TreesAhead() { stop(); }
 
     // `markers`: the directory indexes of the levels to process, in order.
-    void start(const WadFile& input, const std::vector<int>& markers) {
+    // `idle` is run on the second thread once every tree is taken.
+    void start(const WadFile& input, const std::vector<int>& markers, std::function<void()> idle) {
         input_ = &input;
+        idle_ = std::move(idle);
         jobs_.clear();
         for (int marker : markers) jobs_.push_back(std::make_unique<Job>(marker));
         worker_ = std::thread([this] { work(); });
@@ -297,7 +300,12 @@ private:
         for (std::size_t at = 0;; ++at) {
             std::unique_lock<std::mutex> hold(lock_);
             changed_.wait(hold, [&] { return stopping_ || at >= jobs_.size() || at <= current_ + kAhead; });
-            if (stopping_ || at >= jobs_.size()) return;
+            if (stopping_) return;
+            if (at >= jobs_.size()) {
+                hold.unlock();
+                if (idle_) idle_();
+                return;
+            }
             Job& job = *jobs_[at];
             if (job.state != kWaiting) continue;
             job.state = kBuilding;
@@ -310,6 +318,7 @@ private:
     }
 
     const WadFile* input_ = nullptr;
+    std::function<void()> idle_;
     std::vector<std::unique_ptr<Job>> jobs_;
     std::size_t current_ = 0;
     bool stopping_ = false;
@@ -712,7 +721,20 @@ int run(const std::vector<std::string>& argv) {
         std::vector<int> markers;
         for (int at = findLevel(0); at < r.input.entryCount(); at = findLevel(at + 1))
             if (at + kLevelEntries <= r.input.entryCount()) markers.push_back(at);
-        if (markers.size() > 1) r.ahead.start(r.input, markers);
+        if (markers.size() > 1) {
+            // The output's memory is made ready once the trees are built,
+            // while the last levels are finished; it is written whole at
+            // the end. Room for the level lumps to grow; only the pages of
+            // the input's size are touched.
+            std::function<void()> idle;
+            if (r.output.kind == kWad) {
+                const auto size = static_cast<std::size_t>(r.input.fileSize);
+                r.output.spaceSize = size + size / 8 + (std::size_t{1} << 20);
+                r.output.space = std::make_unique_for_overwrite<std::uint8_t[]>(r.output.spaceSize);
+                idle = [&r, size] { std::memset(r.output.space.get(), 0, size); };
+            }
+            r.ahead.start(r.input, markers, std::move(idle));
+        }
     }
     for (;;) {
         printOut("\nReading %s file %s...", r.input.kind == kPatch ? "patch" : "WAD", s.inputName.c_str());
@@ -754,6 +776,7 @@ int run(const std::vector<std::string>& argv) {
         // Each level's write makes the whole output file; only the last one
         // need reach the disk, unless a later level fails.
         const bool last = takeEntry || findLevel(index + 1) >= r.input.entryCount();
+        if (last) r.ahead.stop();  // its thread is done with the output's memory
         if (!wad_write(r.output, r.input, takeEntry ? 0 : index, error, last)) {
             r.fail("unable to write " + outputName + ": " + error);
             break;

@@ -377,8 +377,11 @@ constexpr int kWriteFault = 29;
 // file whole.
 class FileReplacer {
 public:
-    FileReplacer(std::string target, std::size_t length)
-        : target_(std::move(target)), image_(std::make_unique_for_overwrite<std::uint8_t[]>(length)),
+    // `space` is used when it holds `length` bytes.
+    FileReplacer(std::string target, std::size_t length, std::unique_ptr<std::uint8_t[]> space, std::size_t spaceSize)
+        : target_(std::move(target)),
+          image_(space && spaceSize >= length ? std::move(space)
+                                              : std::make_unique_for_overwrite<std::uint8_t[]>(length)),
           length_(length) {}
     // Room for n more bytes at the end; every byte of it is written.
     std::uint8_t* room(std::size_t n) {
@@ -417,12 +420,13 @@ private:
     int error_ = 0;
 };
 
-bool streamWad(const WadFile& output, const WadFile& input, std::string& error) {
+bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
     const bool overInput = output.sameAsInput && input.kind == kWad;
     const std::vector<Piece> pieces = outputPieces(output, input, overInput);
     std::size_t length = 0;
     for (const Piece& p : pieces) length += static_cast<std::size_t>(p.length);
-    FileReplacer out(output.path, length);
+    FileReplacer out(output.path, length, std::move(output.space), output.spaceSize);
+    output.spaceSize = 0;
     constexpr std::int64_t kStep = std::int64_t{1} << 20;
     // Copies [from, from + count) of the input file.
     auto copyInput = [&](std::int64_t from, std::int64_t count) {
