@@ -128,7 +128,7 @@ TEST(BuildAndPlay, EditBuildComeBackBuiltAndPlay) {
 }
 
 // Ctrl-F9 right after an edit: the map is saved, and the launcher builds it
-// before it runs the game.
+// before it runs the game. Then F9 on the built map, and "Build anyway".
 TEST(BuildAndPlay, PlayAfterAnEditBuildsFirst) {
     Dir d("play_builds_first");
     if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
@@ -136,7 +136,8 @@ TEST(BuildAndPlay, PlayAfterAnEditBuildsFirst) {
     const std::string log = "'" + (d.path / "game.log").string() + "'";
     writeScript(d.path / "tarvo-test-game", "echo \"$@\" > " + log + "; cat \"${1#@}\" >> " + log + "\n");
     d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields + " gameExecutable=tarvo-test-game playSkill=4 playOptions=5");
-    writeFile(d.path / "script.txt", "wait 3\nmouse 360 240\nkey PgDn\nkey Insert\nwait 2\nkey Ctrl-F9\nwait 3\n---\nwait 2\n");
+    writeFile(d.path / "script.txt", "wait 3\nmouse 360 240\nkey PgDn\nkey Insert\nwait 2\nkey Ctrl-F9\nwait 3\n---\n"
+                                           "wait 3\nkey F9\nwait 2\nkey B\nwait 3\n---\nwait 2\n");
     std::string out;
     ASSERT_EQ(d.run("PATH='" + d.path.string() + "':\"$PATH\" TARVO_SCRIPT=script.txt '" +
                         (fs::path(TARVO_BIN_DIR) / "tarvo").string() + "'",
@@ -148,6 +149,9 @@ TEST(BuildAndPlay, PlayAfterAnEditBuildsFirst) {
     EXPECT_NE(out.find("exec    :/bin/sh\nparam   :/C 'data\\BUILD.BAT' " + here + "/E2E BUILD 1 "),
               std::string::npos) << out;
     EXPECT_NE(out.find("DOOM2   :@" + here + "/RUNPARAM.TXT\n"), std::string::npos) << out;
+    // Back from the game the map is built; F9 and "Build anyway" build it again.
+    const std::size_t gameLine = out.find("DOOM2   :@");
+    EXPECT_NE(out.find("(BUILD)", gameLine), std::string::npos) << out;
     EXPECT_LT(out.find("Building map to run in DOOM2..."), out.find("(BUILD)")) << out;
     EXPECT_EQ(lumpSize(d.path / "E2E.WAD", "THINGS"), 163 * 10);
     EXPECT_GT(lumpSize(d.path / "E2E.WAD", "NODES"), 0);
