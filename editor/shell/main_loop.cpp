@@ -10,6 +10,7 @@
 #include "editor/shell/operations.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
+#include "editor/view/drag.h"
 #include "editor/view/select.h"
 #include "editor/view/view.h"
 #include "platform/clock.h"
@@ -123,7 +124,13 @@ void mainLoopPass() {
     }
     ui::showCursor();
     ui::pollInput();
-    if (!gHoldKeyword) ui::helpKeyword() = kBasicsKeyword;
+    // A resize or rotate waiting for its click keeps its own help.
+    if (drag::transformState() == drag::kResize)
+        ui::helpKeyword() = "Size";
+    else if (drag::transformState() == drag::kRotate)
+        ui::helpKeyword() = "Rotate";
+    else if (!gHoldKeyword)
+        ui::helpKeyword() = kBasicsKeyword;
     gHoldKeyword = false;
     mapAreaMouse();
     const bool hovering = selection::hoveredEntry() != selection::kNoObject ||
