@@ -10,52 +10,13 @@
 #include <sstream>
 
 #include "common/wad.h"
+#include "editor/shell/shell_testing.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
+using namespace tarvo::shell::testing;
 
 namespace {
-
-const fs::path kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeScript(const fs::path& p, const std::string& body) {
-    std::ofstream(p, std::ios::binary) << "#!/bin/sh\n" << body;
-    fs::permissions(p, fs::perms::owner_all);
-}
-
-void linkProgram(const char* name, const fs::path& dir) {
-    std::error_code ec;
-    fs::create_hard_link(fs::path(TARVO_BIN_DIR) / name, dir / name, ec);
-    if (ec) fs::copy_file(fs::path(TARVO_BIN_DIR) / name, dir / name, fs::copy_options::overwrite_existing);
-}
-
-// Freedoom II's MAP01 as the editor saves it: the map's records with empty
-// node, reject and blockmap lumps. `damage` leaves the VERTEXES lump empty,
-// which no build can get through.
-bool writeUnbuiltMap(const fs::path& to, bool damage = false) {
-    wad::WadFile in;
-    if (in.open(kFreedoom2.string()) != wad::OpenError::None) return false;
-    const int label = in.find("MAP01");
-    if (label < 0) return false;
-    wad::WadWriter out;
-    out.addLabel("MAP01");
-    for (int i = label + 1; i <= label + 10 && i < in.entryCount(); ++i) {
-        const std::string name = wad::nameText(in.entry(i).name);
-        std::vector<std::byte> data;
-        const bool records = name == "THINGS" || name == "LINEDEFS" || name == "SIDEDEFS" || name == "SECTORS" ||
-                             (name == "VERTEXES" && !damage);
-        if (records && !in.readAt(in.entry(i).offset, static_cast<std::size_t>(in.entry(i).size), data)) return false;
-        out.add(name, data);
-    }
-    return out.write(to.string()) == 0;
-}
 
 struct Lumps {
     std::int32_t nodes = -1, blockmap = -1;

@@ -23,26 +23,6 @@ using namespace tarvo::shell::testing;
 
 namespace {
 
-// Freedoom II's MAP01 as the editor saves it: the map's records with empty
-// node, reject and blockmap lumps.
-bool writeUnbuiltMap(const fs::path& to) {
-    wad::WadFile in;
-    if (in.open(kFreedoom2.string()) != wad::OpenError::None) return false;
-    const int label = in.find("MAP01");
-    if (label < 0) return false;
-    wad::WadWriter out;
-    out.addLabel("MAP01");
-    for (int i = label + 1; i <= label + 10 && i < in.entryCount(); ++i) {
-        const std::string name = wad::nameText(in.entry(i).name);
-        std::vector<std::byte> data;
-        if ((name == "THINGS" || name == "LINEDEFS" || name == "SIDEDEFS" || name == "VERTEXES" || name == "SECTORS") &&
-            !in.readAt(in.entry(i).offset, static_cast<std::size_t>(in.entry(i).size), data))
-            return false;
-        out.add(name, data);
-    }
-    return out.write(to.string()) == 0;
-}
-
 std::int32_t lumpSize(const fs::path& wadPath, const char* name) {
     wad::WadFile f;
     if (f.open(wadPath.string()) != wad::OpenError::None) return -1;
@@ -50,25 +30,10 @@ std::int32_t lumpSize(const fs::path& wadPath, const char* name) {
     return i < 0 ? -1 : f.entry(i).size;
 }
 
-// Whether the shot shows a box with this title and size where dialogs open:
-// its title bar matches the same box drawn here pixel for pixel.
 bool boxShown(const fs::path& shotFile, const std::string& title, int width, int height) {
     platform::png::testing::Image shot;
-    if (!platform::png::testing::readShot(shotFile.string(), shot)) return false;
-    ui::testing::startScreen("");
-    ui::openBox(title, width, height, false);
-    const ui::Box box = ui::currentBox();
-    int w = 0, h = 0;
-    const std::vector<std::uint8_t> rgb = platform::display::presentedRgb(w, h);
-    platform::display::stop();
-    if (w != shot.width || h != shot.height) return false;
-    for (int y = box.top; y <= box.top + 14; ++y)
-        for (int x = box.left; x <= box.right; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
-            const std::uint32_t mine = (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
-            if (mine != shot.at(x, y)) return false;
-        }
-    return true;
+    return platform::png::testing::readShot(shotFile.string(), shot) &&
+           tarvo::shell::testing::boxShown(shot, title, width, height);
 }
 
 TEST(BuildAndPlay, EditBuildComeBackBuiltAndPlay) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/wad.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/ui_testing.h"
 #include "platform/display.h"
@@ -117,12 +118,13 @@ struct Dir {
 };
 
 
-// Whether the shot shows a message box with this title where the main loop
-// puts one (200 wide, `height` high, centred on the map area): its title bar
-// matches the same box drawn here pixel for pixel.
-inline bool messageBoxShown(const platform::png::testing::Image& shot, const std::string& title, int height = 74) {
+// Whether the shot shows a box with this title and size where dialogs open
+// (centred on the map area): its title bar matches the same box drawn here
+// pixel for pixel.
+inline bool boxShown(const platform::png::testing::Image& shot, const std::string& title, int width, int height,
+                     int down = 0) {
     ui::testing::startScreen("");
-    ui::openBox(title, 200, height, false);
+    ui::openBox(title, width, height, false, down);
     const ui::Box box = ui::currentBox();
     int w = 0, h = 0;
     const std::vector<std::uint8_t> rgb = platform::display::presentedRgb(w, h);
@@ -135,6 +137,32 @@ inline bool messageBoxShown(const platform::png::testing::Image& shot, const std
             if (mine != shot.at(x, y)) return false;
         }
     return true;
+}
+
+// The main loop's message box: 200 wide, `height` high.
+inline bool messageBoxShown(const platform::png::testing::Image& shot, const std::string& title, int height = 74) {
+    return boxShown(shot, title, 200, height);
+}
+
+// Freedoom II's MAP01 as the editor saves it: the map's records with empty
+// node, reject and blockmap lumps. `damage` leaves the VERTEXES lump empty,
+// which no build can get through.
+inline bool writeUnbuiltMap(const fs::path& to, bool damage = false) {
+    wad::WadFile in;
+    if (in.open(kFreedoom2.string()) != wad::OpenError::None) return false;
+    const int label = in.find("MAP01");
+    if (label < 0) return false;
+    wad::WadWriter out;
+    out.addLabel("MAP01");
+    for (int i = label + 1; i <= label + 10 && i < in.entryCount(); ++i) {
+        const std::string name = wad::nameText(in.entry(i).name);
+        std::vector<std::byte> data;
+        const bool records = name == "THINGS" || name == "LINEDEFS" || name == "SIDEDEFS" || name == "SECTORS" ||
+                             (name == "VERTEXES" && !damage);
+        if (records && !in.readAt(in.entry(i).offset, static_cast<std::size_t>(in.entry(i).size), data)) return false;
+        out.add(name, data);
+    }
+    return out.write(to.string()) == 0;
 }
 
 }  // namespace tarvo::shell::testing
