@@ -422,6 +422,25 @@ bool runMove(bool keyboard) {
     return changed;
 }
 
+// The poll loop of a resize or rotate: `follow` sees every pointer position;
+// the secondary button puts the pointer back on the handle. True when the
+// primary button applies the transform, false when Escape cancels it.
+template <class Follow>
+bool followHandle(int handleX, int handleY, Follow follow) {
+    while (true) {
+        ui::pollInput();
+        const ui::MouseState m = ui::readMouse();
+        const ui::Key k = ui::readKey();
+        if (cancelled(k)) return false;
+        if (m.buttons & 2) {
+            ui::moveCursor(handleX, handleY);
+            continue;
+        }
+        follow(m);
+        if (m.buttons & 1) return true;
+    }
+}
+
 // ---------------------------------------------------------------- resize
 
 bool runResize(int sector) {
@@ -479,29 +498,15 @@ bool runResize(int sector) {
     ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
     ui::showCursor();
 
-    bool apply = false;
-    while (true) {
-        ui::pollInput();
-        const ui::MouseState m = ui::readMouse();
-        const ui::Key k = ui::readKey();
-        if (cancelled(k)) break;
-        if (m.buttons & 2) {
-            ui::moveCursor(handleX, handleY);
-            continue;
-        }
+    const bool apply = followHandle(handleX, handleY, [&](const ui::MouseState& m) {
         const double nfx = resizeFactor(m.pixelX(), cx, hx), nfy = resizeFactor(m.y, cy, hy);
-        if (nfx != fx || nfy != fy) {
-            drawOutline(lines, place);
-            fx = nfx;
-            fy = nfy;
-            drawOutline(lines, place);
-            ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
-        }
-        if (m.buttons & 1) {
-            apply = true;
-            break;
-        }
-    }
+        if (nfx == fx && nfy == fy) return;
+        drawOutline(lines, place);
+        fx = nfx;
+        fy = nfy;
+        drawOutline(lines, place);
+        ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
+    });
     drawOutline(lines, place);
     const bool changed = apply && applyPositions(p, place);
     endTransform(enhanced);
@@ -543,28 +548,14 @@ bool runRotate(int sector) {
     ui::statusBox(rotateStatus(rotation), "");
     ui::showCursor();
 
-    bool apply = false;
-    while (true) {
-        ui::pollInput();
-        const ui::MouseState m = ui::readMouse();
-        const ui::Key k = ui::readKey();
-        if (cancelled(k)) break;
-        if (m.buttons & 2) {
-            ui::moveCursor(handleX, handleY);
-            continue;
-        }
+    const bool apply = followHandle(handleX, handleY, [&](const ui::MouseState& m) {
         const int next = rotationAt(m.pixelX(), m.y, cx, cy);
-        if (next != rotation) {
-            drawOutline(lines, place);
-            rotation = next;
-            drawOutline(lines, place);
-            ui::statusBox(rotateStatus(rotation), "");
-        }
-        if (m.buttons & 1) {
-            apply = true;
-            break;
-        }
-    }
+        if (next == rotation) return;
+        drawOutline(lines, place);
+        rotation = next;
+        drawOutline(lines, place);
+        ui::statusBox(rotateStatus(rotation), "");
+    });
     drawOutline(lines, place);
     const bool changed = apply && applyPositions(p, place);
     endTransform(enhanced);
