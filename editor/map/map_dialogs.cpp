@@ -58,10 +58,8 @@ void showHover(const em_map::OpenMapGrid& grid, const GridText& gt, int index) {
 
 }  // namespace
 
-int gridBoxDown(const em_map::OpenMapGrid& grid) { return grid.y1 - 240 + (grid.y2 - grid.y1) / 2; }
-
 const em_map::GridButton* chooseFromGrid(const em_map::OpenMapGrid& grid, const GridText& gt) {
-    ui::openBox(grid.title, grid.x2 - grid.x1, grid.y2 - grid.y1, true, gridBoxDown(grid));
+    ui::openBoxAt(grid.title, grid.x1, grid.y1, grid.x2, grid.y2);
     const ui::Box box = ui::currentBox();
     text(box.left + 12, box.top + 24, grid.text, 15);
     if (grid.frame) {

@@ -10,9 +10,6 @@
 
 namespace mapDialogs {
 
-// Where a grid's box stands: openBox's `down` that puts its top at y1.
-int gridBoxDown(const em_map::OpenMapGrid& grid);
-
 // What the grid shows while the pointer is over a button.
 struct GridText {
     em_map::Game game = em_map::Game::Doom2;

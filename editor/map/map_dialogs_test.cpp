@@ -54,7 +54,7 @@ TEST(OpenMapGrid, ClickingMap03ReturnsMap3FromItsPwad) {
     EXPECT_EQ(b->mapNumber, 3);
     EXPECT_EQ(b->wad, 1);
     EXPECT_EQ(boxTop, 110);
-    EXPECT_EQ(boxLeft, 368 - 100);
+    EXPECT_EQ(boxLeft, 270);  // the grid's own place, not the centred 268
     EXPECT_EQ(buttonsDrawn, 33);
     EXPECT_GT(hover, 30);
     EXPECT_EQ(ui::openBoxes(), 0);
@@ -74,16 +74,16 @@ TEST(OpenMapGrid, EpisodeGridChoosesAndEscapeCancelsWhenAMapIsLoaded) {
     // Without a loaded map the box ends 15 pixels higher.
     const em_map::OpenMapGrid fresh = em_map::episodeGrid(table, 100, false, 0, 255);
     startScreen("key F1\nclick " + at(320, 160) + "\n");
-    int top = 0, bottom = 0;
-    onHelp([&](const std::string&) {
-        top = ui::currentBox().top;
-        bottom = ui::currentBox().bottom;
-    });
+    ui::Box shown;
+    onHelp([&](const std::string&) { shown = ui::currentBox(); });
     b = mapDialogs::chooseFromGrid(fresh, {});
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->mapNumber, 1);
-    EXPECT_EQ(top, 110);
-    EXPECT_EQ(bottom, 325);
+    // The box stands where the grid says: (270, 110)-(470, 325).
+    EXPECT_EQ(shown.left, 270);
+    EXPECT_EQ(shown.right, 470);
+    EXPECT_EQ(shown.top, 110);
+    EXPECT_EQ(shown.bottom, 325);
 }
 
 TEST(SavePrompt, NoGoesOnWithoutWritingEscapeStaysAndEnterAsksForAName) {

@@ -173,15 +173,19 @@ Box& currentBox() { return tk().box; }
 int openBoxes() { return static_cast<int>(tk().stack.size()); }
 
 void openBox(const std::string& title, int width, int height, bool saveBackground, int down) {
+    const int left = layout().mapCentreX() - width / 2, top = 240 + down - height / 2;
+    openBoxAt(title, left, top, left + width, top + height, saveBackground);
+}
+
+void openBoxAt(const std::string& title, int left, int top, int right, int bottom, bool saveBackground) {
     Toolkit& t = tk();
     ScreenDrawing screen;
     hideCursor();
-    const int cx = layout().mapCentreX();
     Box b;
-    b.left = cx - width / 2;
-    b.right = b.left + width;
-    b.top = 240 + down - height / 2;
-    b.bottom = b.top + height;
+    b.left = left;
+    b.right = right;
+    b.top = top;
+    b.bottom = bottom;
     // Keep the whole box on the screen.
     if (b.bottom > 479) {
         b.top -= b.bottom - 479;

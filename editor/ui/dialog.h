@@ -67,6 +67,8 @@ Box& currentBox();
 // its window, title bar and title; saves the screen under it when asked and
 // memory allows. The text position moves to (left + 12, top + 24).
 void openBox(const std::string& title, int width, int height, bool saveBackground = true, int down = 0);
+// Opens a box at a place of its own (kept on the screen like the others).
+void openBoxAt(const std::string& title, int left, int top, int right, int bottom, bool saveBackground = true);
 // Restores the screen under the innermost open box, or asks for a redraw.
 void closeBox();
 int openBoxes();
