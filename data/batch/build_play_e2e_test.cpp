@@ -126,4 +126,38 @@ TEST(BuildAndPlay, PlayAfterAnEditBuildsFirst) {
     EXPECT_NE(game.find(expected), std::string::npos) << game;
 }
 
+// Ctrl-F9 with the real game under a virtual display: the launcher builds the
+// edited map with KORVEX, Chocolate Doom starts on the PWAD (it plays the
+// IWAD's first demo to its end, so the run ends by itself) and the editor
+// comes back afterwards.
+TEST(BuildAndPlay, TheRealGameStartsOnTheBuiltPwad) {
+    if (!fs::exists("/usr/games/chocolate-doom") || std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "chocolate-doom or xvfb-run is not installed";
+    Dir d("real_game");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    ASSERT_TRUE(writeUnbuiltMap(d.path / "REAL.WAD"));
+    fs::create_directories(d.path / "home");
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields +
+                              " gameExecutable=/usr/games/chocolate-doom playMapEnabled=1 playSkill=3"
+                              " \"gameParameters=-iwad DOOM2.WAD -nogui -timedemo demo1 -nodraw\"");
+    ASSERT_FALSE(HasFatalFailure());
+    writeFile(d.path / "script.txt", "wait 3\nmouse 360 240\nkey PgDn\nkey Insert\nwait 2\nkey Ctrl-F9\nwait 3\n---\n"
+                                     "wait 2\nshot back.png\n");
+    std::string out;
+    const int code = d.run("HOME='" + (d.path / "home").string() +
+                               "' SDL_AUDIODRIVER=dummy TARVO_SCRIPT=script.txt timeout 600 xvfb-run -a '" +
+                               (fs::path(TARVO_BIN_DIR) / "tarvo").string() + "'",
+                           "REAL.WAD", "", out);
+    if (out.find("timed ") == std::string::npos &&
+        (out.find("xvfb-run: error") != std::string::npos || out.find("Xvfb failed") != std::string::npos ||
+         out.find("cannot open display") != std::string::npos))
+        GTEST_SKIP() << "no display server could be started:\n" << out;
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_GT(lumpSize(d.path / "REAL.WAD", "NODES"), 0) << out;
+    const std::string here = fs::canonical(d.path).string();
+    EXPECT_NE(out.find("adding " + here + "/REAL.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("timed "), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(d.path / "back.png")) << "the editor came back after the game\n" << out;
+}
+
 }  // namespace
