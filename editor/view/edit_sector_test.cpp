@@ -191,7 +191,9 @@ TEST_F(SectorTest, DeletingASectorLeavesSharedWallsToItsNeighbour) {
         for (int v : c.freedVertices) EXPECT_EQ(st.getVertex(v).x, em_map::kDeletedCoord) << v;
         EXPECT_EQ(st.getSector(c.sector).light, em_map::kDeletedLight);
         for (int i = 0; i < st.sideDefs(); ++i)
-            if (st.sideDefLive(i)) EXPECT_NE(st.getSideDef(i).sector, c.sector) << "SideDef " << i;
+            if (st.sideDefLive(i)) {
+                EXPECT_NE(st.getSideDef(i).sector, c.sector) << "SideDef " << i;
+            }
         EXPECT_TRUE(em_map::mapState().modified);
     }
 }
