@@ -303,11 +303,7 @@ void quitToDos() {
     quitBox();
 }
 
-void quitFromClosedWindow() {
-    if (platform::display::inputEnded()) endEditor();
-    if (!savePromptBeforeLeaving()) return;
-    endEditor();
-}
+void quitFromClosedWindow() { endEditor(); }
 
 void endEditor() {
     ui::pendingMessage().clear();

@@ -31,8 +31,7 @@ void afterMapChanged();
 // Quit to DOS (Alt-X): the save prompt, the "Quit" box, then the orderly
 // end. Returns when the user cancelled.
 void quitToDos();
-// The window was closed or a script's part ended: as Quit, with the save
-// prompt answered by the user in a window and "No" without input.
+// A script's part ended: as Quit with the save prompt answered "No".
 void quitFromClosedWindow();
 // The orderly end: swap files gone, the view into the configuration, the
 // configuration written, the quiet exit.

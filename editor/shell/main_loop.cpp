@@ -159,7 +159,9 @@ void mainLoopPass() {
     }
     if (d.debug) view::drawDebugLine(m.pixelX(), m.y, selection::current());
     ui::showPendingMessage(paletteFileName());
-    if (platform::display::closing()) quitFromClosedWindow();
+    // A closed window arrives as Alt-X (Quit with its prompts); a script that
+    // has ended leaves nobody to answer them.
+    if (platform::display::closing() && platform::display::inputEnded()) quitFromClosedWindow();
 }
 
 void runMainLoop() {
