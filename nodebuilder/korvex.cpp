@@ -191,10 +191,8 @@ public:
     ~TreesAhead() { stop(); }
 
     // `markers`: the directory indexes of the levels to process, in order.
-    // `idle` is run on the second thread once every tree is taken.
-    void start(const WadFile& input, const std::vector<int>& markers, std::function<void()> idle) {
+    void start(const WadFile& input, const std::vector<int>& markers) {
         input_ = &input;
-        idle_ = std::move(idle);
         jobs_.clear();
         for (int marker : markers) jobs_.push_back(std::make_unique<Job>(marker));
         worker_ = std::thread([this] { work(); });
@@ -301,11 +299,7 @@ private:
             std::unique_lock<std::mutex> hold(lock_);
             changed_.wait(hold, [&] { return stopping_ || at >= jobs_.size() || at <= current_ + kAhead; });
             if (stopping_) return;
-            if (at >= jobs_.size()) {
-                hold.unlock();
-                if (idle_) idle_();
-                return;
-            }
+            if (at >= jobs_.size()) return;
             Job& job = *jobs_[at];
             if (job.state != kWaiting) continue;
             job.state = kBuilding;
@@ -318,7 +312,6 @@ private:
     }
 
     const WadFile* input_ = nullptr;
-    std::function<void()> idle_;
     std::vector<std::unique_ptr<Job>> jobs_;
     std::size_t current_ = 0;
     bool stopping_ = false;
@@ -722,18 +715,7 @@ int run(const std::vector<std::string>& argv) {
         for (int at = findLevel(0); at < r.input.entryCount(); at = findLevel(at + 1))
             if (at + kLevelEntries <= r.input.entryCount()) markers.push_back(at);
         if (markers.size() > 1) {
-            // The output's memory is made ready once the trees are built,
-            // while the last levels are finished; it is written whole at
-            // the end. Room for the level lumps to grow; only the pages of
-            // the input's size are touched.
-            std::function<void()> idle;
-            if (r.output.kind == kWad) {
-                const auto size = static_cast<std::size_t>(r.input.fileSize);
-                r.output.spaceSize = size + size / 8 + (std::size_t{1} << 20);
-                r.output.space = std::make_unique_for_overwrite<std::uint8_t[]>(r.output.spaceSize);
-                idle = [&r, size] { std::memset(r.output.space.get(), 0, size); };
-            }
-            r.ahead.start(r.input, markers, std::move(idle));
+            r.ahead.start(r.input, markers);
         }
     }
     for (;;) {

@@ -371,26 +371,26 @@ std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, boo
 constexpr int kReadFault = 30;
 constexpr int kWriteFault = 29;
 
-// Gathers the output's bytes in one pass, then hands them to the platform
-// layer, which writes them to a new file beside the target and renames it
-// over the target only when every byte is on disk: a failure leaves the old
-// file whole.
+// Streams the output's bytes in one pass to a new file beside the target,
+// which the platform layer renames over the target only when every byte is
+// on disk: a failure leaves the old file whole. Only a small buffer of the
+// output is ever held in memory.
 class FileReplacer {
 public:
-    // `space` is used when it holds `length` bytes.
-    FileReplacer(std::string target, std::size_t length, std::unique_ptr<std::uint8_t[]> space, std::size_t spaceSize)
-        : target_(std::move(target)),
-          image_(space && spaceSize >= length ? std::move(space)
-                                              : std::make_unique_for_overwrite<std::uint8_t[]>(length)),
-          length_(length) {}
+    FileReplacer(std::string target, std::size_t length) : length_(length), buffer_(kBuffer) {
+        fail(file_.open(target));
+    }
     // Room for n more bytes at the end; every byte of it is written.
     std::uint8_t* room(std::size_t n) {
-        if (n > length_ - used_) {  // more than the pieces add up to: never so
+        if (n > length_ - counted_) {  // more than the pieces add up to: never so
             fail(kWriteFault);
             spare_.resize(n);
             return spare_.data();
         }
-        std::uint8_t* at = image_.get() + used_;
+        counted_ += n;
+        if (used_ + n > buffer_.size()) drain();
+        if (n > buffer_.size()) buffer_.resize(n);
+        std::uint8_t* at = buffer_.data() + used_;
         used_ += n;
         return at;
     }
@@ -398,24 +398,34 @@ public:
         if (n) std::memcpy(room(n), data, n);
     }
     void zeros(std::size_t n) {
-        if (n) std::memset(room(n), 0, n);
+        while (n > 0) {
+            const std::size_t step = std::min(n, kBuffer);
+            std::memset(room(step), 0, step);
+            n -= step;
+        }
     }
     int error() const { return error_; }
     void fail(int rc) {
         if (error_ == 0) error_ = rc;
     }
     int finish() {
-        if (used_ != length_) fail(kWriteFault);
-        if (error_ == 0)
-            error_ = platform::dosfs::replaceFile(
-                target_, std::span<const std::byte>(reinterpret_cast<const std::byte*>(image_.get()), used_));
+        if (counted_ != length_) fail(kWriteFault);
+        drain();
+        if (error_ == 0) fail(file_.commit());
+        if (error_ != 0) file_.abandon();
         return error_;
     }
 
 private:
-    std::string target_;
-    std::unique_ptr<std::uint8_t[]> image_;
-    std::size_t length_ = 0, used_ = 0;
+    static constexpr std::size_t kBuffer = std::size_t{1} << 20;
+    void drain() {
+        if (used_ && error_ == 0)
+            fail(file_.write(std::span<const std::byte>(reinterpret_cast<const std::byte*>(buffer_.data()), used_)));
+        used_ = 0;
+    }
+    platform::dosfs::FileReplacement file_;
+    std::size_t length_ = 0, counted_ = 0, used_ = 0;
+    std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> spare_;
     int error_ = 0;
 };
@@ -425,8 +435,7 @@ bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
     const std::vector<Piece> pieces = outputPieces(output, input, overInput);
     std::size_t length = 0;
     for (const Piece& p : pieces) length += static_cast<std::size_t>(p.length);
-    FileReplacer out(output.path, length, std::move(output.space), output.spaceSize);
-    output.spaceSize = 0;
+    FileReplacer out(output.path, length);
     constexpr std::int64_t kStep = std::int64_t{1} << 20;
     // Copies [from, from + count) of the input file.
     auto copyInput = [&](std::int64_t from, std::int64_t count) {

@@ -110,10 +110,6 @@ struct WadFile {
     std::vector<std::uint8_t> pending;
     std::vector<OutputLayer> layers;
     bool hasPending = false;
-    // Memory for the WAD output's bytes made ready beforehand (its pages
-    // touched while another thread had time); used when the output fits.
-    std::unique_ptr<std::uint8_t[]> space;
-    std::size_t spaceSize = 0;
 
     int entryCount() const { return static_cast<int>(entries.size()); }
 };

@@ -278,9 +278,13 @@ int readFile(std::string_view dosPath, std::vector<std::byte>& out) {
     return kOk;
 }
 
-int replaceFile(std::string_view dosPath, std::span<const std::byte> data) {
+FileReplacement::~FileReplacement() { abandon(); }
+
+int FileReplacement::open(std::string_view dosPath) {
+    abandon();
+    error_ = kOk;
     std::string target = resolve(dosPath);
-    if (target.empty()) return kFileNotFound;
+    if (target.empty()) return error_ = kFileNotFound;
     // Through a link, the file it names is the one replaced.
     struct stat lst;
     if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
@@ -291,50 +295,80 @@ int replaceFile(std::string_view dosPath, std::span<const std::byte> data) {
         }
     }
     struct stat old;
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) return kAccessDenied;
+    hadOld_ = ::stat(target.c_str(), &old) == 0;
+    if (hadOld_ && S_ISDIR(old.st_mode)) return error_ = kAccessDenied;
     // A read-only file stays as it is, as DOS would refuse to write it.
-    if (hadOld && ::access(target.c_str(), W_OK) != 0) return kAccessDenied;
-    std::string dir = parentOf(target);
-    std::string name = target.substr(target.find_last_of('/') == std::string::npos
-                                         ? 0
-                                         : target.find_last_of('/') + 1);
-    std::string tmpl = (target.find('/') == std::string::npos ? std::string() : dir + "/") +
-                       "." + name + ".XXXXXX";
+    if (hadOld_ && ::access(target.c_str(), W_OK) != 0) return error_ = kAccessDenied;
+    oldMode_ = hadOld_ ? (old.st_mode & 07777) : 0;
+    dir_ = parentOf(target);
+    const std::string name =
+        target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
+    const std::string tmpl = (target.find('/') == std::string::npos ? std::string() : dir_ + "/") + "." + name + ".XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return dosErrorForPath(errno, dosPath);
-    std::string tmp(buf.data());
-    int err = kOk;
+    fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd_ < 0) return error_ = dosErrorForPath(errno, dosPath);
+    temp_ = buf.data();
+    target_ = target;
+    return kOk;
+}
+
+int FileReplacement::write(std::span<const std::byte> data) {
+    if (fd_ < 0 && error_ == kOk) error_ = kWriteFault;
     std::size_t done = 0;
-    while (err == kOk && done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    while (error_ == kOk && done < data.size()) {
+        ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) err = n < 0 ? (errno == EIO ? kWriteFault : fail(errno)) : kWriteFault;
+        if (n <= 0) error_ = n < 0 ? (errno == EIO ? kWriteFault : fail(errno)) : kWriteFault;
         else done += static_cast<std::size_t>(n);
     }
-    if (err == kOk) {
-        mode_t mode = hadOld ? (old.st_mode & 07777) : (0666 & ~[] {
+    return error_;
+}
+
+int FileReplacement::commit() {
+    if (fd_ < 0) return error_ == kOk ? kWriteFault : error_;
+    if (error_ == kOk) {
+        mode_t mode = hadOld_ ? static_cast<mode_t>(oldMode_) : (0666 & ~[] {
             mode_t m = ::umask(0);
             ::umask(m);
             return m;
         }());
-        ::fchmod(fd, mode);
-        if (::fsync(fd) != 0) err = kWriteFault;
+        ::fchmod(fd_, mode);
+        if (::fsync(fd_) != 0) error_ = kWriteFault;
     }
-    if (::close(fd) != 0 && err == kOk) err = kWriteFault;
-    if (err == kOk && ::rename(tmp.c_str(), target.c_str()) != 0) err = fail(errno);
-    if (err != kOk) {
-        ::unlink(tmp.c_str());
-        return err;
+    if (::close(fd_) != 0 && error_ == kOk) error_ = kWriteFault;
+    fd_ = -1;
+    if (error_ == kOk && ::rename(temp_.c_str(), target_.c_str()) != 0) error_ = fail(errno);
+    if (error_ != kOk) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return error_;
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    temp_.clear();
+    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return kOk;
+}
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+int replaceFile(std::string_view dosPath, std::span<const std::byte> data) {
+    FileReplacement f;
+    if (int err = f.open(dosPath); err != kOk) return err;
+    if (int err = f.write(data); err != kOk) return err;
+    return f.commit();
 }
 
 int removeFile(std::string_view dosPath) {

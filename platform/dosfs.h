@@ -71,6 +71,30 @@ private:
     int fd_ = -1;
 };
 
+// A file replaced from pieces: the bytes go to a new file beside the target,
+// and commit() renames it over the target once all of them are on disk.
+// Without a commit (an error, or the object going away) the new file is
+// removed and the old one stays as it was.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    // Returns a DOS error code (0 when the new file is ready for writing).
+    int open(std::string_view dosPath);
+    int write(std::span<const std::byte> data);
+    int commit();
+    void abandon();
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    bool hadOld_ = false;
+    unsigned oldMode_ = 0;
+    std::string target_, temp_, dir_;
+};
+
 // Whole-file helpers.
 int readFile(std::string_view dosPath, std::vector<std::byte>& out);
 // Writes the new content to a file beside the target and renames it over the

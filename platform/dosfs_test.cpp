@@ -233,6 +233,30 @@ TEST(DosFs, ReplaceFileFailureLeavesOldFile) {
     EXPECT_EQ(replaceFile(d / "nodir/x.wad", bytes("x")), kPathNotFound);
 }
 
+TEST(DosFs, AFileReplacedFromPiecesChangesOnlyOnCommit) {
+    TempDir d;
+    writeText(d / "map.wad", "old");
+    std::vector<FindEntry> found;
+    {
+        FileReplacement f;
+        ASSERT_EQ(f.open(d / "MAP.WAD"), kOk);
+        ASSERT_EQ(f.write(bytes("new ")), kOk);
+        EXPECT_EQ(readText(d / "map.wad"), "old");  // nothing changes before the commit
+        ASSERT_EQ(f.write(bytes("content")), kOk);
+        ASSERT_EQ(f.commit(), kOk);
+    }
+    EXPECT_EQ(readText(d / "map.wad"), "new content");
+    {
+        // Without a commit the old file stays and the new one goes.
+        FileReplacement f;
+        ASSERT_EQ(f.open(d / "map.wad"), kOk);
+        ASSERT_EQ(f.write(bytes("half")), kOk);
+    }
+    EXPECT_EQ(readText(d / "map.wad"), "new content");
+    EXPECT_EQ(findAll(d / "*", kAttrHidden, found), kOk);
+    EXPECT_EQ(found.size(), 1u);
+}
+
 TEST(DosFs, ReadOnlyFilesAreNeitherReplacedNorOpenedForWriting) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     TempDir d;
