@@ -55,18 +55,24 @@ Resolved resolve() {
     return r;
 }
 
-TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
-    const std::string iwadPath = "/usr/share/games/doom/freedoom2.wad";
-    if (!std::filesystem::exists(iwadPath)) GTEST_SKIP() << iwadPath << " is not installed";
+const char* const kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
+
+// Freedoom II's MAP01 into the store, from the IWAD opened in `iwad`.
+bool loadMap01(wad::WadFile& iwad) {
     platform::memory::setBudget(4000000);
-    wad::WadFile iwad;
-    ASSERT_EQ(iwad.open(iwadPath), wad::OpenError::None);
+    if (iwad.open(kFreedoom2) != wad::OpenError::None) return false;
     std::vector<wad::WadFile*> list{&iwad};
     em_map::MapSource src;
     src.wads = list;
     src.game = em_map::Game::Doom2;
     em_map::mapState().mapNumber = 1;
-    ASSERT_EQ(em_map::loadMap(src, 100, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
+    return em_map::loadMap(src, 100, em_map::LoadOptions{true, false}) == em_map::LoadResult::Loaded;
+}
+
+TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
+    wad::WadFile iwad;
+    if (!std::filesystem::exists(kFreedoom2)) GTEST_SKIP() << kFreedoom2 << " is not installed";
+    ASSERT_TRUE(loadMap01(iwad));
     em_map::Store& st = em_map::store();
     const int lines0 = st.lineDefs(), things0 = st.things();
     const em_map::MapBounds box = st.bounds();
@@ -148,17 +154,9 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
 }
 
 TEST_F(EditTest, VertexBreaksAndMergesOnFreedoomMap01KeepTheMapSound) {
-    const std::string iwadPath = "/usr/share/games/doom/freedoom2.wad";
-    if (!std::filesystem::exists(iwadPath)) GTEST_SKIP() << iwadPath << " is not installed";
-    platform::memory::setBudget(4000000);
     wad::WadFile iwad;
-    ASSERT_EQ(iwad.open(iwadPath), wad::OpenError::None);
-    std::vector<wad::WadFile*> list{&iwad};
-    em_map::MapSource src;
-    src.wads = list;
-    src.game = em_map::Game::Doom2;
-    em_map::mapState().mapNumber = 1;
-    ASSERT_EQ(em_map::loadMap(src, 100, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
+    if (!std::filesystem::exists(kFreedoom2)) GTEST_SKIP() << kFreedoom2 << " is not installed";
+    ASSERT_TRUE(loadMap01(iwad));
     em_map::Store& st = em_map::store();
     auto lengthless = [&st] {
         int n = 0;
