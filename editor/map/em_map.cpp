@@ -267,24 +267,29 @@ bool Store::sideDefLive(int i) {
 
 void Store::putThing(int i, const Thing& r) {
     checkWrite("wth", "nth", i, things_.count);
+    touch(Kind::Things, i);
     if (Thing* p = things_.at(i)) *p = r;
 }
 void Store::putLineDef(int i, const LineDef& r) {
     checkWrite("wld", "nld", i, lines_.count);
+    touch(Kind::LineDefs, i);
     if (LineDef* p = lines_.at(i)) *p = r;
 }
 void Store::putSideDef(int i, const SideDef& r) {
     checkWrite("wsd", "nsd", i, sideCount_);
+    touch(Kind::SideDefs, i);
     std::byte raw[kSideDefBytes];
     encode(raw, r);
     sides_.write(i, raw);
 }
 void Store::putVertex(int i, const Vertex& r) {
     checkWrite("wvx", "nvx", i, vertices_.count);
+    touch(Kind::Vertices, i);
     if (Vertex* p = vertices_.at(i)) *p = r;
 }
 void Store::putSector(int i, const Sector& r) {
     checkWrite("wse", "nse", i, sectors_.count);
+    touch(Kind::Sectors, i);
     if (Sector* p = sectors_.at(i)) *p = r;
 }
 
@@ -292,6 +297,7 @@ void Store::putSector(int i, const Sector& r) {
 
 void Store::addThing(const Thing& r) {
     ensureAppendPage(Kind::Things);
+    touch(Kind::Things, things_.count);
     *things_.at(things_.count) = r;
     afterAppend(Kind::Things);
 }
@@ -299,6 +305,7 @@ void Store::addThing(const Thing& r) {
 void Store::addLineDef(const LineDef& r) {
     ensureAppendPage(Kind::LineDefs);
     const int i = lines_.count;
+    touch(Kind::LineDefs, i);
     *lines_.at(i) = r;
     computeDisplay(i);
     afterAppend(Kind::LineDefs);
@@ -309,6 +316,7 @@ int Store::addVertex(std::int16_t x, std::int16_t y) {
         for (int i = vertices_.count - 1; i >= 0; --i) {
             Vertex* v = vertices_.at(i);
             if (v && vertexDeleted(*v)) {
+                touch(Kind::Vertices, i);
                 *v = Vertex{x, y};
                 --freeVertices_;
                 return i;
@@ -318,6 +326,7 @@ int Store::addVertex(std::int16_t x, std::int16_t y) {
     }
     ensureAppendPage(Kind::Vertices);
     const int i = vertices_.count;
+    touch(Kind::Vertices, i);
     *vertices_.at(i) = Vertex{x, y};
     afterAppend(Kind::Vertices);
     return i;
@@ -331,6 +340,7 @@ int Store::addSideDef(const SideDef& r) {
         for (int i = sideCount_ - 1; i >= 0; --i) {
             sides_.read(i, probe);
             if (probe[kSideDefBytes - 1] == std::byte{255}) {
+                touch(Kind::SideDefs, i);
                 sides_.write(i, raw);
                 --freeSideDefs_;
                 return i;
@@ -340,6 +350,7 @@ int Store::addSideDef(const SideDef& r) {
     }
     ensureAppendPage(Kind::SideDefs);
     const int i = sideCount_;
+    touch(Kind::SideDefs, i);
     sides_.write(i, raw);
     afterAppend(Kind::SideDefs);
     return i;
@@ -350,6 +361,7 @@ int Store::addSector(const Sector& r) {
         for (int i = sectors_.count - 1; i >= 0; --i) {
             Sector* s = sectors_.at(i);
             if (s && sectorDeleted(*s)) {
+                touch(Kind::Sectors, i);
                 *s = r;
                 --freeSectors_;
                 return i;
@@ -359,6 +371,7 @@ int Store::addSector(const Sector& r) {
     }
     ensureAppendPage(Kind::Sectors);
     const int i = sectors_.count;
+    touch(Kind::Sectors, i);
     *sectors_.at(i) = r;
     afterAppend(Kind::Sectors);
     return i;
@@ -373,6 +386,8 @@ void Store::deleteThing(int i) {
     }
     checkWrite("wth", "nth", i, things_.count);
     if (i < 0 || i >= things_.count) return;
+    touch(Kind::Things, i);
+    touch(Kind::Things, things_.count - 1);
     *things_.at(i) = *things_.at(things_.count - 1);
     --things_.count;
     releasePagesAbove(Kind::Things, std::max(0, (things_.count - 1) / kThingsPerPage));
@@ -383,6 +398,7 @@ void Store::deleteLineDef(int i, bool deferred) {
     if (deferred && i >= 0 && i < lines_.count) {
         LineDef* l = lines_.at(i);
         if (l && l->start != -1) {
+            touch(Kind::LineDefs, i);
             l->start = -1;
             ++deferredLineDefs_;
             return;
@@ -395,6 +411,8 @@ void Store::deleteLineDef(int i, bool deferred) {
     checkWrite("wld", "nld", i, lines_.count);
     if (i < 0 || i >= lines_.count) return;
     const int last = lines_.count - 1;
+    touch(Kind::LineDefs, i);
+    touch(Kind::LineDefs, last);
     *lines_.at(i) = *lines_.at(last);
     *display_.at(i) = *display_.at(last);
     --lines_.count;
@@ -413,6 +431,8 @@ void Store::compactLineDefs() {
         }
         if (found < 0) fatalExit("LineDef allocation error.");
         const int last = lines_.count - 1;
+        touch(Kind::LineDefs, found);
+        touch(Kind::LineDefs, last);
         *lines_.at(found) = *lines_.at(last);
         *display_.at(found) = *display_.at(last);
         --lines_.count;
@@ -426,6 +446,7 @@ void Store::markSideDefDeleted(int i) {
     std::byte raw[kSideDefBytes];
     std::memset(raw, 30, sizeof raw);
     raw[kSideDefBytes - 1] = std::byte{255};
+    touch(Kind::SideDefs, i);
     sides_.write(i, raw);
 }
 
@@ -454,6 +475,7 @@ void Store::deleteVertex(int i) {
     }
     Vertex* v = vertices_.at(i);
     if (vertexDeleted(*v)) return;
+    touch(Kind::Vertices, i);
     *v = Vertex{kDeletedCoord, kDeletedCoord};
     ++freeVertices_;
 }
@@ -463,6 +485,7 @@ void Store::deleteSector(int i) {
     if (i < 0 || i >= sectors_.count) return;
     Sector* s = sectors_.at(i);
     if (sectorDeleted(*s)) return;
+    touch(Kind::Sectors, i);
     *s = Sector{};
     s->light = kDeletedLight;
     ++freeSectors_;
@@ -487,11 +510,15 @@ void Store::cleanVertices() {
         if (l->start >= 0 && l->start < vertices_.count) used[static_cast<std::size_t>(l->start)] = true;
         if (l->end >= 0 && l->end < vertices_.count) used[static_cast<std::size_t>(l->end)] = true;
     }
-    while (vertices_.count > 0 && !used[static_cast<std::size_t>(vertices_.count - 1)]) --vertices_.count;
+    while (vertices_.count > 0 && !used[static_cast<std::size_t>(vertices_.count - 1)]) {
+        touch(Kind::Vertices, vertices_.count - 1);
+        --vertices_.count;
+    }
     releasePagesAbove(Kind::Vertices, vertices_.count / kVerticesPerPage);
     freeVertices_ = 0;
     for (int i = 0; i < vertices_.count; ++i) {
         if (!used[static_cast<std::size_t>(i)]) {
+            if (!vertexDeleted(*vertices_.at(i))) touch(Kind::Vertices, i);
             *vertices_.at(i) = Vertex{kDeletedCoord, kDeletedCoord};
             ++freeVertices_;
         }
@@ -510,6 +537,7 @@ void Store::releaseUnused() {
     for (int i = 0; i < vertices_.count; ++i) {
         Vertex* v = vertices_.at(i);
         if (!used[static_cast<std::size_t>(i)] && !vertexDeleted(*v)) {
+            touch(Kind::Vertices, i);
             *v = Vertex{kDeletedCoord, kDeletedCoord};
             ++freeVertices_;
         }
@@ -525,6 +553,7 @@ void Store::releaseUnused() {
     for (int i = 0; i < sectors_.count; ++i) {
         Sector* s = sectors_.at(i);
         if (!usedSec[static_cast<std::size_t>(i)] && !sectorDeleted(*s)) {
+            touch(Kind::Sectors, i);
             *s = Sector{};
             s->light = kDeletedLight;
             ++freeSectors_;
@@ -542,6 +571,8 @@ void Store::compactSectors() {
         while (n > 0 && sectorDeleted(*sectors_.at(n - 1))) --n;
         while (hole < n && !sectorDeleted(*sectors_.at(hole))) ++hole;
         if (hole >= n) break;
+        touch(Kind::Sectors, hole);
+        touch(Kind::Sectors, n - 1);
         *sectors_.at(hole) = *sectors_.at(n - 1);
         newIndex[static_cast<std::size_t>(n - 1)] = hole;
         moved = true;
@@ -554,11 +585,13 @@ void Store::compactSectors() {
             if (raw[kSideDefBytes - 1] == std::byte{255}) continue;
             const int s = le::get16(raw + 28);
             if (s >= 0 && s < sectors_.count && newIndex[static_cast<std::size_t>(s)] != s) {
+                touchRaw(Kind::SideDefs, i, raw);
                 le::put16(raw + 28, static_cast<std::int16_t>(newIndex[static_cast<std::size_t>(s)]));
                 sides_.write(i, raw);
             }
         }
     }
+    for (int i = n; i < sectors_.count; ++i) touch(Kind::Sectors, i);
     sectors_.count = n;
     freeSectors_ = 0;
     releasePagesAbove(Kind::Sectors, n / kSectorsPerPage);
@@ -580,6 +613,8 @@ void Store::compactSideDefs() {
         while (n > 0 && !live[static_cast<std::size_t>(n - 1)]) --n;
         while (hole < n && live[static_cast<std::size_t>(hole)]) ++hole;
         if (hole >= n) break;
+        touch(Kind::SideDefs, hole);
+        touch(Kind::SideDefs, n - 1);
         sides_.read(n - 1, raw);
         sides_.write(hole, raw);
         live[static_cast<std::size_t>(hole)] = true;
@@ -589,15 +624,20 @@ void Store::compactSideDefs() {
     for (int i = 0; i < sideCount_; ++i)
         if (newIndex[static_cast<std::size_t>(i)] != i) changed = true;
     if (changed) {
-        auto renumber = [&](std::int16_t& ref) {
-            if (ref >= 0 && ref < sideCount_) ref = static_cast<std::int16_t>(newIndex[static_cast<std::size_t>(ref)]);
+        auto renumbered = [&](std::int16_t ref) {
+            if (ref >= 0 && ref < sideCount_) return static_cast<std::int16_t>(newIndex[static_cast<std::size_t>(ref)]);
+            return ref;
         };
         for (int i = 0; i < lines_.count; ++i) {
             LineDef* l = lines_.at(i);
-            renumber(l->side1);
-            renumber(l->side2);
+            const std::int16_t s1 = renumbered(l->side1), s2 = renumbered(l->side2);
+            if (s1 == l->side1 && s2 == l->side2) continue;
+            touch(Kind::LineDefs, i);
+            l->side1 = s1;
+            l->side2 = s2;
         }
     }
+    for (int i = n; i < sideCount_; ++i) touch(Kind::SideDefs, i);
     sideCount_ = n;
     freeSideDefs_ = 0;
     releasePagesAbove(Kind::SideDefs, n / kSideDefsPerPage);
@@ -613,12 +653,19 @@ void Store::upperCaseTextures() {
         for (int s = 0; s < kSideDefsPerPage; ++s) {
             std::byte* rec = page.data() + static_cast<std::size_t>(s) * kSideDefBytes;
             if (rec[kSideDefBytes - 1] == std::byte{255}) continue;
+            std::array<std::byte, kSideDefBytes> old{};
+            std::memcpy(old.data(), rec, kSideDefBytes);
+            bool recordChanged = false;
             for (int b = 4; b < 28; ++b) {
                 auto c = std::to_integer<unsigned char>(rec[b]);
                 if (c >= 'a' && c <= 'z') {
                     rec[b] = static_cast<std::byte>(c - 32);
-                    changed = true;
+                    recordChanged = true;
                 }
+            }
+            if (recordChanged) {
+                touchRaw(Kind::SideDefs, k * kSideDefsPerPage + s, old.data());
+                changed = true;
             }
         }
         if (changed) sides_.writePage(k, page.data());
@@ -774,6 +821,7 @@ void Store::reset() {
     zeroFreeCounts();
     deferredLineDefs_ = 0;
     boundsValid_ = false;
+    newGeneration();
 }
 
 void Store::zeroFreeCounts() {
@@ -786,6 +834,7 @@ std::size_t Store::lumpBytes(Kind kind) const {
 
 bool Store::loadLump(Kind kind, std::span<const std::byte> data, const std::string& tooBig,
                      const char* lumpName) {
+    newGeneration();
     for (int p = 0; p < kPageTable; ++p) releasePage(kind, p);
     countOf(kind) = 0;
     if (kind == Kind::LineDefs) deferredLineDefs_ = 0;

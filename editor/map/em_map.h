@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "editor/map/map_records.h"
@@ -29,6 +30,33 @@ struct MapBounds {
 };
 
 enum class Kind { Things, LineDefs, SideDefs, Vertices, Sectors };
+inline constexpr Kind kAllKinds[] = {Kind::Things, Kind::LineDefs, Kind::SideDefs, Kind::Vertices, Kind::Sectors};
+
+// The counts that, with the records, make up the store's state.
+struct StoreCounts {
+    int things = 0, lineDefs = 0, sideDefs = 0, vertices = 0, sectors = 0;
+    int freeVertices = 0, freeSideDefs = 0, freeSectors = 0, deferredLineDefs = 0;
+    bool operator==(const StoreCounts&) const = default;
+};
+
+// One record slot changed by an edit: its bytes (lump layout; a SideDef's
+// raw slot, deleted marker included) before and after.
+struct SlotChange {
+    Kind kind = Kind::Things;
+    int index = 0;
+    std::array<std::byte, 30> before{}, after{};
+};
+
+// What one edit did to the store, enough to take it back and to make it
+// again. Its size follows the edit, not the map.
+struct ChangeSet {
+    StoreCounts before, after;
+    std::vector<SlotChange> slots;
+    // Whether a person's edit made it (not only a save's renumbering).
+    bool user = false;
+    bool empty() const { return slots.empty() && before == after; }
+    std::size_t bytes() const { return sizeof(ChangeSet) + slots.size() * sizeof(SlotChange); }
+};
 
 // Records per page, and the page sizes counted against conventional memory.
 inline constexpr int kThingsPerPage = 32;
@@ -174,6 +202,25 @@ public:
 
     SideDefPages& sideDefPages() { return sides_; }
 
+    // Change recording. While a frame is open, every record slot an edit
+    // writes keeps its first value, so the frame can be taken back whole.
+    // Frames nest: an inner frame that closes joins the one around it.
+    void openFrame(bool user);
+    // Closes the innermost frame. The outermost one gives its changes in
+    // `out` (true); an inner one joins its parent (false). Nothing is given
+    // when the store was emptied or reloaded meanwhile.
+    bool closeFrame(ChangeSet& out);
+    // Takes the innermost frame's changes back and closes it.
+    void rollbackFrame();
+    int openFrames() const { return static_cast<int>(frames_.size()); }
+    // Puts the store into the state before (forward false) or after a change set.
+    void applyChanges(const ChangeSet& changes, bool forward);
+    StoreCounts counts() const;
+    // Changes when the store is emptied or a map is loaded.
+    std::uint64_t generation() const { return generation_; }
+    // Whether records were written outside any frame since the last call.
+    bool takeUnrecorded();
+
 private:
     friend struct StoreTestAccess;
     bool newPage(Kind kind, int k, const char* opName);
@@ -187,6 +234,22 @@ private:
     void rawSideDef(int i, std::byte* out);
     int perPage(Kind kind) const;
     int& countOf(Kind kind);
+    void touch(Kind kind, int i);
+    void touchRaw(Kind kind, int i, const std::byte* old);
+    void readRaw(Kind kind, int i, std::byte* out);
+    void writeRaw(Kind kind, int i, const std::byte* in);
+    void setCounts(const StoreCounts& c);
+    void newGeneration();
+
+    struct Frame {
+        ChangeSet changes;
+        std::unordered_set<std::uint32_t> seen;   // (kind, index) keys of recorded slots
+        std::uint64_t generation = 0;
+        bool user = false;   // a person's edit, not a save's renumbering
+    };
+    std::vector<Frame> frames_;
+    std::uint64_t generation_ = 0;
+    bool unrecorded_ = false;
 
     PagedArray<Thing, kThingsPerPage> things_;
     PagedArray<LineDef, kLineDefsPerPage> lines_;

@@ -6,11 +6,23 @@
 #include "common/dos_error_text.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
+#include "editor/map/undo.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 
 namespace em_map {
 namespace {
+
+// LineDefs left marked for deletion would name vertex -1, and deleted
+// SideDefs would be looked up by the game: neither is written. The
+// renumbering is no edit of its own; undo keeps matching it.
+void compactForSaving(Store& s) {
+    ScopedEdit renumbering("Save", false);
+    if (s.deferredLineDefs() > 0) s.compactLineDefs();
+    s.compactSectors();
+    s.compactSideDefs();
+    renumbering.commit();
+}
 
 Answer ask(SaveContext& ctx, const SaveBox& b) {
     return ctx.ui.box ? ctx.ui.box(b) : Answer::Cancel;
@@ -122,11 +134,7 @@ SaveResult save(SaveContext& ctx, bool timed) {
         }
     }
     Store& s = store();
-    // LineDefs left marked for deletion would name vertex -1, and deleted
-    // SideDefs would be looked up by the game: neither is written.
-    if (s.deferredLineDefs() > 0) s.compactLineDefs();
-    s.compactSectors();
-    s.compactSideDefs();
+    compactForSaving(s);
     statusBox("Saving", ".");
     const std::vector<std::byte> image = buildMapPwad(mapLabel(st.mapNumber, ctx.game));
     statusBox("Saving", "......");
@@ -208,9 +216,7 @@ SaveResult saveAsPwad(SaveContext& ctx) {
     }
 
     Store& s = store();
-    if (s.deferredLineDefs() > 0) s.compactLineDefs();
-    s.compactSectors();
-    s.compactSideDefs();
+    compactForSaving(s);
     statusBox("Saving", ".");
     const std::vector<std::byte> image = buildMapPwad(mapLabel(st.mapNumber, ctx.game));
     if (platform::dosfs::replaceFile(path, image) != 0) {

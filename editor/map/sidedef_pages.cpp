@@ -109,6 +109,21 @@ void SideDefPages::read(int i, std::byte* out) {
     std::memcpy(out, src, kRecordBytes);
 }
 
+void SideDefPages::readExact(int i, std::byte* out) {
+    const int k = i / kPerPage;
+    const std::size_t at = static_cast<std::size_t>(i % kPerPage) * kRecordBytes;
+    if (i < 0 || !exists(k)) {
+        std::memset(out, 255, kRecordBytes);
+        return;
+    }
+    if (pages_[k].xms) {
+        loadCache(k);
+        std::memcpy(out, cache_.data() + at, kRecordBytes);
+    } else {
+        std::memcpy(out, pages_[k].mem.get() + at, kRecordBytes);
+    }
+}
+
 void SideDefPages::write(int i, const std::byte* in) {
     const int k = i / kPerPage;
     if (i < 0 || !exists(k)) return;

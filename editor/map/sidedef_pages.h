@@ -35,6 +35,8 @@ public:
     // as 30 bytes of 255 and ignores writes.
     void read(int i, std::byte* out);
     void write(int i, const std::byte* in);
+    // The slot's bytes as they stand, a deleted record's filler included.
+    void readExact(int i, std::byte* out);
 
     // Whole pages, for loading and saving in bulk (bytes count = kPageBytes).
     void readPage(int k, std::byte* out);

@@ -29,6 +29,7 @@ constexpr Binding kKeyCodes[] = {
     {32, "Pro-Mode panel"}, {90, "Size"},         {82, "Rotate"},       {8, "Delete/merge"},
     {127, "Delete/merge"},  {60, "Previous object"}, {62, "Next object"}, {63, "Help"},
     {16, "Polygon"},        {7, "Goto object"},   {6, "Find objects"},  {12, "Error list"},
+    {26, "Undo"},           {25, "Redo"},
 };
 
 // Menu-only commands (key code 1, the command in the scan code).

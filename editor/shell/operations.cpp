@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "editor/map/undo.h"
 #include "editor/ui/dialog.h"
 
 namespace tarvo::shell {
@@ -39,7 +40,10 @@ bool runOperation(const std::string& name) {
     }
     // A copy: the operation may register others while it runs.
     Operation op = it->second;
+    // Whatever the operation changes in the map is one step of the history.
+    em_map::ScopedEdit edit(name);
     op();
+    edit.commit();
     return true;
 }
 

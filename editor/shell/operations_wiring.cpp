@@ -6,6 +6,7 @@
 #include "editor/shell/editor_session.h"
 #include "editor/shell/operations.h"
 #include "editor/shell/startup.h"
+#include "editor/shell/undo_commands.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
@@ -73,6 +74,7 @@ void registerEditingOperations() {
     registerOperation("Drag", [] { drag::startMove(selection::current(), false); });
     registerOperation("Shift object", [] { drag::startMove(selection::current(), true); });
     registerOperation("Size", [] { drag::toggleTransform('Z'); });
+    registerUndoOperations();
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
 }
 

@@ -135,31 +135,7 @@ int snap(int c) {
 }
 
 bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
-    using em_map::Kind;
-    struct Need {
-        Kind kind;
-        int n;
-        const char* name;
-    };
-    const Need needs[] = {{Kind::Vertices, vertices, "VERTEXES"},
-                          {Kind::LineDefs, lineDefs, "LINEDEFS"},
-                          {Kind::SideDefs, sideDefs, "SIDEDEFS"},
-                          {Kind::Sectors, sectors, "SECTORS"},
-                          {Kind::Things, things, "THINGS"}};
-    std::uint64_t bytes = 0;
-    for (const Need& n : needs) {
-        if (n.n <= 0) continue;
-        if (st().roomLeft(n.kind) < n.n) {
-            refuse(std::string("Map full\\The map holds as many ") + n.name + " as the editor can keep: nothing was changed.");
-            return false;
-        }
-        bytes += st().bytesForAdding(n.kind, n.n);
-    }
-    if (bytes > 0 && bytes > platform::memory::freeBytes()) {
-        refuse("Out of memory\\Not enough memory is left for this edit: nothing was changed.");
-        return false;
-    }
-    return true;
+    return em_map::roomFor(vertices, lineDefs, sideDefs, sectors, things);
 }
 
 // ---------------------------------------------------------------- Add/split
