@@ -157,6 +157,10 @@ void Store::rollbackFrame() {
     applyChanges(f.changes, false);
 }
 
+void Store::discardFrame() {
+    if (!frames_.empty()) frames_.pop_back();
+}
+
 void Store::setCounts(const StoreCounts& c) {
     const int wanted[] = {c.things, c.lineDefs, c.sideDefs, c.vertices, c.sectors};
     for (Kind kind : kAllKinds) {

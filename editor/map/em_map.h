@@ -212,6 +212,8 @@ public:
     bool closeFrame(ChangeSet& out);
     // Takes the innermost frame's changes back and closes it.
     void rollbackFrame();
+    // Closes the innermost frame and forgets its changes, keeping them.
+    void discardFrame();
     int openFrames() const { return static_cast<int>(frames_.size()); }
     // Puts the store into the state before (forward false) or after a change set.
     void applyChanges(const ChangeSet& changes, bool forward);

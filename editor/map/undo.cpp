@@ -1,6 +1,6 @@
 #include "editor/map/undo.h"
 
-#include <unordered_map>
+#include <exception>
 #include <utility>
 
 #include "editor/map/map_host.h"
@@ -10,21 +10,6 @@ namespace em_map {
 namespace {
 
 void (*gChangedHook)() = nullptr;
-
-// The change sets composed: `first` then `then`, as one.
-void compose(ChangeSet& first, const ChangeSet& then) {
-    std::unordered_map<std::uint64_t, std::size_t> at;
-    const auto key = [](const SlotChange& c) { return (std::uint64_t(c.kind) << 32) | std::uint32_t(c.index); };
-    for (std::size_t i = 0; i < first.slots.size(); ++i) at[key(first.slots[i])] = i;
-    for (const SlotChange& c : then.slots) {
-        const auto it = at.find(key(c));
-        if (it != at.end())
-            first.slots[it->second].after = c.after;
-        else
-            first.slots.push_back(c);
-    }
-    first.after = then.after;
-}
 
 }  // namespace
 
@@ -37,19 +22,31 @@ void setChangedHook(void (*hook)()) { gChangedHook = hook; }
 
 void History::record(std::string label, ChangeSet changes) {
     redo_.clear();
+    // Renumberings made while steps waited for redo are now plain history.
+    for (Step& s : undo_) s.staleForRedo = false;
     bytes_ += changes.bytes() + label.size();
     undo_.push_back(Step{std::move(label), std::move(changes)});
     trim();
 }
 
-void History::join(const ChangeSet& changes) {
-    redo_.clear();
-    if (undo_.empty()) return;
-    Step& last = undo_.back();
-    bytes_ -= last.changes.bytes();
-    compose(last.changes, changes);
-    bytes_ += last.changes.bytes();
+void History::recordHidden(ChangeSet changes) {
+    bytes_ += changes.bytes();
+    undo_.push_back(Step{std::string(), std::move(changes), true, !redo_.empty()});
     trim();
+}
+
+void History::dropHidden(Store& store) {
+    while (!undo_.empty() && undo_.back().hidden && undo_.back().staleForRedo) {
+        store.applyChanges(undo_.back().changes, false);
+        bytes_ -= undo_.back().changes.bytes();
+        undo_.pop_back();
+    }
+}
+
+std::size_t History::undoSteps() const {
+    std::size_t n = 0;
+    for (const Step& s : undo_) n += s.hidden ? 0 : 1;
+    return n;
 }
 
 void History::trim() {
@@ -65,7 +62,13 @@ void History::trim() {
 
 bool History::undo(Store& store, std::string& label) {
     follow(store);
-    if (undo_.empty()) return false;
+    if (undoSteps() == 0) return false;
+    // Renumberings after the step go back first, and come again after it on redo.
+    while (undo_.back().hidden) {
+        store.applyChanges(undo_.back().changes, false);
+        redo_.push_back(std::move(undo_.back()));
+        undo_.pop_back();
+    }
     Step s = std::move(undo_.back());
     undo_.pop_back();
     store.applyChanges(s.changes, false);
@@ -77,11 +80,18 @@ bool History::undo(Store& store, std::string& label) {
 bool History::redo(Store& store, std::string& label) {
     follow(store);
     if (redo_.empty()) return false;
+    // A renumbering made since the last undo is not what the step knew.
+    dropHidden(store);
     Step s = std::move(redo_.back());
     redo_.pop_back();
     store.applyChanges(s.changes, true);
     label = s.label;
     undo_.push_back(std::move(s));
+    while (!redo_.empty() && redo_.back().hidden) {
+        store.applyChanges(redo_.back().changes, true);
+        undo_.push_back(std::move(redo_.back()));
+        redo_.pop_back();
+    }
     return true;
 }
 
@@ -105,7 +115,12 @@ ScopedEdit::ScopedEdit(std::string label, bool user) : label_(std::move(label)) 
 }
 
 ScopedEdit::~ScopedEdit() {
-    if (!done_) store().rollbackFrame();
+    if (done_) return;
+    // Leaving through a fatal exit (an exception in tests): nothing is replayed.
+    if (std::uncaught_exceptions() > 0)
+        store().discardFrame();
+    else
+        store().rollbackFrame();
 }
 
 bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
@@ -149,7 +164,7 @@ void ScopedEdit::commit() {
     if (!s.closeFrame(changes) || changes.empty()) return;
     History& h = history();
     if (!changes.user) {
-        h.join(changes);
+        h.recordHidden(std::move(changes));
         return;
     }
     // What the edit wrote outside the history would not match the steps.

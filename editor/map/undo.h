@@ -5,9 +5,9 @@
 // outermost one completes, what the store recorded becomes one step of the
 // history, named after the edit; an edit that is not completed (refused half
 // way, or left by an early return) is taken back whole, so the map is either
-// changed completely or not at all. A save's renumbering of records is no
-// step of its own: it joins the step before it, so undo keeps matching the
-// records' numbers.
+// changed completely or not at all. A save's renumbering of records is a
+// hidden step: undo and redo take it back first, so every step finds the
+// records under the numbers it knew (the next save renumbers again).
 #pragma once
 #include <cstddef>
 #include <deque>
@@ -25,9 +25,9 @@ public:
 
     // A completed edit: a new step; the steps that were undone are gone.
     void record(std::string label, ChangeSet changes);
-    // A change that is not a person's edit (a save's renumbering): joined to
-    // the last step so that undoing it still finds its records.
-    void join(const ChangeSet& changes);
+    // A change that is not a person's edit (a save's renumbering): taken
+    // back before the next undo or redo, and never named.
+    void recordHidden(ChangeSet changes);
     // Takes the last step back (or makes the last undone step again); false
     // when there is none. `label` names the step.
     bool undo(Store& store, std::string& label);
@@ -37,7 +37,7 @@ public:
     // history last looked, or written outside any scoped edit.
     void follow(Store& store);
 
-    std::size_t undoSteps() const { return undo_.size(); }
+    std::size_t undoSteps() const;
     std::size_t redoSteps() const { return redo_.size(); }
     std::size_t bytes() const { return bytes_; }
 
@@ -45,8 +45,13 @@ private:
     struct Step {
         std::string label;
         ChangeSet changes;
+        bool hidden = false;
+        // A renumbering made while steps waited for redo: those steps knew
+        // the records before it, so redo takes it back first.
+        bool staleForRedo = false;
     };
     void trim();
+    void dropHidden(Store& store);
     std::deque<Step> undo_, redo_;
     std::size_t bytes_ = 0;
     std::uint64_t generation_ = 0;

@@ -92,10 +92,22 @@ TEST_F(UndoTest, UndoingEveryStepGivesTheOriginalRecordsAndRedoingGivesTheEdited
         ChangeSet c;
         ASSERT_TRUE(s.closeFrame(c));
         if (!c.empty()) h.record("Edit " + std::to_string(step), std::move(c));
+        if (step % 17 == 16) {  // a save renumbers the records
+            s.openFrame(false);
+            if (s.deferredLineDefs() > 0) s.compactLineDefs();
+            s.compactSectors();
+            s.compactSideDefs();
+            ChangeSet renumbering;
+            ASSERT_TRUE(s.closeFrame(renumbering));
+            if (!renumbering.empty()) h.recordHidden(std::move(renumbering));
+        }
     }
+    std::string label;
+    // The last renumbering is taken back before the first undo.
+    ASSERT_TRUE(h.undo(s, label));
+    ASSERT_TRUE(h.redo(s, label));
     const Snapshot edited = snapshot(s);
     ASSERT_NE(edited, original);
-    std::string label;
     while (h.undo(s, label)) {}
     EXPECT_EQ(snapshot(s), original);
     while (h.redo(s, label)) {}
@@ -118,36 +130,59 @@ TEST_F(UndoTest, AnEditThatIsNotCompletedLeavesTheStoreAsItWas) {
     EXPECT_EQ(snapshot(s), before);
 }
 
-TEST_F(UndoTest, ASavesRenumberingJoinsTheLastStepSoUndoStillRestoresTheMap) {
+// A delete, then a save's renumbering (the last SideDef moves into the
+// deleted one's slot): undo and redo, before and after the renumbering,
+// still find every record under the number they knew.
+TEST_F(UndoTest, ASavesRenumberingNeverBreaksUndoOrRedo) {
+    const auto deleteStep = [](Store& s, History& h) {
+        s.openFrame(true);
+        s.deleteSideDef(3);
+        s.deleteSector(2);
+        LineDef l = s.getLineDef(3);
+        l.side1 = -1;
+        s.putLineDef(3, l);
+        ChangeSet edit;
+        ASSERT_TRUE(s.closeFrame(edit));
+        h.record("Delete", std::move(edit));
+    };
+    const auto renumber = [](Store& s, History& h) {
+        s.openFrame(false);
+        s.compactSectors();
+        s.compactSideDefs();
+        ChangeSet renumbering;
+        ASSERT_TRUE(s.closeFrame(renumbering));
+        EXPECT_FALSE(renumbering.user);
+        ASSERT_FALSE(renumbering.empty());
+        h.recordHidden(std::move(renumbering));
+    };
     Store s;
     buildRooms(s, 6);
     const Snapshot original = snapshot(s);
     History h;
     h.follow(s);
-    s.openFrame(true);
-    s.deleteSideDef(3);
-    s.deleteSector(2);
-    LineDef l = s.getLineDef(3);
-    l.side1 = -1;
-    s.putLineDef(3, l);
-    ChangeSet edit;
-    ASSERT_TRUE(s.closeFrame(edit));
-    h.record("Delete", std::move(edit));
-    s.openFrame(false);  // the save's compaction moves the last SideDef into slot 3
-    s.compactSectors();
-    s.compactSideDefs();
-    ChangeSet renumbering;
-    ASSERT_TRUE(s.closeFrame(renumbering));
-    EXPECT_FALSE(renumbering.user);
-    h.join(renumbering);
-    const Snapshot saved = snapshot(s);
+    deleteStep(s, h);
+    renumber(s, h);
+    const Snapshot renumbered = snapshot(s);
     EXPECT_EQ(h.undoSteps(), 1u);
     std::string label;
     ASSERT_TRUE(h.undo(s, label));
     EXPECT_EQ(label, "Delete");
     EXPECT_EQ(snapshot(s), original);
     ASSERT_TRUE(h.redo(s, label));
-    EXPECT_EQ(snapshot(s), saved);
+    EXPECT_EQ(snapshot(s), renumbered);
+    // A second delete on the renumbered records, renumbered in turn: both
+    // undo back to the original, and redo makes both again.
+    deleteStep(s, h);
+    renumber(s, h);
+    const Snapshot twice = snapshot(s);
+    ASSERT_TRUE(h.undo(s, label));
+    EXPECT_EQ(snapshot(s), renumbered);
+    ASSERT_TRUE(h.undo(s, label));
+    EXPECT_EQ(snapshot(s), original);
+    EXPECT_FALSE(h.undo(s, label));
+    ASSERT_TRUE(h.redo(s, label));
+    ASSERT_TRUE(h.redo(s, label));
+    EXPECT_EQ(snapshot(s), twice);
 }
 
 TEST_F(UndoTest, AStepKeepsOnlyWhatChangedAndTheHistoryIsBounded) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/map/undo.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/edit_detail.h"
 #include "editor/view/select.h"
