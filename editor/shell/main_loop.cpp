@@ -20,7 +20,6 @@ namespace tarvo::shell {
 namespace {
 
 bool gHoldKeyword = false;
-int gMinute = -1;
 
 // The mouse in the map area between passes.
 struct MapMouse {
@@ -146,11 +145,9 @@ void mainLoopPass() {
     }
     const ui::MouseState m = ui::mouseState();
     if ((keyCame || highlightLost) && (m.buttons & 3) == 0 && inMapArea(m.pixelX())) selection::updateCurrent(m.pixelX(), m.y);
-    const int minute = platform::clock::minuteOfHour();
-    if (minute != gMinute) {
-        gMinute = minute;
-        em_map::timedSaveCheck(saveContext(), minute);
-    }
+    // On every pass: a timed save that did not go through is offered again
+    // until its minute is over. Only a modified map can be due.
+    if (em_map::mapState().modified) em_map::timedSaveCheck(saveContext(), platform::clock::minuteOfHour());
     view::updateStatusLines(m.pixelX(), m.y);
     DispatchState& d = dispatchState();
     if (selection::current() != d.shownObject) {

@@ -6,6 +6,7 @@
 #include "editor/shell/editor_session.h"
 #include "editor/shell/operations.h"
 #include "editor/shell/startup.h"
+#include "editor/shell/undo_from_save.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
@@ -69,6 +70,7 @@ void registerEditingOperations() {
         em_map::mapState().zoom = view::state().zoom;
         afterMapChanged();
     });
+    registerOperation("Undo from last save", undoFromLastSave);
     registerOperation("Make sector", [] { edit::makeSectorFromSelection(); });
     registerOperation("Drag", [] { drag::startMove(selection::current(), false); });
     registerOperation("Shift object", [] { drag::startMove(selection::current(), true); });
