@@ -25,8 +25,6 @@ std::string operationFor(keys::Stroke key) {
     return c != nullptr && c->handler == commands::Handler::Operation ? c->name : std::string();
 }
 
-constexpr std::uint8_t kRightShift = 0x01, kCtrl = 0x04, kAlt = 0x08;
-
 // Button state of the previous pass, so a press is seen once.
 int gPreviousButtons = 0;
 
@@ -207,7 +205,8 @@ void dispatch() {
     const int oldX = v.centreX, oldY = v.centreY;
     d.insertHappened = false;
     const std::uint8_t shift = ui::shiftState();
-    if (d.debug && (shift & (kRightShift | kCtrl | kAlt)) == (kRightShift | kCtrl | kAlt)) runOperation("Debug control");
+    constexpr std::uint8_t kDebugPanel = platform::bios::kRightShift | platform::bios::kCtrl | platform::bios::kAlt;
+    if (d.debug && (shift & kDebugPanel) == kDebugPanel) runOperation("Debug control");
     leftPanelMouse(key);
     if (ui::mouseState().buttons & 4) {
         ui::waitForRelease();

@@ -13,6 +13,7 @@
 #include "editor/view/drag.h"
 #include "editor/view/select.h"
 #include "editor/view/view.h"
+#include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 
@@ -54,7 +55,7 @@ void primaryReleased(int x, int y) {
         if (dispatchState().placement) {
             runOperation("Tag line to sector");
         } else if (selection::current() == selection::kNoObject) {
-        } else if (ui::shiftState() & 0x04) {
+        } else if (ui::shiftState() & platform::bios::kCtrl) {
             selection::toggleHovered();
         } else {
             runOperation("Drag");
