@@ -73,11 +73,14 @@ TEST(MapCommandsEndToEnd, UndoFromLastSaveReloadsTheFileAndKeepsTheView) {
     ASSERT_EQ(d.run("env TARVO_SCRIPT=cancel.txt ./tarvo", "ROOM.WAD", "", out), 0) << out;
     EXPECT_EQ(thingCount(d.path / "ROOM.WAD"), things + 1);
 
-    // A new map has no file to go back to: a notice says so.
-    writeFile(d.path / "new.txt",
-              "wait 2\ntext f\nwait 2\ntext n\nwait 3\ntext e\nwait 2\ntext u\nwait 2\nshot nofile.png\nkey Enter\nwait 2\n");
+    // An unchanged map has nothing to undo: no prompt. A new map has no file
+    // to go back to: a notice says so.
+    writeFile(d.path / "new.txt", "wait 2\nmouse 630 470\ntext e\nwait 2\ntext u\nwait 2\nshot unchanged.png\n"
+                                  "text f\nwait 2\ntext n\nwait 3\ntext e\nwait 2\ntext u\nwait 2\nshot nofile.png\nkey Enter\nwait 2\n");
     ASSERT_EQ(d.run("env TARVO_SCRIPT=new.txt ./tarvo", "ROOM.WAD", "", out), 0) << out;
-    png::Image nofile;
+    png::Image unchanged, nofile;
+    ASSERT_TRUE(png::readShot((d.path / "unchanged.png").string(), unchanged));
+    EXPECT_FALSE(boxShown(unchanged, "Undo?", 230, 80));
     ASSERT_TRUE(png::readShot((d.path / "nofile.png").string(), nofile));
     EXPECT_TRUE(messageBoxShown(nofile, "Undo", 86));
 }
