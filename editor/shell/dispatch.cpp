@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/commands/commands.h"
 #include "editor/map/em_map.h"
 #include "editor/shell/operations.h"
 #include "editor/ui/dialog.h"
@@ -17,90 +18,12 @@
 namespace tarvo::shell {
 namespace {
 
-struct Binding {
-    std::uint8_t number;
-    const char* operation;
-};
-
-// Key codes (the typed character, upper-cased) bound to named operations.
-// Escape, Ctrl-S, the mode keys, Enter, Ctrl-Enter, "+", "-", Ctrl-E and
-// Ctrl-O are handled by the dispatcher itself.
-constexpr Binding kKeyCodes[] = {
-    {32, "Pro-Mode panel"}, {90, "Size"},         {82, "Rotate"},       {8, "Delete/merge"},
-    {127, "Delete/merge"},  {60, "Previous object"}, {62, "Next object"}, {63, "Help"},
-    {16, "Polygon"},        {7, "Goto object"},   {6, "Find objects"},  {12, "Error list"},
-    {26, "Undo"},           {25, "Redo"},
-};
-
-// Menu-only commands (key code 1, the command in the scan code).
-constexpr Binding kCommands[] = {
-    {1, "New map"},
-    {2, "Rename map"},
-    {3, "Preferences"},
-    {10, "Textures"},
-    {11, "Associations"},
-    {12, "Heights/widths"},
-    {13, "Sector integrety"},
-    {14, "Begin & end"},
-    {15, "LineDefs"},
-    {20, "Shift Map (X/Y/Z)"},
-    {21, "Expand/reduce map"},
-    {22, "Light adjustment"},
-    {23, "Texture replace"},
-    {25, "Center map"},
-    {30, "System Information"},
-    {31, "Grid on/off"},
-    {32, "Map Information"},
-    {33, "Load config file"},
-    {34, "Edit config (TARVOCFG)"},
-    {35, "Refresh display"},
-    {36, "Write ADD file"},
-    {40, "Undo from last save"},
-    {50, "Snap/grid"},
-    {55, "Configure align"},
-    {60, "Shift object"},
-};
-
-// Extended keys by scan code. The mode keys and the arrows are handled by
-// the dispatcher itself.
-constexpr Binding kScans[] = {
-    {59, "Help"},
-    {60, "Save map data"},
-    {95, "Save as PWAD..."},
-    {61, "Open map file"},
-    {86, "Load PWAD map"},
-    {96, "Load IWAD map"},
-    {62, "List WADs"},
-    {97, "Add PWAD file"},
-    {63, "Quick check"},
-    {98, "Check all"},
-    {65, "Tag line to sector"},
-    {66, "Align textures (X,Y)"},
-    {91, "Grab style"},
-    {101, "Edit styles"},
-    {111, "Texture style"},
-    {67, "Build & save map"},
-    {112, "Alternate build"},
-    {102, "Play map"},
-    {68, "Viewer"},
-    {255, "Calculator"},
-    {20, "Teleporter"},
-    {31, "Stairs"},
-    {32, "Door"},
-    {38, "Lift"},
-    {30, "About Tarvo"},
-    {82, "Add/split"},
-    {45, "Quit to DOS"},
-};
-
-template <std::size_t N>
-std::string find(const Binding (&table)[N], std::uint8_t n) {
-    for (const Binding& b : table)
-        if (b.number == n) return b.operation;
-    return {};
+// The operation a key runs, from the command table; keys the dispatcher
+// handles itself give none.
+std::string operationFor(keys::Stroke key) {
+    const commands::Command* c = commands::commandForKey(key);
+    return c != nullptr && c->handler == commands::Handler::Operation ? c->name : std::string();
 }
-
-constexpr std::uint8_t kRightShift = 0x01, kCtrl = 0x04, kAlt = 0x08;
 
 // Button state of the previous pass, so a press is seen once.
 int gPreviousButtons = 0;
@@ -122,10 +45,10 @@ void leftPanelMouse(ui::Key& key) {
         if (c.menu) {
             key = ui::Key{static_cast<std::uint8_t>(kMenuKeys[c.menu - 1]), 0, 0};
         } else if (c.about) {
-            key = ui::Key{0, 30, 0};
+            key = ui::Key{0, keys::AltA, 0};
         } else if (!c.helpKeyword.empty()) {
             ui::helpKeyword() = c.helpKeyword;
-            key = ui::Key{0, 59, 0};
+            key = ui::Key{0, keys::F1, 0};
         }
         return;
     }
@@ -155,7 +78,7 @@ void menuFromKey(ui::Key& key) {
             if (c.menu)
                 m = c.menu;
             else if (c.about)
-                key = ui::Key{0, 30, 0};
+                key = ui::Key{0, keys::AltA, 0};
         }
     }
 }
@@ -178,35 +101,35 @@ void runKeyCode(ui::Key& key) {
     DispatchState& d = dispatchState();
     view::ViewState& v = view::state();
     switch (key.code) {
-    case 27:
+    case keys::Escape:
         d.placement = false;
         d.placementStep = 0;
         v.redraw = true;
         ui::statusBox("", "");
         return;
-    case 19: toggleFullScreen(); return;
-    case 9:
-    case 46: v.editMode = stepEditMode(v.editMode, +1); return;
-    case 44: v.editMode = stepEditMode(v.editMode, -1); return;
-    case 10: selection::markHovered(); return;
-    case 13:
+    case keys::CtrlS: toggleFullScreen(); return;
+    case keys::Tab:
+    case keys::Period: v.editMode = stepEditMode(v.editMode, +1); return;
+    case keys::Comma: v.editMode = stepEditMode(v.editMode, -1); return;
+    case keys::CtrlEnter: selection::markHovered(); return;
+    case keys::Enter:
         if (!d.placement) selection::toggleHovered();
         return;
-    case 43: v.zoom = v.zoom - v.zoom / 25 - 1; return;
-    case 45: v.zoom = v.zoom + v.zoom / 25 + 1; return;
-    case 5:
+    case keys::Plus: v.zoom = v.zoom - v.zoom / 25 - 1; return;
+    case keys::Minus: v.zoom = v.zoom + v.zoom / 25 + 1; return;
+    case keys::CtrlE:
         v.enhanced = !v.enhanced;
         v.redraw = true;
         return;
-    case 15:
+    case keys::CtrlO:
         v.origin = !v.origin;
         v.redraw = true;
         return;
-    case 63:
+    case keys::Question:
         ui::helpKeyword() = "Tarvo basics";
         runOperation("Help");
         return;
-    case 6:
+    case keys::CtrlF:
         // Find may change the edit mode: the change is handled as any other.
         runOperation("Find objects");
         return;
@@ -220,23 +143,23 @@ void runScan(std::uint8_t scan) {
     view::ViewState& v = view::state();
     const int step = 1000 / v.zoom + 1;
     switch (scan) {
-    case 15: v.editMode = stepEditMode(v.editMode, -1); return;
-    case 71: v.editMode = view::kVertices; return;
-    case 73: v.editMode = view::kLineDefs; return;
-    case 79: v.editMode = view::kSectors; return;
-    case 81: v.editMode = view::kThings; return;
-    case 72: v.centreY = static_cast<std::int16_t>(std::clamp(v.centreY + step, -32768, 32767)); return;
-    case 80: v.centreY = static_cast<std::int16_t>(std::clamp(v.centreY - step, -32768, 32767)); return;
-    case 77: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX + step, -32768, 32767)); return;
-    case 75: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX - step, -32768, 32767)); return;
-    case 131:
+    case keys::ShiftTab: v.editMode = stepEditMode(v.editMode, -1); return;
+    case keys::Home: v.editMode = view::kVertices; return;
+    case keys::PgUp: v.editMode = view::kLineDefs; return;
+    case keys::End: v.editMode = view::kSectors; return;
+    case keys::PgDn: v.editMode = view::kThings; return;
+    case keys::Up: v.centreY = static_cast<std::int16_t>(std::clamp(v.centreY + step, -32768, 32767)); return;
+    case keys::Down: v.centreY = static_cast<std::int16_t>(std::clamp(v.centreY - step, -32768, 32767)); return;
+    case keys::Right: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX + step, -32768, 32767)); return;
+    case keys::Left: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX - step, -32768, 32767)); return;
+    case keys::AltEquals:
         if (dispatchState().debug) runOperation("Object allocation");
         return;
-    case 82:
+    case keys::Insert:
         dispatchState().insertHappened = true;
         runOperation("Add/split");
         return;
-    case 59:
+    case keys::F1:
         // Help needs room for its text; short of it, the basics page.
         if (platform::memory::freeBytes() <= 65535) ui::helpKeyword() = "Tarvo basics";
         runOperation("Help");
@@ -254,9 +177,9 @@ DispatchState& dispatchState() {
     return s;
 }
 
-std::string operationForKeyCode(std::uint8_t code) { return find(kKeyCodes, code); }
-std::string operationForCommand(std::uint8_t command) { return find(kCommands, command); }
-std::string operationForScan(std::uint8_t scan) { return find(kScans, scan); }
+std::string operationForKeyCode(std::uint8_t code) { return operationFor(keys::Stroke(code, 0)); }
+std::string operationForCommand(std::uint8_t command) { return operationFor(keys::menuCommand(command)); }
+std::string operationForScan(std::uint8_t scan) { return operationFor(keys::Stroke(0, scan)); }
 
 int stepEditMode(int mode, int step) {
     int m = mode;
@@ -282,20 +205,23 @@ void dispatch() {
     const int oldX = v.centreX, oldY = v.centreY;
     d.insertHappened = false;
     const std::uint8_t shift = ui::shiftState();
-    if (d.debug && (shift & (kRightShift | kCtrl | kAlt)) == (kRightShift | kCtrl | kAlt)) runOperation("Debug control");
+    constexpr std::uint8_t kDebugPanel = platform::bios::kRightShift | platform::bios::kCtrl | platform::bios::kAlt;
+    if (d.debug && (shift & kDebugPanel) == kDebugPanel) runOperation("Debug control");
     leftPanelMouse(key);
     if (ui::mouseState().buttons & 4) {
         ui::waitForRelease();
         gPreviousButtons = 0;
-        key = ui::Key{13, 0, 13};
+        key = ui::Key{keys::Enter, 0, keys::Enter};
     }
-    if (key.code != 0 && key.code != 1 && std::strchr(kMenuKeys, key.code)) menuFromKey(key);
-    if (key.code == 88 && !d.debug) key = ui::Key{};
-    if (key.code == 0 && key.scan == 83) key = ui::Key{8, 0, 8};
+    if (key.code != 0 && key.code != keys::MenuCommand && std::strchr(kMenuKeys, key.code)) menuFromKey(key);
+    if (key.code == keys::LetterX && !d.debug) key = ui::Key{};
+    if (key.code == 0 && key.scan == keys::Delete) key = ui::Key{keys::Backspace, 0, keys::Backspace};
 
-    if (key.code == 1) {
+    if (key.code == keys::MenuCommand) {
         const std::string op = operationForCommand(key.scan);
-        if (key.scan >= 10 && key.scan <= 15) ui::helpKeyword() = "check";
+        // The map checks share one help page.
+        const commands::Command* c = commands::commandForKey(keys::menuCommand(key.scan));
+        if (c != nullptr && c->menu == commands::Menu::Check) ui::helpKeyword() = "check";
         if (!op.empty()) runOperation(op);
         key.scan = 0;
     } else if (key.code != 0) {
@@ -342,7 +268,7 @@ void dispatch() {
             d.shownObject = -2;
         }
     }
-    if (ui::layout().fullScreen && key.code == 19) ui::statusBox(ui::text(132), "");
+    if (ui::layout().fullScreen && key.code == keys::CtrlS) ui::statusBox(ui::text(132), "");
 }
 
 }  // namespace tarvo::shell

@@ -1,7 +1,7 @@
 // The command dispatcher: one key (typed, or a menu item's command) is turned
 // into the operation bound to it, then the pass decides what to redraw. The
-// key tables are the complete binding of the editor's keys and menu-only
-// commands to operation names (see operations.h).
+// keys and menu-only commands are bound to operation names in the command
+// table (editor/commands/commands.h); the operations are in operations.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,7 +22,8 @@ struct DispatchState {
 DispatchState& dispatchState();
 
 // The operation bound to a key code, a menu-only command or a scan code; an
-// empty name when the table has none (the key is handled inline or ignored).
+// empty name when the key runs none (the dispatcher handles it itself, or
+// nothing has it).
 std::string operationForKeyCode(std::uint8_t code);
 std::string operationForCommand(std::uint8_t command);
 std::string operationForScan(std::uint8_t scan);

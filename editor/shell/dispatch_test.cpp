@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/commands/commands.h"
 #include "editor/shell/main_loop.h"
 #include "editor/shell/operations.h"
 #include "editor/shell/shell_testing.h"
@@ -100,6 +101,53 @@ TEST_F(DispatchTest, MenuOnlyCommandsReachTheirOperations) {
         command(c.command);
         EXPECT_EQ(ran, std::vector<std::string>{c.operation}) << int{c.command};
     }
+}
+
+TEST_F(DispatchTest, UndoAndRedoAreOnCtrlZAndCtrlY) {
+    drive("key Ctrl-Z\n");
+    EXPECT_EQ(ran, std::vector<std::string>{"Undo"});
+    ran.clear();
+    drive("key Ctrl-Y\n");
+    EXPECT_EQ(ran, std::vector<std::string>{"Redo"});
+}
+
+// Every key and menu-only command of the command table, typed, runs the
+// operation of its row.
+TEST_F(DispatchTest, EveryKeyOfTheCommandTableRunsItsOperation) {
+    int walked = 0;
+    for (const commands::Command& c : commands::table()) {
+        if (c.handler != commands::Handler::Operation) continue;
+        std::vector<keys::Stroke> strokes;
+        for (const keys::Stroke& k : c.keys)
+            if (!k.none()) strokes.push_back(k);
+        if (c.number != 0) strokes.push_back(keys::menuCommand(c.number));
+        for (const keys::Stroke& k : strokes) {
+            ran.clear();
+            ui::typeKey(k.code, k.scan);
+            ui::readKey();
+            dispatch();
+            EXPECT_EQ(ran, std::vector<std::string>{c.name}) << int{k.code} << "/" << int{k.scan};
+            ++walked;
+        }
+    }
+    EXPECT_GT(walked, 60);
+}
+
+// Every shown menu row, chosen by its letter in the open menu, runs the
+// operation of its row; one not available runs nothing.
+TEST_F(DispatchTest, EveryMenuRowRunsItsOperation) {
+    for (int m = 1; m <= commands::kMenus; ++m)
+        for (int i = 1; i <= 9; ++i) {
+            const commands::Command* c = commands::menuItem(commands::menuNumber(m), i);
+            if (c == nullptr || c->hidden || c->handler != commands::Handler::Operation) continue;
+            ran.clear();
+            const std::string letter(1, c->label[0]);
+            drive(std::string("text ") + kMenuKeys[m - 1] + "\nwait 2\ntext " + letter + "\nwait 2\nkey Enter\nwait 2\n");
+            if (c->label[0] == '*')
+                EXPECT_TRUE(ran.empty()) << c->name;
+            else
+                EXPECT_EQ(ran, std::vector<std::string>{c->name}) << m << "/" << i;
+        }
 }
 
 TEST_F(DispatchTest, AMenuOpensOnItsLetterInEitherCaseAndItsItemRunsAsTyped) {

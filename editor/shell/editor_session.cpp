@@ -10,6 +10,7 @@
 #include "editor/map/swap_files.h"
 #include "editor/shell/dispatch.h"
 #include "editor/shell/fatal.h"
+#include "editor/shell/journal_report.h"
 #include "editor/shell/operations.h"
 #include "editor/shell/startup.h"
 #include "editor/ui/dialog.h"
@@ -181,6 +182,7 @@ void debugControl() {
     ui::drawJournal();
     switch (ui::debugControlPanel()) {
     case ' ': objectAllocation(); break;
+    case 'J': journalReport(); break;
     case 'R': em_map::store().compactSectors(); break;
     case 'P': rescinfo::wadList().reMapPWADs(); break;
     case 'S': {

@@ -13,6 +13,7 @@
 #include "editor/view/drag.h"
 #include "editor/view/select.h"
 #include "editor/view/view.h"
+#include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 
@@ -20,7 +21,6 @@ namespace tarvo::shell {
 namespace {
 
 bool gHoldKeyword = false;
-int gMinute = -1;
 
 // The mouse in the map area between passes.
 struct MapMouse {
@@ -55,7 +55,7 @@ void primaryReleased(int x, int y) {
         if (dispatchState().placement) {
             runOperation("Tag line to sector");
         } else if (selection::current() == selection::kNoObject) {
-        } else if (ui::shiftState() & 0x04) {
+        } else if (ui::shiftState() & platform::bios::kCtrl) {
             selection::toggleHovered();
         } else {
             runOperation("Drag");
@@ -146,11 +146,9 @@ void mainLoopPass() {
     }
     const ui::MouseState m = ui::mouseState();
     if ((keyCame || highlightLost) && (m.buttons & 3) == 0 && inMapArea(m.pixelX())) selection::updateCurrent(m.pixelX(), m.y);
-    const int minute = platform::clock::minuteOfHour();
-    if (minute != gMinute) {
-        gMinute = minute;
-        em_map::timedSaveCheck(saveContext(), minute);
-    }
+    // On every pass: a timed save that did not go through is offered again
+    // until its minute is over. Only a modified map can be due.
+    if (em_map::mapState().modified) em_map::timedSaveCheck(saveContext(), platform::clock::minuteOfHour());
     view::updateStatusLines(m.pixelX(), m.y);
     DispatchState& d = dispatchState();
     if (selection::current() != d.shownObject) {

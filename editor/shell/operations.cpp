@@ -24,6 +24,13 @@ bool hasOperation(const std::string& name) {
     return it != table().end() && it->second;
 }
 
+std::vector<std::string> operationNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, op] : table())
+        if (op) names.push_back(name);
+    return names;
+}
+
 std::function<void(const std::string&)>& missingOperationHook() {
     static std::function<void(const std::string&)> hook;
     return hook;

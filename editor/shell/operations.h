@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarvo::shell {
 
@@ -13,6 +14,8 @@ using Operation = std::function<void()>;
 void registerOperation(const std::string& name, Operation op);
 void unregisterAll();
 bool hasOperation(const std::string& name);
+// The names registered, in order.
+std::vector<std::string> operationNames();
 // Runs the operation; false (after the notice) when none is registered.
 bool runOperation(const std::string& name);
 

@@ -7,6 +7,7 @@
 #include "editor/shell/operations.h"
 #include "editor/shell/startup.h"
 #include "editor/shell/undo_commands.h"
+#include "editor/shell/undo_from_save.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
@@ -70,6 +71,7 @@ void registerEditingOperations() {
         em_map::mapState().zoom = view::state().zoom;
         afterMapChanged();
     });
+    registerOperation("Undo from last save", undoFromLastSave);
     registerOperation("Make sector", [] { edit::makeSectorFromSelection(); });
     registerOperation("Drag", [] { drag::startMove(selection::current(), false); });
     registerOperation("Shift object", [] { drag::startMove(selection::current(), true); });

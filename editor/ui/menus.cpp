@@ -1,7 +1,9 @@
 #include "editor/ui/menus.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "editor/commands/commands.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/text.h"
 #include "platform/bios.h"
@@ -14,108 +16,24 @@ namespace vga = platform::vga;
 namespace ui {
 namespace {
 
-struct Item {
-    const char* text;
-    std::uint8_t code, scan;
-};
-
-struct MenuDef {
-    const char* title;
-    std::vector<Item> items;
-};
-
-const std::vector<MenuDef>& menuDefs() {
-    static const std::vector<MenuDef> defs = {
-        {"Info",
-         {{" About Tarvo\\", 0, 30},
-          {" Help\\F1", 0, 59},
-          {" Calculator\\(Num Lock)", 0, 255},
-          {" Map Information\\", 1, 32},
-          {" System Information\\", 1, 30},
-          {" Load config file\\", 1, 33},
-          {" Edit config (TARVOCFG)\\", 1, 34},
-          {" Preferences\\", 1, 3}}},
-        {"File (map)",
-         {{" New map\\", 1, 1},
-          {" Open map file\\F3", 0, 61},
-          {" Save map data\\F2", 0, 60},
-          {" Load PWAD map\\Shift-F3", 0, 86},
-          {" Rename map\\", 1, 2},
-          {" Build & save map\\F9", 0, 67},
-          {" Alternate build\\Alt-F9", 0, 112},
-          {" Play map\\Ctrl-F9", 0, 102},
-          {" Quit to DOS\\Alt-X", 0, 45}}},
-        {"WAD list",
-         {{" List WADs\\F4", 0, 62},
-          {" Save as PWAD...\\Ctrl-F2", 0, 95},
-          {" Add PWAD file\\Ctrl-F4", 0, 97},
-          {" *Remove PWAD (marked \"*\")\\", 0, 0},
-          {" Write ADD file\\", 1, 36}}},
-        {"Edit",
-         {{" Add/split\\Ins", 0, 82},
-          {" Delete/merge\\BkSp", 8, 0},
-          {" Undo from last save\\", 1, 40},
-          {" Shift object\\", 1, 60},
-          {" Find objects\\Ctrl-F", 6, 0},
-          {" Goto object\\Ctrl-G", 7, 0},
-          {" Next object\\>", 62, 0},
-          {" Previous object\\<", 60, 0},
-          {" Tag line to sector\\F7", 0, 65}}},
-        {"Map utilities",
-         {{" Shift Map (X/Y/Z)\\", 1, 20},
-          {" Expand/reduce map\\", 1, 21},
-          {" Light adjustment\\", 1, 22},
-          {" Texture replace\\", 1, 23}}},
-        {"Sectors",
-         {{" Polygon\\Ctrl-P", 16, 0},
-          {" Rotate\\R", 82, 0},
-          {" Size\\Z", 90, 0},
-          {" Texture style\\Alt-F8", 0, 111},
-          {" Edit styles\\Ctrl-F8", 0, 101},
-          {" Grab style\\Shift-F8", 0, 91},
-          {" Align textures (X,Y)\\F8", 0, 66},
-          {" Configure align\\", 1, 55}}},
-        {"Automatic",
-         {{" Lift\\Alt-L", 0, 38}, {" Door\\Alt-D", 0, 32}, {" Stairs\\Alt-S", 0, 31}, {" Teleporter\\Alt-T", 0, 20}}},
-        {"Display",
-         {{" Enhance map\\Ctrl-E", 5, 0},
-          {" Full screen\\Ctrl-S", 19, 0},
-          {" Snap/grid\\", 1, 50},
-          {" Grid on/off\\", 1, 31},
-          {" Origin on/off\\Ctrl-O", 15, 0},
-          {" Center map\\", 1, 25},
-          {" Viewer\\F10", 0, 68},
-          {" Refresh display\\", 1, 35}}},
-        {"Check",
-         {{" Error list\\Ctrl-L", 12, 0},
-          {" Quick check\\F5", 0, 63},
-          {" Check all\\Ctrl-F5", 0, 98},
-          {" Textures\\", 1, 10},
-          {" Associations\\", 1, 11},
-          {" Heights/widths\\", 1, 12},
-          {" LineDefs\\", 1, 15},
-          {" Begin & end\\", 1, 14}}},
-    };
-    return defs;
-}
-
+// The menu table from the command table: the titles, each menu's header (its
+// row count and title) and its rows at 10m + item, hidden rows included.
 std::array<MenuEntry, kMenuEntries> buildTable() {
     std::array<MenuEntry, kMenuEntries> t{};
     t[0].text = " Tarvo";
-    const auto& defs = menuDefs();
-    for (int m = 1; m <= 9; ++m) {
-        const MenuDef& d = defs[static_cast<std::size_t>(m - 1)];
-        t[m].text = std::string(">") + d.title;
-        t[10 * m].text = std::string(1, static_cast<char>(d.items.size() + 1)) + d.title;
-        for (std::size_t i = 0; i < d.items.size(); ++i) {
-            MenuEntry& e = t[10 * m + 1 + i];
-            e.text = d.items[i].text;
-            e.code = d.items[i].code;
-            e.scan = d.items[i].scan;
-        }
+    int rows[commands::kMenus + 1] = {};
+    for (const commands::Command& c : commands::table()) {
+        if (c.menu == commands::Menu::None) continue;
+        const int m = static_cast<int>(c.menu);
+        const keys::Stroke k = commands::menuStroke(c);
+        t[static_cast<std::size_t>(10 * m + c.item)] = MenuEntry{commands::menuText(c), k.code, k.scan};
+        if (!c.hidden) rows[m] = std::max(rows[m], c.item + 1);
     }
-    // Beyond the Check menu's rows: an entry that is never shown.
-    t[99] = MenuEntry{" Sector integrety\\", 1, 13};
+    for (int m = 1; m <= commands::kMenus; ++m) {
+        const std::string title = commands::menuTitle(commands::menuNumber(m));
+        t[static_cast<std::size_t>(m)].text = ">" + title;
+        t[static_cast<std::size_t>(10 * m)].text = std::string(1, static_cast<char>(rows[m])) + title;
+    }
     return t;
 }
 
@@ -136,7 +54,9 @@ MenuState& ms() {
 }
 
 void applyTextureAlign() {
-    std::string& t = table()[67].text;  // Sectors, item 7
+    const commands::Command* align = commands::commandForKey(keys::F8);
+    if (align == nullptr) return;
+    std::string& t = table()[static_cast<std::size_t>(10 * static_cast<int>(align->menu) + align->item)].text;
     const std::size_t at = t.find("textures ");
     if (at == std::string::npos || at + 9 + 5 > t.size()) return;
     const int a = ms().textureAlign & 3;
@@ -180,10 +100,8 @@ std::string itemHint(int m, int i) {
 
 std::string itemKeyword(int m, int i) {
     if (m == 0 && i == 0) return "TARVO BASICS";
-    std::string k = itemLabel(m, i);
-    if (!k.empty() && k[0] == '*') k.erase(0, 1);
-    if (m == 6 && i == 7) k = k.substr(0, 15);
-    return k;
+    const commands::Command* c = commands::menuItem(commands::menuNumber(m), i);
+    return c != nullptr ? commands::helpKeyword(*c) : std::string();
 }
 
 std::string& menuKeys() { return ms().keys; }
@@ -261,7 +179,7 @@ MenuResult openMenu(int m) {
             pollInput();
             setHelpKeyInPoll(true);
             bool f1 = false;
-            if (auto w = platform::bios::peekKey(); w && *w == 0x3B00) {
+            if (auto w = platform::bios::peekKey(); w && *w == keys::biosWord(keys::F1)) {
                 platform::bios::popKey();
                 f1 = true;
             }
@@ -280,10 +198,10 @@ MenuResult openMenu(int m) {
                     }
                 } else if (x <= 94 && k == m && !f1) {
                     waitForRelease();
-                    result.key = Key{27, 0, 27};
+                    result.key = Key{keys::Escape, 0, keys::Escape};
                     break;
                 } else if (x <= 94 && !f1) {
-                    result.key = Key{27, 0, 27};
+                    result.key = Key{keys::Escape, 0, keys::Escape};
                     result.clickPending = true;
                     result.clickX = x;
                     result.clickY = y;
@@ -297,12 +215,12 @@ MenuResult openMenu(int m) {
             const Key key = readKey();
             if (key.none()) {
                 if (platform::display::inputEnded()) {
-                    result.key = Key{27, 0, 27};
+                    result.key = Key{keys::Escape, 0, keys::Escape};
                     break;
                 }
                 continue;
             }
-            if (key.code == 27 || key.code == 8) {
+            if (key.code == keys::Escape || key.code == keys::Backspace) {
                 result.key = Key{};
                 break;
             }
@@ -394,7 +312,7 @@ MenuResult runMenu(int m, const Dispatcher& dispatch) {
             if (c.menu) {
                 m = c.menu;
             } else if (c.about) {
-                const Key about{0, 30, 0};
+                const Key about{0, keys::AltA, 0};
                 if (!dispatch || !dispatch(about, "About Tarvo")) notAvailable("About Tarvo");
             }
         }

@@ -1,6 +1,7 @@
-// The nine pull-down menus of the menu column. Choosing an item does not run
-// anything: it makes the item's key code and scan code the current key for
-// the command dispatcher.
+// The nine pull-down menus of the menu column, their rows taken from the
+// command table (editor/commands). Choosing an item does not run anything:
+// it makes the item's key code and scan code the current key for the
+// command dispatcher.
 #pragma once
 #include <array>
 #include <cstdint>
