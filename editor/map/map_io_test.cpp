@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "editor/messages/messages.h"
 #include "common/dos_error_text.h"
 #include "common/wad.h"
 #include "editor/map/em_map.h"
@@ -223,7 +224,7 @@ TEST_F(MapIoTest, LowMemoryAbortsTheLoadAndMakesANewMap) {
     bool newMap = false;
     host().newMap = [&] { newMap = true; };
     std::vector<std::string> journalLines;
-    host().journal = [&](const std::string& t) { journalLines.push_back(t); };
+    messages::channel().journal = [&](const std::string& t) { journalLines.push_back(t); };
     platform::memory::setBudget(8192 + 300);
     mapState().mapNumber = 1;
     EXPECT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::OutOfMemory);
@@ -587,7 +588,7 @@ TEST_F(ConsoleLoadTest, TheConsoleShowsProgressAndWaitsWithScrollLock) {
     MapSource src;
     src.wads = list;
     std::string out;
-    host().console = [&](const std::string& t) { out += t; };
+    messages::channel().console = [&](const std::string& t) { out += t; };
     int keys = 0;
     host().waitKey = [&] {
         ++keys;
@@ -598,7 +599,7 @@ TEST_F(ConsoleLoadTest, TheConsoleShowsProgressAndWaitsWithScrollLock) {
     ASSERT_EQ(loadMap(src, 100), LoadResult::Loaded);
     EXPECT_EQ(out, "Loading MAP01 from " + path + ".....Done.\n     \xC4\xC4 Hit a key");
     EXPECT_EQ(keys, 1);
-    // Ctrl-C at the key ends the program quietly.
+    // Ctrl-C at the key ends the program quietly (the orderly quit).
     host().waitKey = [] { return 3; };
     EXPECT_EQ(fatalOf([&] { loadMap(src, 100); }), "@");
     platform::bios::setKeyboardFlags(0);

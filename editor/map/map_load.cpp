@@ -6,6 +6,7 @@
 
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
+#include "editor/messages/messages.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 
@@ -228,7 +229,7 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
         const int key = host().waitKey ? host().waitKey() : 0;
         if (key == 3) {
             consoleText(" (CTRL-C ABORT)");
-            fatalExit("@");
+            messages::quit();
         }
     }
     st.loadTime = platform::clock::unixNow();

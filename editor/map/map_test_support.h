@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editor/messages/messages.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
 #include "platform/memory.h"
@@ -21,10 +22,12 @@ class MapTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetHost();
-        host().fatal = [](const std::string& m) { throw FatalExit{m}; };
+        messages::channel().fatal = [](const std::string& m) { throw FatalExit{m}; };
+        // The orderly quit ends the same way, as "@".
+        messages::channel().quit = [] { throw FatalExit{"@"}; };
         // Tests never wait on the terminal nor write to it.
         host().waitKey = [] { return 13; };
-        host().console = [](const std::string&) {};
+        messages::channel().console = [](const std::string&) {};
         platform::memory::setBudget(600000);
         platform::xms::setCapacityKB(0);
     }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editor/messages/messages.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_dialogs.h"
 #include "editor/map/map_host.h"
@@ -49,15 +50,13 @@ bool gChooserByTime = false;
 // Once the screen is up, notices go to the message box and progress to the
 // status box instead of the console.
 void connectGraphicsHosts() {
+    messages::Channel& c = messages::channel();
+    c.setPending = [](const std::string& m) { ui::setPending(m); };
+    c.pending = [] { return ui::pendingMessage(); };
     em_map::Host& h = em_map::host();
-    h.pending = [](const std::string& m) { ui::setPending(m); };
-    h.pendingText = [] { return ui::pendingMessage(); };
     h.status = [](const std::string& a, const std::string& b) { ui::statusBox(a, b); };
     h.graphicsOn = [] { return true; };
     h.newMap = [] { runOperation("New map"); };
-    rescinfo::Host& r = rescinfo::wadList().host();
-    r.getPending = [] { return ui::pendingMessage(); };
-    r.setPending = [](const std::string& m) { ui::setPending(m); };
 }
 
 void connectToolkitHooks() {
@@ -312,8 +311,7 @@ void endEditor() {
     releaseStore();
     storeView();
     saveConfiguration(state());
-    fatalExit("@Quitting Tarvo..");
-    endProgram(0);
+    quitProgram();
 }
 
 void registerSessionOperations() {

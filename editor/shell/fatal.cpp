@@ -96,6 +96,8 @@ void fatalExit(std::string_view message) {
     endProgram(fatalReport(message));
 }
 
+void quitProgram() { endProgram(fatalReport("@")); }
+
 void endProgram(int exitCode) {
     platform::console::flush();
     std::fflush(nullptr);

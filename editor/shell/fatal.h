@@ -44,6 +44,8 @@ void setGraphicsActive(TextModeRestore restore);  // null: graphics off
 int fatalReport(std::string_view message);
 // The fatal exit: does nothing for an empty message, else reports and ends.
 void fatalExit(std::string_view message);
+// The orderly quit: the same report without an error, exit code 0.
+[[noreturn]] void quitProgram();
 // Ends the editor with the exit code, the console flushed.
 [[noreturn]] void endProgram(int exitCode);
 

@@ -17,6 +17,7 @@
 #include "editor/wad/catalog.h"
 #include "editor/wad/datafiles.h"
 #include "editor/wad/rescinfo.h"
+#include "editor/messages/messages.h"
 #include "editor/wad/strings.h"
 #include "editor/wad/wadlist_commands.h"
 #include "platform/console.h"
@@ -86,12 +87,6 @@ void usePwadDataFile(int wadIndex, bool textures) {
 
 void connectWadList() {
     rescinfo::Host& h = rescinfo::wadList().host();
-    h.getString = [](int n, const std::string& insert) { return messageText(n, insert); };
-    h.console = [](const std::string& text) { con::write(text); };
-    h.journal = [](const std::string& text) { journal().add(text); };
-    h.fatal = [](const std::string& message) { fatalNoReturn(message); };
-    h.getPending = [] { return pendingMessage(); };
-    h.setPending = [](const std::string& m) { pendingMessage() = m; };
     h.switchTextureProvider = [](int i) { usePwadDataFile(i, true); };
     h.switchPatchProvider = [](int i) { usePwadDataFile(i, false); };
     h.fileExists = [](const std::string& name) { return platform::dosfs::exists(name); };
@@ -118,15 +113,23 @@ void configureWadList() {
     h.versionReport = !quiet();
 }
 
+// The one message channel of the editor's modules: the fatal exit that
+// never returns, the pending message (set as given until the screen is up),
+// the debug journal, the console and the message text.
+void connectMessages() {
+    messages::Channel& c = messages::channel();
+    c.fatal = [](const std::string& message) { fatalNoReturn(message); };
+    c.setPending = [](const std::string& m) { pendingMessage() = m; };
+    c.pending = [] { return pendingMessage(); };
+    c.journal = [](const std::string& text) { journal().add(text); };
+    c.console = [](const std::string& text) { con::write(text); };
+    c.text = [](int n, const std::string& insert) { return messageText(n, insert); };
+    c.quit = [] { quitProgram(); };
+}
+
 void connectMapHost() {
     em_map::Host& h = em_map::host();
-    h.fatal = [](const std::string& message) { fatalNoReturn(message); };
-    h.pending = [](const std::string& m) { pendingMessage() = m; };
-    h.pendingText = [] { return pendingMessage(); };
-    h.journal = [](const std::string& text) { journal().add(text); };
-    h.console = [](const std::string& text) { con::write(text); };
     h.graphicsOn = [] { return false; };
-    h.textString = [](int n) { return messageText(n); };
     h.newMap = [] { em_map::store().reset(); };
     h.waitKey = [] {
         con::flush();
@@ -198,7 +201,6 @@ void checkDataFiles() {
 }
 
 void loadDataFiles() {
-    datafiles::setFatalHandler([](const std::string& message) { fatalNoReturn(message); });
     const std::string dir = dataDirectory();
     const datafiles::DataFiles::OpenResult r = datafiles::openDataFiles(dir, engine(), debug() && !quiet());
     if (!quiet())
@@ -284,9 +286,9 @@ std::string dataCheckText(bool debugMode, const std::string& message) {
 }
 
 void connectStartup() {
+    connectMessages();
     connectWadList();
     connectMapHost();
-    datafiles::setFatalHandler([](const std::string& message) { fatalNoReturn(message); });
     StartupSteps& steps = startupSteps();
     steps.addCommandLineFile = [](const std::string& name) { rescinfo::wadList().addNamedWad(name, &gIwadGiven); };
     steps.iwadGiven = [] { return gIwadGiven; };

@@ -1,5 +1,7 @@
 #include "editor/view/drag.h"
 
+#include "editor/map/map_queries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,15 +31,9 @@ Module& mod() {
     return m;
 }
 
-bool vertexLive(int v) {
-    em_map::Store& st = em_map::store();
-    return v >= 0 && v < st.vertices() && st.getVertex(v).x != em_map::kDeletedCoord;
-}
+bool vertexLive(int v) { return em_map::vertexLive(em_map::store(), v); }
 
-bool sectorLive(int s) {
-    em_map::Store& st = em_map::store();
-    return s >= 0 && s < st.sectors() && st.getSector(s).light != em_map::kDeletedLight;
-}
+bool sectorLive(int s) { return em_map::sectorLive(em_map::store(), s); }
 
 // The objects of the edit mode the pick-up starts from: the multi-selection
 // when it is of this mode, else the object.

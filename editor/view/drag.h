@@ -11,9 +11,11 @@
 
 #include "common/config_record.h"
 
+#include "editor/map/map_records.h"
+
 namespace drag {
 
-constexpr int kNoObject = 32767;
+using em_map::kNoObject;
 constexpr int kMaxPickUp = 200;          // vertices (or things) moved at once
 constexpr int kMaxDraggedLines = 70;     // LineDefs in the dragged-LineDef list
 constexpr int kMaxLinesPerVertex = 20;   // LineDefs on one picked-up vertex

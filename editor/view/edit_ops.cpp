@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/edit_detail.h"
@@ -68,11 +69,11 @@ void resetState() {
 
 namespace detail {
 
-bool lineLive(int l) { return l >= 0 && l < st().lineDefs() && st().getLineDef(l).start >= 0; }
+bool lineLive(int l) { return em_map::lineDefLive(st(), l); }
 
-bool vertexLive(int v) { return v >= 0 && v < st().vertices() && st().getVertex(v).x != em_map::kDeletedCoord; }
+bool vertexLive(int v) { return em_map::vertexLive(st(), v); }
 
-bool sectorLive(int s) { return s >= 0 && s < st().sectors() && st().getSector(s).light != em_map::kDeletedLight; }
+bool sectorLive(int s) { return em_map::sectorLive(st(), s); }
 
 namespace {
 int sideSectorOf(int side) {
@@ -93,14 +94,7 @@ bool usedByLive(int v) {
     return false;
 }
 
-std::vector<int> pickUp(int v) {
-    std::vector<int> out;
-    for (int i = 0; i < st().lineDefs(); ++i) {
-        const em_map::LineDef l = st().getLineDef(i);
-        if (l.start >= 0 && (l.start == v || l.end == v)) out.push_back(i);
-    }
-    return out;
-}
+std::vector<int> pickUp(int v) { return em_map::lineDefsAt(st(), v); }
 
 void refreshLinesUsing(int v) {
     for (int i : pickUp(v)) st().computeDisplay(i);

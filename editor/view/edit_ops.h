@@ -18,7 +18,7 @@
 
 namespace edit {
 
-constexpr int kNoObject = 32767;
+using em_map::kNoObject;
 
 // Snap switches of the configuration used when inserting.
 constexpr unsigned kSnapLineBreak = 1u << 0;   // " LineDef break (vertex)"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/messages/messages.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/view_testing.h"
 
@@ -57,8 +58,8 @@ protected:
         hooks() = Hooks{};
         em_map::clearPending();
         journal.clear();
-        em_map::host().journal = [this](const std::string& line) { journal.push_back(line); };
-        em_map::host().textString = [](int n) { return "Text " + std::to_string(n) + "\\message " + std::to_string(n); };
+        messages::channel().journal = [this](const std::string& line) { journal.push_back(line); };
+        messages::channel().text = [](int n, const std::string&) { return "Text " + std::to_string(n) + "\\message " + std::to_string(n); };
     }
     void TearDown() override {
         resetState();

@@ -1,5 +1,7 @@
 #include "editor/view/select.h"
 
+#include "editor/map/map_queries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -32,21 +34,9 @@ Selection& sel() {
     return s;
 }
 
-bool vertexLive(int v) {
-    em_map::Store& st = em_map::store();
-    return v >= 0 && v < st.vertices() && st.getVertex(v).x != em_map::kDeletedCoord;
-}
+bool vertexLive(int v) { return em_map::vertexLive(em_map::store(), v); }
 
-bool usedObject(int mode, int n) {
-    em_map::Store& st = em_map::store();
-    switch (mode) {
-        case view::kVertices: return vertexLive(n);
-        case view::kLineDefs: return n >= 0 && n < st.lineDefs() && st.getLineDef(n).start >= 0;
-        case view::kSectors: return n >= 0 && n < st.sectors() && st.getSector(n).light != em_map::kDeletedLight;
-        case view::kThings: return n >= 0 && n < st.things();
-        default: return false;
-    }
-}
+bool usedObject(int mode, int n) { return em_map::objectLive(em_map::store(), mode, n); }
 
 }  // namespace
 

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "editor/map/map_records.h"
+
 namespace selection {
 
-constexpr int kNoObject = 32767;
+using em_map::kNoObject;
 constexpr int kMultiple = -1;        // the marked object when a multi-selection exists
 constexpr int kMaxSelection = 255;
 

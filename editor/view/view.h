@@ -10,12 +10,13 @@
 
 #include "common/config_record.h"
 #include "editor/map/map_load.h"
+#include "editor/map/map_records.h"
 
 namespace view {
 
 constexpr int kMinZoom = 5;
 constexpr int kMaxZoom = 100;
-constexpr int kNoObject = 32767;
+using em_map::kNoObject;
 
 // Edit modes.
 constexpr int kVertices = 1;

@@ -1,3 +1,4 @@
+#include "editor/messages/messages.h"
 #include "editor/view/view.h"
 
 #include <gtest/gtest.h>
@@ -393,7 +394,7 @@ namespace view {
 namespace {
 
 TEST_F(ViewTest, LowMemoryIsReportedOnceWhenItFallsBelowTenK) {
-    em_map::host().textString = [](int n) { return n == 110 ? std::string("*Memory\\Only *?*K left.") : std::string(); };
+    messages::channel().text = [](int n, const std::string&) { return n == 110 ? std::string("*Memory\\Only *?*K left.") : std::string(); };
     platform::memory::setBudget(9000);
     updateStatusLines(300, 240, true);
     EXPECT_EQ(ui::pendingMessage(), "*Memory\\Only 10K left.");

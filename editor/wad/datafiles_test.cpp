@@ -1,3 +1,4 @@
+#include "editor/messages/messages.h"
 #include "editor/wad/datafiles.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,10 @@ protected:
         stdfs::create_directories(root_ / "data");
         old_ = stdfs::current_path();
         stdfs::current_path(root_);
-        setFatalHandler(nullptr);
+        messages::reset();
     }
     void TearDown() override {
+        messages::reset();
         dataFiles().close();
         stdfs::current_path(old_);
         platform::clock::setFixedDate(0, 0, 0);
@@ -331,7 +333,7 @@ TEST_F(DataFilesTest, GetStringReplacesTheFirstInsertAndReportsBadReferences) {
     writeTextList({{1, 12}, {16, 5}, {100, 4}}, "\"Only *?* *?*\"\n\"Plain\"\n");
     dataFiles().open("data", 10, false);
     std::vector<std::string> fatals;
-    setFatalHandler([&](const std::string& m) { fatals.push_back(m); });
+    messages::channel().fatal = [&](const std::string& m) { fatals.push_back(m); };
     EXPECT_EQ(getString(1, "ten"), "Only ten *?*");
     EXPECT_EQ(getString(1), "Only *?* *?*");
     EXPECT_EQ(getString(2, "x"), "Plain");

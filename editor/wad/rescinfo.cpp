@@ -1,5 +1,7 @@
 #include "editor/wad/rescinfo.h"
 
+#include "editor/messages/messages.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -41,26 +43,14 @@ WadList::WadList(Host host) : host_(std::move(host)) {}
 
 // --- host access -----------------------------------------------------------
 
-std::string WadList::text(int n, const std::string& insert) const {
-    if (host_.getString) return host_.getString(n, insert);
-    return {};
-}
-void WadList::pending(const std::string& m) {
-    if (host_.setPending)
-        host_.setPending(m);
-    else
-        ownPending_ = m;
-}
-std::string WadList::pendingText() const { return host_.getPending ? host_.getPending() : ownPending_; }
-void WadList::con(const std::string& s) const {
-    if (host_.console) host_.console(s);
-}
-void WadList::journal(const std::string& s) const {
-    if (host_.journal) host_.journal(s);
-}
+std::string WadList::text(int n, const std::string& insert) const { return messages::text(n, insert); }
+void WadList::pending(const std::string& m) { messages::setPending(m); }
+std::string WadList::pendingText() const { return messages::pending(); }
+void WadList::con(const std::string& s) const { messages::console(s); }
+void WadList::journal(const std::string& s) const { messages::journal(s); }
 void WadList::fatal(const std::string& s) {
     fatalSeen_ = true;
-    if (host_.fatal) host_.fatal(s);
+    messages::fatal(s);
 }
 
 // --- building the list -----------------------------------------------------

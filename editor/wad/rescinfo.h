@@ -63,15 +63,8 @@ struct Host {
     bool quietConsole = false;  // graphics off and start-up quiet
     bool versionReport = false;  // graphics off and start-up not quiet
 
-    // Text string n of the message text with its "*?*" replaced.
-    std::function<std::string(int n, const std::string& insert)> getString;
-    std::function<void(const std::string&)> console;
-    std::function<void(const std::string&)> journal;
-    // The fatal exit: in the editor it does not return.
-    std::function<void(const std::string&)> fatal;
-    // The pending message ("Title\Text", a leading '*' marks a notice).
-    std::function<std::string()> getPending;
-    std::function<void(const std::string&)> setPending;
+    // Messages, texts, the console and the fatal exit go through the
+    // editor's message channel (editor/messages).
     // The WAD list's provider of textures or patches moves to another index
     // (0: the IWAD's own data); the editor opens that PWAD's data file.
     std::function<void(int wadIndex)> switchTextureProvider;
@@ -195,7 +188,6 @@ private:
     std::vector<wad::LumpName> iwadPatchNames_;
     bool iwadPatchNamesLoaded_ = false;
     std::uint32_t iwadPatchNamesReserved_ = 0;
-    std::string ownPending_;
     CurrentMap ownMap_;
 };
 

@@ -1,3 +1,4 @@
+#include "editor/messages/messages.h"
 #include "editor/wad/rescinfo.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,15 @@ struct Fixture {
     std::string console;
     std::vector<int> textureSwitches, patchSwitches;
     CurrentMap map;
+    // The channel's hooks point into this fixture: gone with it.
+    ~Fixture() { messages::reset(); }
 
     Host host(Game game = Game::Doom2) {
         Host h;
         h.game = game;
         h.gameName = game == Game::Doom2 ? "DOOM2" : game == Game::Doom ? "DOOM" : "HERETIC";
         h.versionReport = true;
-        h.getString = [](int n, const std::string& insert) -> std::string {
+        messages::channel().text = [](int n, const std::string& insert) -> std::string {
             switch (n) {
                 case 145: return "PWAD List\\Only " + insert + " PWADs can be open at once.";
                 case 162: return "[WALL00_1][DOOR2_4]";
@@ -37,11 +40,11 @@ struct Fixture {
             }
             return {};
         };
-        h.console = [this](const std::string& s) { console += s; };
-        h.journal = [this](const std::string& s) { journal.push_back(s); };
-        h.fatal = [this](const std::string& s) { fatal.push_back(s); };
-        h.getPending = [this] { return pending; };
-        h.setPending = [this](const std::string& s) { pending = s; };
+        messages::channel().console = [this](const std::string& s) { console += s; };
+        messages::channel().journal = [this](const std::string& s) { journal.push_back(s); };
+        messages::channel().fatal = [this](const std::string& s) { fatal.push_back(s); };
+        messages::channel().pending = [this] { return pending; };
+        messages::channel().setPending = [this](const std::string& s) { pending = s; };
         h.switchTextureProvider = [this](int i) { textureSwitches.push_back(i); };
         h.switchPatchProvider = [this](int i) { patchSwitches.push_back(i); };
         h.currentMap = [this] { return map; };

@@ -1,27 +1,13 @@
 #include "editor/wad/strings.h"
 
 #include "editor/wad/datafiles.h"
+#include "editor/messages/messages.h"
 
 namespace datafiles {
 
-namespace {
-std::function<void(const std::string&)>& handler() {
-    static std::function<void(const std::string&)> h;
-    return h;
-}
-std::string& last() {
-    static std::string s;
-    return s;
-}
-}  // namespace
+const std::string& lastFatal() { return messages::lastFatal(); }
 
-void setFatalHandler(std::function<void(const std::string&)> h) { handler() = std::move(h); }
-const std::string& lastFatal() { return last(); }
-
-void reportFatal(const std::string& message) {
-    last() = message;
-    if (handler()) handler()(message);
-}
+void reportFatal(const std::string& message) { messages::fatal(message); }
 
 std::string applyInsert(std::string text, std::string_view insert) {
     if (insert.empty()) return text;

@@ -16,9 +16,8 @@ std::string getGameString(int n);
 // Replaces the first "*?*" in `text`.
 std::string applyInsert(std::string text, std::string_view insert);
 
-// Where fatal data-file problems go; the editor connects its fatal exit.
-// Without a handler they are only remembered in lastFatal().
-void setFatalHandler(std::function<void(const std::string&)> handler);
+// Fatal data-file problems go to the message channel's fatal exit; without
+// one connected they are only remembered in lastFatal().
 const std::string& lastFatal();
 void reportFatal(const std::string& message);
 

@@ -1,3 +1,4 @@
+#include "editor/messages/messages.h"
 #include "editor/wad/wad_dialogs.h"
 
 #include <filesystem>
@@ -19,9 +20,9 @@ namespace {
 Host host() {
     Host h;
     h.game = Game::Doom2;
-    h.getPending = [] { return ui::pendingMessage(); };
-    h.setPending = [](const std::string& s) { ui::setPending(s); };
-    h.getString = [](int n, const std::string& insert) -> std::string {
+    messages::channel().pending = [] { return ui::pendingMessage(); };
+    messages::channel().setPending = [](const std::string& s) { ui::setPending(s); };
+    messages::channel().text = [](int n, const std::string& insert) -> std::string {
         if (n == 145) return "Too many PWADs\\At most " + insert + " PWADs.";
         return n == 266 ? "[THINGS][LINEDEFS][SIDEDEFS][VERTEXES][SECTORS]" : "";
     };

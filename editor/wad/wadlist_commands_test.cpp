@@ -1,3 +1,4 @@
+#include "editor/messages/messages.h"
 #include "editor/wad/wadlist_commands.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,13 @@ namespace {
 struct Env {
     std::string pending;
     CurrentMap map;
+    ~Env() { messages::reset(); }
     Host host(Game game) {
         Host h;
         h.game = game;
-        h.getPending = [this] { return pending; };
-        h.setPending = [this](const std::string& s) { pending = s; };
-        h.getString = [](int n, const std::string&) -> std::string {
+        messages::channel().pending = [this] { return pending; };
+        messages::channel().setPending = [this](const std::string& s) { pending = s; };
+        messages::channel().text = [](int n, const std::string&) -> std::string {
             return n == 266 ? "[THINGS][LINEDEFS][SIDEDEFS][VERTEXES][SECTORS]" : "";
         };
         h.currentMap = [this] { return map; };

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "editor/messages/messages.h"
 #include "common/wad.h"
 #include "common/wad_listing.h"
 #include "common/wad_textures.h"
@@ -70,10 +71,14 @@ inline std::string checkWadList(const std::string& iwadPath, const std::string& 
     rescinfo::Host h;
     h.game = rescinfo::Game::Doom2;
     h.fullPwadPatchScan = true;
-    h.getPending = [&pending] { return pending; };
-    h.setPending = [&pending](const std::string& s) { pending = s; };
-    h.fatal = [](const std::string& m) { throw FatalEnd{m}; };
-    h.getString = [](int n, const std::string&) -> std::string {
+    // The channel's hooks point at this frame: put back when it ends.
+    struct ChannelBack {
+        ~ChannelBack() { messages::reset(); }
+    } channelBack;
+    messages::channel().pending = [&pending] { return pending; };
+    messages::channel().setPending = [&pending](const std::string& s) { pending = s; };
+    messages::channel().fatal = [](const std::string& m) { throw FatalEnd{m}; };
+    messages::channel().text = [](int n, const std::string&) -> std::string {
         if (n == 162) return "[WALL00_1]";
         if (n == 266) return "[THINGS][LINEDEFS][SIDEDEFS][VERTEXES][SEGS][SSECTORS][NODES][SECTORS][REJECT][BLOCKMAP]";
         return "";
@@ -97,8 +102,8 @@ inline std::string checkWadList(const std::string& iwadPath, const std::string& 
 
 #ifdef TARVO_FUZZ_MAP_LOADER
 inline std::string checkMapLoader(const std::string& iwadPath, const std::string& path) {
-    em_map::host().fatal = [](const std::string& m) { throw FatalEnd{m}; };
-    em_map::host().console = [](const std::string&) {};
+    messages::channel().fatal = [](const std::string& m) { throw FatalEnd{m}; };
+    messages::channel().console = [](const std::string&) {};
     em_map::host().status = [](const std::string&, const std::string&) {};
     wad::WadFile iw, pw;
     if (iw.open(iwadPath) != wad::OpenError::None) return "the fuzzing IWAD did not open";
