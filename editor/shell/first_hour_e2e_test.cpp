@@ -1,0 +1,260 @@
+// A new user's first hour, as scripts drive the real launcher and editor
+// headless: what the screen shows is compared with the same drawing made
+// here, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/shell/shell_testing.h"
+#include "editor/ui/text.h"
+
+using namespace tarvo::shell::testing;
+namespace png = platform::png::testing;
+
+namespace {
+
+// A directory with the shared data set, the launcher and the editor.
+bool prepare(const Dir& d, const std::string& fields = "") {
+    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
+    if (!d.withDataSet()) return false;
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields + (fields.empty() ? "" : " " + fields));
+    return true;
+}
+
+int runScript(const Dir& d, const std::string& script, std::string& out, const std::string& args = "") {
+    writeFile(d.path / "script.txt", script);
+    return d.run("env PATH='" + std::string(TARVO_BIN_DIR) + "':\"$PATH\" TARVO_SCRIPT=script.txt ./tarvo", args, "", out);
+}
+
+png::Image shot(const Dir& d, const std::string& name) {
+    png::Image img;
+    EXPECT_TRUE(png::readShot((d.path / name).string(), img)) << name;
+    return img;
+}
+
+struct Rect {
+    int x1, y1, x2, y2;
+};
+
+// Whether the shot shows, inside the rectangle, what `draw` draws on the
+// editor's start-up screen.
+template <class Draw>
+bool regionShows(const png::Image& img, Rect r, Draw draw) {
+    ui::testing::startScreen("");
+    draw();
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> rgb = platform::display::presentedRgb(w, h);
+    platform::display::stop();
+    if (w != img.width || h != img.height || img.rgb.empty()) return false;
+    for (int y = r.y1; y <= r.y2; ++y)
+        for (int x = r.x1; x <= r.x2; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+            const std::uint32_t mine = (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+            if (mine != img.at(x, y)) return false;
+        }
+    return true;
+}
+
+// The rectangle in which two shots of the map area differ; empty (x2 < x1)
+// when they are alike.
+Rect changedArea(const png::Image& a, const png::Image& b) {
+    Rect r{639, 479, 0, 0};
+    for (int y = 0; y < 480; ++y)
+        for (int x = ui::kPanelWidth; x < 640; ++x)
+            if (a.at(x, y) != b.at(x, y)) {
+                r.x1 = std::min(r.x1, x);
+                r.y1 = std::min(r.y1, y);
+                r.x2 = std::max(r.x2, x);
+                r.y2 = std::max(r.y2, y);
+            }
+    return r;
+}
+
+bool solidColumn(const png::Image& img, int x, int y1, int y2) {
+    for (int y = y1; y <= y2; ++y)
+        if (img.at(x, y) != img.at(x, y1)) return false;
+    return true;
+}
+
+// Everything a dialog drew lies inside one box of this height, centred on
+// the map area: the changed area is framed by the box's solid edges.
+void expectOnlyABox(const png::Image& base, const png::Image& withBox, int height, const char* what) {
+    const Rect r = changedArea(base, withBox);
+    ASSERT_LE(r.x1, r.x2) << what << ": nothing drawn";
+    EXPECT_EQ(r.y2 - r.y1, height) << what;
+    EXPECT_LE(std::abs(r.x1 + r.x2 - 2 * 368), 1) << what << ": not centred, something drawn beside the box";
+    EXPECT_TRUE(solidColumn(withBox, r.x1, r.y1 + 1, r.y2 - 1)) << what << ": the left edge is not the box's";
+    EXPECT_TRUE(solidColumn(withBox, r.x2, r.y1 + 1, r.y2 - 1)) << what << ": the right edge is not the box's";
+}
+
+// The edit-mode labels: the frame (4, 200)-(92, 215).
+constexpr Rect kModeLabels{4, 200, 92, 215};
+bool modeShown(const png::Image& img, int mode) {
+    return regionShows(img, kModeLabels, [&] { ui::drawStatusPanel(mode); });
+}
+
+// Status band n of the left panel, as the view draws it: small font, x 8.
+bool bandShows(const png::Image& img, int n, const std::string& text, int colour = 15) {
+    const int top = 128 + 8 * n;
+    return regionShows(img, Rect{8, top, 87, top + 7}, [&] {
+        ui::clearStatusBand(n);
+        ui::selectFont(1);
+        ui::setTextColour(colour);
+        ui::setTextPosition(8, top);
+        ui::drawText(text);
+    });
+}
+
+bool sameArea(const png::Image& a, const png::Image& b, Rect r) {
+    for (int y = r.y1; y <= r.y2; ++y)
+        for (int x = r.x1; x <= r.x2; ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Hovering picks LineDefs or vertices, keys change the mode: whatever moved
+// the mode, its label alone is highlighted.
+TEST(FirstHourScreens, ExactlyTheCurrentModesLabelIsHighlighted) {
+    Dir d("firsthour-modes");
+    if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
+    const struct {
+        const char* steps;
+        const char* name;
+        int mode;
+    } cases[] = {
+        {"mouse 400 250", "start", 2},  // the pointer rests on a LineDef
+        {"key Home\nwait 2\nkey End", "homeend", 3},
+        {"key Home", "home", 2},        // Vertices mode, and the LineDef under the pointer wins
+        {"key PgDn", "things", 4},
+        {"mouse 40 400\nwait 2\nkey Home", "vertices", 1},
+        {"key Tab", "sectors", 3},
+        {"key Shift-Tab", "linedefs", 2},   // back from Sectors mode
+    };
+    std::string script = "wait 3\n";
+    for (const auto& c : cases) script += std::string(c.steps) + "\nwait 3\nshot " + c.name + ".png\n";
+    std::string out;
+    ASSERT_EQ(runScript(d, script, out), 0) << out;
+    for (const auto& c : cases) EXPECT_TRUE(modeShown(shot(d, std::string(c.name) + ".png"), c.mode)) << c.name;
+}
+
+// F2 on a map of the IWAD: the "Save warning" holds its two lines, and OK
+// gives the map back as it was.
+TEST(FirstHourScreens, SaveWarningHoldsItsTextAndLeavesNothingBehind) {
+    Dir d("firsthour-savewarning");
+    if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
+    std::string out;
+    ASSERT_EQ(runScript(d, "wait 3\nmouse 630 470\nwait 3\nshot base.png\nkey F2\nwait 3\nshot warning.png\n"
+                           "key Enter\nwait 3\nshot after.png\n",
+                        out),
+              0)
+        << out;
+    const png::Image base = shot(d, "base.png"), warning = shot(d, "warning.png"), after = shot(d, "after.png");
+    expectOnlyABox(base, warning, 125, "Save warning");
+    const Rect left = changedArea(base, after);
+    EXPECT_GT(left.x1, left.x2) << "left on the map: " << left.x1 << "," << left.y1 << "-" << left.x2 << "," << left.y2;
+}
+
+// Ctrl-F9 with skill 0: all five skill buttons stand inside "Play-map
+// options", and Escape leaves the map as it was.
+TEST(FirstHourScreens, PlayMapOptionsHoldTheirSkillButtons) {
+    Dir d("firsthour-playmap");
+    if (!prepare(d, "playMapEnabled=1 playSkill=0")) GTEST_SKIP() << "Freedoom is not installed";
+    std::string out;
+    ASSERT_EQ(runScript(d, "wait 3\nmouse 630 470\nwait 3\nshot base.png\nkey Ctrl-F9\nwait 3\nshot options.png\n"
+                           "key Esc\nwait 3\nshot after.png\n",
+                        out),
+              0)
+        << out;
+    const png::Image base = shot(d, "base.png"), options = shot(d, "options.png"), after = shot(d, "after.png");
+    expectOnlyABox(base, options, 310, "Play-map options");
+    const Rect left = changedArea(base, after);
+    EXPECT_GT(left.x1, left.x2);
+}
+
+// The panel's file line names the PWAD once the map is in one: after Save as
+// PWAD, after a build (a new editor run) and after opening the file with F3.
+TEST(FirstHourScreens, FileLineNamesThePwad) {
+    Dir d("firsthour-fileline");
+    if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
+    std::string out;
+    const std::string save = "wait 3\nshot iwad.png\nkey Ctrl-F2\nwait 2\ntext MYMAP\nkey Enter\nwait 3\nshot saved.png\n";
+    ASSERT_EQ(runScript(d, save + "key F9\nwait 3\n---\nwait 3\nshot built.png\n", out), 0) << out;
+    EXPECT_TRUE(bandShows(shot(d, "iwad.png"), 1, "original map", 7));
+    EXPECT_TRUE(bandShows(shot(d, "saved.png"), 1, "MYMAP"));
+    EXPECT_TRUE(bandShows(shot(d, "built.png"), 1, "MYMAP")) << out;
+
+    // Opened from the IWAD's map with F3: the file chooser lists MYMAP.WAD first.
+    ASSERT_EQ(runScript(d, "wait 3\nkey F3\nwait 3\nclick 330 54\nwait 3\nshot opened.png\n", out, "/L"), 0) << out;
+    EXPECT_TRUE(bandShows(shot(d, "opened.png"), 1, "MYMAP")) << out;
+}
+
+// The mouse wheel zooms in the steps of "+" and "-", about the pointer: the
+// map point under it stays there.
+TEST(FirstHourScreens, WheelZoomsAboutThePointer) {
+    Dir d("firsthour-wheel");
+    if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
+    std::string out;
+    const std::string at = "wait 3\nmouse 520 330\nwait 3\nshot before.png\n";
+    ASSERT_EQ(runScript(d, at + "wheel 1\nwait 3\nshot in.png\nwheel -2\nwait 3\nshot out.png\n", out), 0) << out;
+    const png::Image before = shot(d, "before.png"), in = shot(d, "in.png"), zoomedOut = shot(d, "out.png");
+    ASSERT_EQ(runScript(d, at + "text +\nwait 3\nshot plus.png\ntext --\nwait 3\nshot minus.png\n", out), 0) << out;
+    const png::Image plus = shot(d, "plus.png"), minus = shot(d, "minus.png");
+    const Rect zoomBand{8, 184, 87, 191}, positionBand{8, 192, 87, 199};
+    EXPECT_FALSE(sameArea(before, in, zoomBand));
+    EXPECT_TRUE(sameArea(in, plus, zoomBand));
+    EXPECT_TRUE(sameArea(zoomedOut, minus, zoomBand));
+    EXPECT_TRUE(sameArea(before, in, positionBand));
+    EXPECT_TRUE(sameArea(before, zoomedOut, positionBand));
+    // "+" zooms about the middle of the map area, the wheel about the pointer.
+    EXPECT_FALSE(sameArea(in, plus, Rect{96, 0, 639, 479}));
+}
+
+// A script line the headless display cannot read ends the run with its line
+// number and the reason, and TARVO ends with the editor's failure.
+TEST(FirstHour, ScriptErrorsNameTheirLineAndFailTheRun) {
+    Dir d("firsthour-script");
+    if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
+    const struct {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"wait 2\nkey alt+x\n", "script.txt: line 2: unknown key alt+x"},
+        {"# half a pass\nwait 0.5\n", "script.txt: line 2: wait takes a whole number"},
+        {"wait 1\n\nclick 10\n", "script.txt: line 3: click takes X"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(runScript(d, c.script, out), 1) << c.script;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+        EXPECT_EQ(out.find("VGA Graphics"), std::string::npos) << out;
+    }
+}
+
+// Paths the programs show use "/" only, on the console of a start-up that
+// rebuilds the data set and of one that opens a PWAD.
+TEST(FirstHour, ShownPathsUseOneSeparator) {
+    Dir d("firsthour-paths");
+    for (const char* p : {"tarvo", "tarvosys", "tarvocfg"}) linkProgram(p, d.path);
+    if (!std::filesystem::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
+    fs::create_directories(d.path / "game");
+    fs::create_directories(d.path / "maps");
+    fs::create_symlink(kFreedoom2, d.path / "game" / "DOOM2.WAD");
+    copyDataSources(d.path / "data");
+    d.config("TARVO.CFG", "gameEngine=2 gameDirectory=game dataDirectory=data pwadDirectory=maps");
+    ASSERT_TRUE(writeUnbuiltMap(d.path / "maps" / "MINE.WAD"));
+    // The first start rebuilds the data set through TARVOCFG; the second
+    // reports the WADs it opens and the map it loads.
+    std::string rebuild, start;
+    ASSERT_EQ(runScript(d, "wait 2\n", rebuild, "MINE"), 0) << rebuild;
+    ASSERT_EQ(runScript(d, "wait 2\n", start, "MINE"), 0) << start;
+    EXPECT_NE(rebuild.find("Writing data/TEXTINDX.DAT"), std::string::npos) << rebuild;
+    EXPECT_NE(start.find(" 0/1  game/DOOM2.WAD"), std::string::npos) << start;
+    EXPECT_NE(start.find("Loading MAP01 from maps/MINE.WAD"), std::string::npos) << start;
+    EXPECT_EQ(rebuild.find('\\'), std::string::npos) << rebuild;
+    EXPECT_EQ(start.find('\\'), std::string::npos) << start;
+}
