@@ -258,3 +258,92 @@ TEST(FirstHour, ShownPathsUseOneSeparator) {
     EXPECT_EQ(rebuild.find('\\'), std::string::npos) << rebuild;
     EXPECT_EQ(start.find('\\'), std::string::npos) << start;
 }
+
+namespace {
+
+// scripts/run.sh in a scratch copy of the tree's scripts folder, run with
+// the environment given; its output in `out`.
+struct RunScriptCopy {
+    Dir d;
+    fs::path repo, work;
+    explicit RunScriptCopy(const char* name) : d(name), repo(d.path / "repo"), work(d.path / "work") {
+        fs::create_directories(repo / "scripts");
+        fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "scripts" / "run.sh", repo / "scripts" / "run.sh");
+    }
+    int run(const std::string& env, std::string& out) const {
+        const std::string cmd = "cd '" + d.path.string() + "' && env -u COMSPEC TARVO_VIDEO=headless WORK_DIR='" +
+                                work.string() + "' " + env + " bash repo/scripts/run.sh > run.txt 2>&1 < /dev/null";
+        const int status = std::system(cmd.c_str());
+        out = slurp(d.path / "run.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+std::vector<std::pair<std::string, fs::file_time_type>> fileTimes(const fs::path& dir) {
+    std::vector<std::pair<std::string, fs::file_time_type>> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.emplace_back(e.path().filename().string(), e.last_write_time());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// The run command started twice with the build at hand: the first start
+// compiles the data set (TARVOCFG REBUILD) and the person saves a PWAD; the
+// second copies nothing, rebuilds nothing and opens that PWAD's map.
+TEST(RunScript, SecondStartOpensTheSavedPwadWithoutRebuilding) {
+    if (!fs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
+    RunScriptCopy r("runscript-second");
+    const std::string env = "TARVO_RUN_NO_BUILD=1 BUILD_DIR='" + fs::path(TARVO_BIN_DIR).parent_path().string() + "'";
+    writeFile(r.d.path / "save.txt", "wait 2\nkey Ctrl-F2\nwait 2\ntext MYMAP\nkey Enter\nwait 3\n");
+    std::string first, second;
+    ASSERT_EQ(r.run(env + " TARVO_SCRIPT='" + (r.d.path / "save.txt").string() + "'", first), 0) << first;
+    EXPECT_NE(first.find("Creating TEXTINDX.DAT"), std::string::npos) << first;
+    ASSERT_TRUE(fs::exists(r.work / "pwads" / "MYMAP.WAD")) << first;
+    const auto before = fileTimes(r.work / "data");
+
+    writeFile(r.d.path / "look.txt", "wait 3\nshot second.png\n");
+    ASSERT_EQ(r.run(env + " TARVO_SCRIPT='" + (r.d.path / "look.txt").string() + "'", second), 0) << second;
+    for (const char* rebuild : {"Missing data file", "Outdated file", "Creating", "TEXTINDX"})
+        EXPECT_EQ(second.find(rebuild), std::string::npos) << rebuild << "\n" << second;
+    // The auto-loaded PWAD's name is upper-cased as the editor adds it.
+    const std::size_t loading = second.find("Loading MAP01 from ");
+    ASSERT_NE(loading, std::string::npos) << second;
+    EXPECT_NE(second.substr(loading, second.find('\n', loading) - loading).find("PWADS/MYMAP.WAD"), std::string::npos)
+        << second;
+    EXPECT_EQ(fileTimes(r.work / "data"), before);
+    png::Image img;
+    ASSERT_TRUE(png::readShot((r.work / "second.png").string(), img));
+    EXPECT_TRUE(bandShows(img, 1, "MYMAP"));
+
+    // A catalogue the person edited in work/data stays as they left it.
+    writeFile(r.work / "data" / "ACTIONS.TXT", "my own actions\n");
+    ASSERT_EQ(r.run(env + " TARVO_RUN_NO_START=1", second), 0) << second;
+    EXPECT_EQ(slurp(r.work / "data" / "ACTIONS.TXT"), "my own actions\n");
+}
+
+// The run command configures a release build of its own (not the test
+// command's build/) and builds the programs and data files, no test program.
+TEST(RunScript, BuildsOnlyTheProgramsInABuildDirectoryOfItsOwn) {
+    RunScriptCopy r("runscript-build");
+    writeFile(r.repo / "scripts" / "install-deps.sh", "exit 0\n");
+    fs::create_directories(r.d.path / "stub");
+    const fs::path built = fs::path(TARVO_BIN_DIR).parent_path();
+    // A stand-in cmake: notes its arguments, and "builds" by linking in the
+    // programs and data files of the build at hand.
+    writeScript(r.d.path / "stub" / "cmake",
+                "echo \"$*\" >> '" + (r.d.path / "cmake.log").string() + "'\n"
+                "if [ \"$1\" = --build ]; then mkdir -p \"$2\" && ln -sfn '" + (built / "bin").string() +
+                    "' \"$2/bin\" && ln -sfn '" + (built / "data").string() + "' \"$2/data\"; fi\n");
+    std::string out;
+    ASSERT_EQ(r.run("PATH='" + (r.d.path / "stub").string() + "':\"$PATH\" TARVO_RUN_NO_START=1", out), 0) << out;
+    const std::string log = slurp(r.d.path / "cmake.log");
+    const std::string own = (r.repo / "build-run").string();
+    EXPECT_NE(log.find("-B " + own + " "), std::string::npos) << log;
+    EXPECT_NE(log.find("-DCMAKE_BUILD_TYPE=RelWithDebInfo"), std::string::npos) << log;
+    EXPECT_NE(log.find("--build " + own + " "), std::string::npos) << log;
+    for (const char* program : {"tarvo ", "tarvosys ", "tarvocfg ", "korvex ", "tarvo_fonts"})
+        EXPECT_NE(log.find(program), std::string::npos) << program << "\n" << log;
+    EXPECT_EQ(log.find("_tests"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(r.work / "TARVO.CFG")) << out;
+}
