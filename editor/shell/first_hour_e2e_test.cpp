@@ -291,7 +291,7 @@ std::vector<std::pair<std::string, fs::file_time_type>> fileTimes(const fs::path
 // The run command started twice with the build at hand: the first start
 // compiles the data set (TARVOCFG REBUILD) and the person saves a PWAD; the
 // second copies nothing, rebuilds nothing and opens that PWAD's map.
-TEST(RunScript, SecondStartOpensTheSavedPwadWithoutRebuilding) {
+TEST(RunCommand, SecondStartOpensTheSavedPwadWithoutRebuilding) {
     if (!fs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
     RunScriptCopy r("runscript-second");
     const std::string env = "TARVO_RUN_NO_BUILD=1 BUILD_DIR='" + fs::path(TARVO_BIN_DIR).parent_path().string() + "'";
@@ -324,7 +324,7 @@ TEST(RunScript, SecondStartOpensTheSavedPwadWithoutRebuilding) {
 
 // The run command configures a release build of its own (not the test
 // command's build/) and builds the programs and data files, no test program.
-TEST(RunScript, BuildsOnlyTheProgramsInABuildDirectoryOfItsOwn) {
+TEST(RunCommand, BuildsOnlyTheProgramsInABuildDirectoryOfItsOwn) {
     RunScriptCopy r("runscript-build");
     writeFile(r.repo / "scripts" / "install-deps.sh", "exit 0\n");
     fs::create_directories(r.d.path / "stub");
