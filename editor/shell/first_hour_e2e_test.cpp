@@ -142,38 +142,35 @@ TEST(FirstHourScreens, ExactlyTheCurrentModesLabelIsHighlighted) {
     for (const auto& c : cases) EXPECT_TRUE(modeShown(shot(d, std::string(c.name) + ".png"), c.mode)) << c.name;
 }
 
-// F2 on a map of the IWAD: the "Save warning" holds its two lines, and OK
-// gives the map back as it was.
-TEST(FirstHourScreens, SaveWarningHoldsItsTextAndLeavesNothingBehind) {
-    Dir d("firsthour-savewarning");
-    if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
-    std::string out;
-    ASSERT_EQ(runScript(d, "wait 3\nmouse 630 470\nwait 3\nshot base.png\nkey F2\nwait 3\nshot warning.png\n"
-                           "key Enter\nwait 3\nshot after.png\n",
-                        out),
-              0)
-        << out;
-    const png::Image base = shot(d, "base.png"), warning = shot(d, "warning.png"), after = shot(d, "after.png");
-    expectOnlyABox(base, warning, 125, "Save warning");
-    const Rect left = changedArea(base, after);
-    EXPECT_GT(left.x1, left.x2) << "left on the map: " << left.x1 << "," << left.y1 << "-" << left.x2 << "," << left.y2;
-}
-
-// Ctrl-F9 with skill 0: all five skill buttons stand inside "Play-map
-// options", and Escape leaves the map as it was.
-TEST(FirstHourScreens, PlayMapOptionsHoldTheirSkillButtons) {
-    Dir d("firsthour-playmap");
+// Two boxes that once drew past their edges: the "Save warning" of F2 on a
+// map of the IWAD (its two lines of text) and "Play-map options" of Ctrl-F9
+// with skill 0 (its five skill buttons). Each holds what it draws, and
+// closing it gives the map back as it was.
+TEST(FirstHourScreens, BoxesHoldWhatTheyDrawAndLeaveNothingBehind) {
+    Dir d("firsthour-boxes");
     if (!prepare(d, "playMapEnabled=1 playSkill=0")) GTEST_SKIP() << "Freedoom is not installed";
+    const struct {
+        const char* name;
+        const char* open;
+        const char* close;
+        int height;
+    } boxes[] = {
+        {"savewarning", "key F2", "key Enter", 125},
+        {"playoptions", "key Ctrl-F9", "key Esc", 310},
+    };
+    std::string script = "wait 3\nmouse 630 470\nwait 3\nshot base.png\n";
+    for (const auto& b : boxes)
+        script += std::string(b.open) + "\nwait 3\nshot " + b.name + ".png\n" + b.close + "\nwait 3\nshot " + b.name +
+                  "-after.png\n";
     std::string out;
-    ASSERT_EQ(runScript(d, "wait 3\nmouse 630 470\nwait 3\nshot base.png\nkey Ctrl-F9\nwait 3\nshot options.png\n"
-                           "key Esc\nwait 3\nshot after.png\n",
-                        out),
-              0)
-        << out;
-    const png::Image base = shot(d, "base.png"), options = shot(d, "options.png"), after = shot(d, "after.png");
-    expectOnlyABox(base, options, 310, "Play-map options");
-    const Rect left = changedArea(base, after);
-    EXPECT_GT(left.x1, left.x2);
+    ASSERT_EQ(runScript(d, script, out), 0) << out;
+    const png::Image base = shot(d, "base.png");
+    for (const auto& b : boxes) {
+        expectOnlyABox(base, shot(d, std::string(b.name) + ".png"), b.height, b.name);
+        const Rect left = changedArea(base, shot(d, std::string(b.name) + "-after.png"));
+        EXPECT_GT(left.x1, left.x2) << b.name << " left on the map: " << left.x1 << "," << left.y1 << "-" << left.x2
+                                    << "," << left.y2;
+    }
 }
 
 // The panel's file line names the PWAD once the map is in one: after Save as
