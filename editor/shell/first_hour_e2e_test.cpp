@@ -197,8 +197,14 @@ TEST(FirstHourScreens, WheelZoomsAboutThePointer) {
     if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
     std::string out;
     const std::string at = "wait 3\nmouse 520 330\nwait 3\nshot before.png\n";
-    ASSERT_EQ(runScript(d, at + "wheel 1\nwait 3\nshot in.png\nwheel -2\nwait 3\nshot out.png\n", out), 0) << out;
+    // Notches turned while a box is open (here Goto's) are not kept for the map.
+    ASSERT_EQ(runScript(d, at + "wheel 1\nwait 3\nshot in.png\nwheel -2\nwait 3\nshot out.png\n"
+                                "key Ctrl-G\nwait 2\nwheel 3\nwait 2\nkey Esc\nwait 3\nshot boxed.png\n",
+                        out),
+              0)
+        << out;
     const png::Image before = shot(d, "before.png"), in = shot(d, "in.png"), zoomedOut = shot(d, "out.png");
+    EXPECT_TRUE(sameArea(zoomedOut, shot(d, "boxed.png"), Rect{8, 184, 87, 191}));
     ASSERT_EQ(runScript(d, at + "text +\nwait 3\nshot plus.png\ntext --\nwait 3\nshot minus.png\n", out), 0) << out;
     const png::Image plus = shot(d, "plus.png"), minus = shot(d, "minus.png");
     const Rect zoomBand{8, 184, 87, 191}, positionBand{8, 192, 87, 199};
