@@ -221,7 +221,7 @@ std::string Builder::readErrorText(std::int64_t pos, std::size_t got, std::size_
 }
 
 bool Builder::writeOutput(std::string_view path, const std::vector<std::byte>& data) {
-    say("Writing " + std::string(path) + "...");
+    say("Writing " + fs::shownPath(path) + "...");
     if (fs::replaceFile(path, data) != 0) {
         sayLine("");
         return fail("Unable to write to " + std::string(path));
@@ -371,7 +371,7 @@ bool Builder::buildActionList(std::string_view actionsPath, std::string_view out
 // ---------------------------------------------------------------- WAD-derived files
 
 bool Builder::buildTextureList(wad::WadFile& w, std::string_view outPath, bool pwadMode) {
-    sayLine("Creating " + std::string(outPath));
+    sayLine("Creating " + fs::shownPath(outPath));
     std::vector<WallEntry> entries;
     const int first = w.find("TEXTURE1");
     if (first < 0) {
@@ -436,7 +436,7 @@ bool Builder::buildTextureList(wad::WadFile& w, std::string_view outPath, bool p
 }
 
 bool Builder::buildPatchIndex(wad::WadFile& markerWad, wad::WadFile* namesWad, std::string_view outPath) {
-    sayLine("Creating " + std::string(outPath));
+    sayLine("Creating " + fs::shownPath(outPath));
     wad::WadFile* source = &markerWad;
     int pnames = markerWad.find("PNAMES");
     if (pnames < 0 && namesWad) {
@@ -697,7 +697,7 @@ bool Builder::makePatch(std::string_view outputFile) {
         if (!openIwad(iwad, iwadPath())) return false;
         return buildPatchIndex(iwad, nullptr, dataPath(perGameName("PATCIDX")));
     }
-    sayLine("Creating external patch index file: " + std::string(outputFile));
+    sayLine("Creating external patch index file: " + fs::shownPath(outputFile));
     const std::string pwadName = withExtension(outputFile, "WAD");
     wad::WadFile pwad;
     if (!openIwad(pwad, pwadName)) return false;

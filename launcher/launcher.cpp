@@ -83,8 +83,9 @@ int runLauncher(const std::vector<std::string>& params) {
 
     const std::string address =
         std::to_string(storage.segment()) + " " + std::to_string(storage.offset());
+    int editorExit = 0;
     for (;;) {
-        int editorExit = 0;
+        editorExit = 0;
         // A program that cannot be started ends the run as a failure: a
         // script or user waiting on TARVO must not read it as a good run.
         if (!runChecked(kEditorProgram, address, kEditorProgram, &editorExit)) return 1;
@@ -125,7 +126,9 @@ int runLauncher(const std::vector<std::string>& params) {
         if (exitCombinationHeld(platform::bios::keyboardFlags())) break;
     }
     platform::console::flush();
-    return 0;
+    // An editor that ended through its fatal exit (exit code 1) stopped the
+    // run: whoever started TARVO learns of it.
+    return editorExit;
 }
 
 }  // namespace tarvo

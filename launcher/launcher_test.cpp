@@ -274,10 +274,11 @@ TEST(LauncherRun, AnEditorThatFailsWithoutHandingOverIsNotRestarted) {
     EXPECT_EQ(r.run("", out), 1);
     EXPECT_EQ(out, "ERROR:\nTARVOSYS.EXE ended with exit code 3.\n");
     EXPECT_EQ(r.log().find("editor 2"), std::string::npos) << r.log();
-    // A fatal exit (exit code 1, flags cleared) ends the run without a word.
+    // A fatal exit (exit code 1, flags cleared) ends the run without a word
+    // of TARVO's own, and TARVO ends with the editor's exit code.
     LaunchDir f("fatal");
     f.editor({"./tarvoflg \"$1\" \"$2\" RETURN=FALSE; exit 1"});
-    EXPECT_EQ(f.run("", out), 0);
+    EXPECT_EQ(f.run("", out), 1);
     EXPECT_EQ(out, "");
 }
 
@@ -297,7 +298,7 @@ TEST(RunScript, PreparesAWorkingDirectoryWhereTheEditorStarts) {
         const int status = std::system(cmd.c_str());
         const std::string out = slurp(work.parent_path() / "run_script.out");
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-        EXPECT_NE(out.find("Tarvo v1.40\nDOOM2 configuration.\n0 PWADs added.\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Tarvo v1.40\nDOOM2 configuration.\n0 PWADs added, +1 autoload.\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
         // The batch files are the user's: a second run keeps the edited one.
         ASSERT_TRUE(fs::exists(work / "data" / "BUILD.BAT"));
@@ -315,6 +316,8 @@ TEST(RunScript, PreparesAWorkingDirectoryWhereTheEditorStarts) {
     // Play map starts Chocolate Doom on the IWAD of the game directory.
     EXPECT_EQ(c.gameParameters.str(), "-iwad DOOM2.WAD");
     EXPECT_EQ(c.playMapEnabled, 1);
+    // A start without parameters comes back to the newest PWAD.
+    EXPECT_EQ(c.autoLoadLatestPwad, 1);
     // Directories too long for the record are kept relative to work/.
     const std::string game = c.gameDirectory.str();
     EXPECT_TRUE(game == (work / "game").string() || game == "game") << game;

@@ -33,6 +33,8 @@ struct State {
     std::uint64_t passes = 0;
     std::uint64_t seenGeneration = 0;
     std::uint64_t lastFullCheckMs = 0;
+    bool scriptFailed = false;
+    int wheel = 0;
 };
 
 State& st() {
@@ -161,6 +163,7 @@ bool screenChanged() {
 }
 
 void markClosing() { st().closing = true; }
+void addWheel(int notches) { st().wheel += notches; }
 void clearClosing() { st().closing = false; }
 
 }  // namespace detail
@@ -176,6 +179,8 @@ bool start(Backend backend) {
     if (backend == Backend::Sdl) ok = detail::sdlStart(s.error);
     else if (backend == Backend::Headless) ok = detail::headlessStart(s.error);
     s.backend = ok ? backend : Backend::None;
+    s.scriptFailed = !ok && backend == Backend::Headless;
+    s.wheel = 0;
     if (ok) mouse::reset();
     return ok;
 }
@@ -200,6 +205,13 @@ void stop() {
 Backend backend() { return st().backend; }
 bool started() { return st().backend != Backend::None; }
 std::string startError() { return st().error; }
+bool scriptFailed() { return st().scriptFailed; }
+
+int takeWheel() {
+    const int n = st().wheel;
+    st().wheel = 0;
+    return n;
+}
 
 void pump() {
     State& s = st();

@@ -23,6 +23,9 @@ Backend backend();
 bool started();
 // What went wrong when start() failed, for the log.
 std::string startError();
+// Whether start() failed on the headless script (a line it cannot read):
+// startError() then names the script's line and the reason.
+bool scriptFailed();
 
 // One pass of input: window events (or the next step of the script) are
 // taken into the keyboard and the mouse, and the screen is presented when it
@@ -56,6 +59,9 @@ bool loadScriptText(const std::string& text, std::string& error);
 void setScriptPositionFile(const std::string& path);
 // True while steps of the current part remain.
 bool scriptRunning();
+// The mouse wheel: the notches turned since the last call, positive away
+// from the user.
+int takeWheel();
 // Passes the display has run (each poll() is one).
 std::uint64_t passes();
 

@@ -13,6 +13,8 @@ void render(std::vector<std::uint8_t>& rgb, int& width, int& height);
 bool screenChanged();
 void markClosing();
 void clearClosing();
+// A backend reports wheel notches here (positive away from the user).
+void addWheel(int notches);
 
 // SDL backend.
 bool sdlStart(std::string& error);

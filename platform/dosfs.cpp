@@ -136,6 +136,13 @@ std::string resolve(std::string_view dosPath) {
     return out;
 }
 
+std::string shownPath(std::string_view dosPath) {
+    std::string out(dosPath);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
 bool exists(std::string_view dosPath) {
     struct stat st;
     return ::stat(resolve(dosPath).c_str(), &st) == 0;

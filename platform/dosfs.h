@@ -36,6 +36,10 @@ int dosErrorForPath(int err, std::string_view dosPath);
 // case-insensitively; a missing last component keeps its name as given.
 std::string resolve(std::string_view dosPath);
 bool exists(std::string_view dosPath);
+// A path as it is shown to the person: with this platform's separator "/"
+// throughout. Stored names (configuration, ADD file, shared block) keep the
+// DOS form the suite writes.
+std::string shownPath(std::string_view dosPath);
 bool isDirectory(std::string_view dosPath);
 
 enum class OpenMode { Read, ReadWrite, Create /* truncate or create, read-write */ };

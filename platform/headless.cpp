@@ -16,7 +16,7 @@ namespace platform::display {
 namespace {
 
 struct Step {
-    enum class Kind { Key, SetFlags, ClearFlags, Move, Press, Release, Nothing, Shot };
+    enum class Kind { Key, SetFlags, ClearFlags, Move, Press, Release, Nothing, Shot, Wheel };
     Kind kind = Kind::Nothing;
     std::uint16_t key = 0;
     int flags = 0;
@@ -134,6 +134,11 @@ void expand(const script::Command& c, std::deque<Step>& out) {
         case K::Wait:
             for (int i = 0; i < c.count; ++i) out.push_back(Step{});
             break;
+        case K::Wheel:
+            s.kind = Step::Kind::Wheel;
+            s.x = c.count;
+            out.push_back(s);
+            break;
         case K::Shot:
             s.kind = Step::Kind::Shot;
             s.path = c.text;
@@ -242,6 +247,7 @@ bool headlessStep() {
         case Step::Kind::Shot:
             if (!shot(s.path)) std::fprintf(stderr, "Cannot write the screenshot %s\n", s.path.c_str());
             return false;
+        case Step::Kind::Wheel: detail::addWheel(s.x); return true;
         case Step::Kind::Nothing: return false;
     }
     return false;

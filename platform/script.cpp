@@ -104,7 +104,9 @@ bool parse(std::string_view text, Script& out, std::string& error) {
             if (args.size() != 1) return fail("key takes one key name");
             c.kind = Command::Kind::Key;
             c.key = display::keyWordForName(args[0]);
-            if (c.key == 0) return fail("unknown key " + std::string(args[0]));
+            if (c.key == 0)
+                return fail("unknown key " + std::string(args[0]) +
+                            " (key names are like A, a, Enter, Esc, F1, Ctrl-F9, Alt-X, Shift-Tab)");
         } else if (verb == "text") {
             // The text runs to the end of the line after one separating blank.
             c.kind = Command::Kind::Text;
@@ -144,7 +146,12 @@ bool parse(std::string_view text, Script& out, std::string& error) {
             if (args.size() == 5 && !button(args[4], c.button, false)) return fail("button is left or right");
         } else if (verb == "wait") {
             c.kind = Command::Kind::Wait;
-            if (args.size() != 1 || !number(args[0], c.count, 0, 1000000)) return fail("wait takes a count");
+            if (args.size() != 1 || !number(args[0], c.count, 0, 1000000))
+                return fail("wait takes a whole number of main-loop passes (0 to 1000000)");
+        } else if (verb == "wheel") {
+            c.kind = Command::Kind::Wheel;
+            if (args.size() != 1 || !number(args[0], c.count, -100, 100) || c.count == 0)
+                return fail("wheel takes a number of notches (1 to 100 away from you, -1 to -100 towards you)");
         } else if (verb == "shot") {
             c.kind = Command::Kind::Shot;
             if (rest.empty() || trim(rest).empty()) return fail("shot takes a file name");

@@ -8,6 +8,7 @@
 //   click X Y [left|right|middle]
 //   drag X1 Y1 X2 Y2 [left|right]
 //   wait N              N passes with no input
+//   wheel N             the mouse wheel turned N notches (+ away from the user)
 //   shot FILE           the presented screen as a PNG file
 //   ---                 ends the part for one editor run
 // '#' starts a comment.
@@ -20,7 +21,7 @@
 namespace platform::script {
 
 struct Command {
-    enum class Kind { Key, Text, Hold, Release, Lock, Mouse, Click, Drag, Wait, Shot };
+    enum class Kind { Key, Text, Hold, Release, Lock, Mouse, Click, Drag, Wait, Shot, Wheel };
     Kind kind = Kind::Wait;
     std::uint16_t key = 0;  // Key
     std::string text;       // Text, Shot
@@ -29,7 +30,7 @@ struct Command {
     bool on = false;        // Lock
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int button = 1;         // Click, Drag: mouse button bit
-    int count = 0;          // Wait
+    int count = 0;          // Wait; Wheel: notches
     int line = 0;           // line in the file, for messages
 };
 

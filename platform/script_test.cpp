@@ -83,6 +83,34 @@ TEST(Headless, ScriptFeedsKeyboardMouseAndWritesShots) {
     display::stop();
 }
 
+// The wheel's notches reach the program once each, in the script's order.
+TEST(Headless, WheelNotchesAreTakenOnce) {
+    platform::script::Script s;
+    std::string err;
+    for (const char* bad : {"wheel 0\n", "wheel up\n", "wheel 1.5\n", "wheel\n"})
+        EXPECT_FALSE(platform::script::parse(bad, s, err)) << bad;
+    ASSERT_TRUE(display::loadScriptText("wheel 2\nwheel -3\n", err)) << err;
+    ASSERT_TRUE(display::start(display::Backend::Headless));
+    EXPECT_EQ(display::takeWheel(), 0);
+    display::poll();
+    EXPECT_EQ(display::takeWheel(), 2);
+    EXPECT_EQ(display::takeWheel(), 0);
+    display::poll();
+    EXPECT_EQ(display::takeWheel(), -3);
+    display::stop();
+}
+
+// A script line that cannot be read is named with its number and what the
+// word expects.
+TEST(Script, BadWordsSayWhatTheyExpect) {
+    platform::script::Script s;
+    std::string err;
+    EXPECT_FALSE(platform::script::parse("wait 2\nwait 0.5\n", s, err));
+    EXPECT_EQ(err.rfind("line 2: wait takes a whole number of main-loop passes", 0), 0u) << err;
+    EXPECT_FALSE(platform::script::parse("key alt+x\n", s, err));
+    EXPECT_EQ(err.rfind("line 1: unknown key alt+x (key names are like", 0), 0u) << err;
+}
+
 TEST(Headless, ThePointerIsDrawnOnThePresentedImageOnly) {
     std::string err;
     ASSERT_TRUE(display::loadScriptText("mouse 200 100\n", err));

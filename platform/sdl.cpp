@@ -157,6 +157,9 @@ bool handle(const SDL_Event& e) {
             }
             mouse::hostButtons(sdlButtons(SDL_GetMouseState(nullptr, nullptr)));
             return true;
+        case SDL_MOUSEWHEEL:
+            addWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            return e.wheel.y != 0;
         case SDL_WINDOWEVENT:
             // A resize or exposure repaints from the last texture.
             if (win().renderer && win().texture) {

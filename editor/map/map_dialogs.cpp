@@ -17,6 +17,7 @@ namespace mapDialogs {
 namespace {
 
 constexpr std::uint8_t kGridCode = 0x80;  // button i types code 0x80 + i
+constexpr int kWidestBox = 540;           // the map area is 544 pixels wide
 
 void text(int x, int y, std::string_view s, int colour) {
     ui::ScreenDrawing screen;
@@ -102,7 +103,16 @@ const em_map::GridButton* chooseFromGrid(const em_map::OpenMapGrid& grid, const 
 
 em_map::Answer showSaveBox(const em_map::SaveBox& sb) {
     using Buttons = em_map::SaveBox::Buttons;
-    ui::openBox(sb.title, sb.width, sb.height);
+    // Lines written as they are must fit between the box's margins: text
+    // that ran past the right edge would stay painted on the map when the
+    // box gives its background back.
+    int width = sb.width;
+    if (!sb.wrap) {
+        ui::selectFont(0);
+        for (const std::string& line : sb.lines) width = std::max(width, ui::textWidth(line) + 24);
+        width = std::min(width, kWidestBox);
+    }
+    ui::openBox(sb.title, width, sb.height);
     const ui::Box box = ui::currentBox();
     {
         ui::ScreenDrawing screen;

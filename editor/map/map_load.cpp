@@ -9,6 +9,7 @@
 #include "editor/messages/messages.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
+#include "platform/dosfs.h"
 
 namespace em_map {
 namespace {
@@ -140,7 +141,7 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
     if (!gfx && !options.quiet) {
         consoleText(" from ");
         if (options.debug) consoleText("(" + std::to_string(w) + ")=");
-        consoleText(file.fileName());
+        consoleText(platform::dosfs::shownPath(file.fileName()));
     }
 
     // Every lump is read and checked against the file before the store is

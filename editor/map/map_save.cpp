@@ -185,7 +185,7 @@ SaveResult saveAsPwad(SaveContext& ctx) {
     // Neither the IWAD nor a WAD the list holds open may be overwritten.
     for (wad::WadFile* w : ctx.wads) {
         if (w != nullptr && w->isOpen() && sameFile(w->fileName(), path)) {
-            queueError("File\\" + path + " is open in the WAD list.  Choose another name.");
+            queueError("File\\" + platform::dosfs::shownPath(path) + " is open in the WAD list.  Choose another name.");
             return SaveResult::NotSaved;
         }
     }
@@ -199,7 +199,7 @@ SaveResult saveAsPwad(SaveContext& ctx) {
             b.title = "Save warning";
             b.width = 250;
             b.height = 110;
-            b.lines = {"", path, "This file already exists.", "Do you wish to overwrite it?"};
+            b.lines = {"", platform::dosfs::shownPath(path), "This file already exists.", "Do you wish to overwrite it?"};
             b.buttons = SaveBox::Buttons::OkCancel;
             if (ask(ctx, b) != Answer::Ok) return SaveResult::NotSaved;
             st.redraw = true;
@@ -220,14 +220,14 @@ SaveResult saveAsPwad(SaveContext& ctx) {
     statusBox("Saving", ".");
     const std::vector<std::byte> image = buildMapPwad(mapLabel(st.mapNumber, ctx.game));
     if (platform::dosfs::replaceFile(path, image) != 0) {
-        queueError("File creation\\Unable to create file: " + path);
+        queueError("File creation\\Unable to create file: " + platform::dosfs::shownPath(path));
         statusBox("", "");
         return SaveResult::NotSaved;
     }
     const int index = ctx.addPwad ? ctx.addPwad(path) : -1;
     if (index < 0) {
         // The file is written; the map stays without a WAD of its own.
-        queueError("File creation\\Unable to create file: " + path);
+        queueError("File creation\\Unable to create file: " + platform::dosfs::shownPath(path));
         statusBox("", "");
         return SaveResult::NotSaved;
     }

@@ -242,7 +242,12 @@ private:
 
 int playOptionsDialog(ConfigRecord& config) {
     HelpScope help("play-map options");
-    ui::openBox("Play-map options", 270, 310);
+    // The five skill buttons stand 7 pixels further apart than usual; the box
+    // grows when they would not fit inside it with this font.
+    ui::selectFont(0);
+    int row = 25 + 8;
+    for (int k = 1; k <= 5; ++k) row += ui::textWidth(" " + std::to_string(k) + " ") + 12 + (k < 5 ? 28 + 7 : 0);
+    ui::openBox("Play-map options", std::max(270, row), 310);
     const ui::Box b = ui::currentBox();
     for (int k = 5; k >= 1; --k) {
         ui::bottomButton(" " + std::to_string(k) + " ", static_cast<std::uint8_t>('0' + k), 0);

@@ -84,7 +84,8 @@ void describeMap() {
     v.game = em_map::gameOf(list.host().game);
     const int w = em_map::mapState().mapWad;
     v.iwadMap = w == 0;
-    v.fileName = (w >= 1 && w < list.count()) ? list.entry(w).shortName : std::string();
+    // Entries 1 to count() are the PWADs; the newest (a PWAD just saved) is the last.
+    v.fileName = (w >= 1 && w <= list.count()) ? list.entry(w).shortName : std::string();
 }
 
 mapDialogs::GridText gridText() {
@@ -93,7 +94,7 @@ mapDialogs::GridText gridText() {
     t.title = [](int) { return std::string(); };
     t.shortName = [](int w) {
         const rescinfo::WadList& list = rescinfo::wadList();
-        return w >= 0 && w < list.count() ? list.entry(w).shortName : std::string();
+        return w >= 0 && w <= list.count() ? list.entry(w).shortName : std::string();
     };
     return t;
 }

@@ -133,6 +133,11 @@ void mainLoopPass() {
         ui::helpKeyword() = kBasicsKeyword;
     gHoldKeyword = false;
     mapAreaMouse();
+    // The wheel zooms about the pointer, in the steps of "+" and "-".
+    if (const int notches = platform::display::takeWheel(); notches != 0) {
+        const ui::MouseState w = ui::mouseState();
+        if (inMapArea(w.pixelX()) && (w.buttons & 3) == 0) view::zoomAbout(w.pixelX(), w.y, notches);
+    }
     const bool hovering = selection::hoveredEntry() != selection::kNoObject ||
                           selection::hoveredSector() != selection::kNoObject;
     const bool keyCame = !ui::readKey().none();

@@ -62,6 +62,10 @@ void launcherCheck(EditorStartup& s, const std::vector<std::string>& params) {
 void machineChecks() {
     StartupSteps& steps = startupSteps();
     const bool display = steps.displayAvailable ? steps.displayAvailable() : platform::display::start();
+    // A headless script that cannot be read is the user's mistake, not the
+    // machine's: its line and the reason are what helps.
+    if (!display && !steps.displayAvailable && platform::display::scriptFailed())
+        fatalExit("Headless script " + platform::display::startError());
     if (!display) fatalExit("VGA Graphics (640x480) required.");
     const bool mouse = steps.mousePresent ? steps.mousePresent() : platform::mouse::reset() != 0;
     if (!mouse) fatalExit("No mouse driver installed.");

@@ -87,8 +87,8 @@ TEST(Startup, ReportForAGoodConfiguration) {
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /M:E4M6 /X", "", out), 0);
     EXPECT_EQ(out, kVersion + "\nDOOM2 configuration.\nDirect/override.\nAuto-load skipped.\n"
                               "Error in map specification: \"E4M6\".\n0 PWADs added.\n"
-                              "DOOM2 version 1.9 detected.\n 0/0  game\\DOOM2.WAD\n"
-                              "Loading MAP01 from game\\DOOM2.WAD.....\n")
+                              "DOOM2 version 1.9 detected.\n 0/0  game/DOOM2.WAD\n"
+                              "Loading MAP01 from game/DOOM2.WAD.....\n")
         << "the rejected map gives map 1";
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /Q", "", out), 0);
     EXPECT_EQ(out, kVersion + ".\n") << "quiet: the version line and one full stop";
@@ -332,7 +332,7 @@ TEST(StartupWithLauncher, EmptyDataDirectoryIsRebuiltThenTheFirstMapLoads) {
               0u)
         << out;
     for (const char* made : {"TEXTINDX.DAT", "HELPINDX.DAT", "ACTSLIST.DAT", "WALLLST2.DAT", "PATCIDX2.DAT"})
-        EXPECT_NE(out.find(std::string("Writing data\\") + made + "...Done."), std::string::npos) << made;
+        EXPECT_NE(out.find(std::string("Writing data/") + made + "...Done."), std::string::npos) << made;
     for (const char* made : {"TEXTINDX.DAT", "HELPINDX.DAT", "ACTSLIST.DAT", "WALLLST2.DAT", "PATCIDX2.DAT",
                              "FLORLST2.DAT"})
         EXPECT_TRUE(fs::exists(d.path / "data" / made)) << made;
@@ -341,8 +341,8 @@ TEST(StartupWithLauncher, EmptyDataDirectoryIsRebuiltThenTheFirstMapLoads) {
     EXPECT_EQ(out.substr(out.size() - kVersion.size() - 2), kVersion + ".\n") << out;
 
     EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
-    EXPECT_EQ(out, report + "DOOM2 version 1.9 detected.\n 0/0  game\\DOOM2.WAD\n"
-                            "Loading MAP01 from game\\DOOM2.WAD.....\n");
+    EXPECT_EQ(out, report + "DOOM2 version 1.9 detected.\n 0/0  game/DOOM2.WAD\n"
+                            "Loading MAP01 from game/DOOM2.WAD.....\n");
     // Every catalogue and data file opens: the debug listing names them all.
     EXPECT_EQ(d.run("./tarvo", "/DEBUG", "", out), 0) << out;
     for (const char* f : {"FLORLST2.DAT", "WALLLST2.DAT", "PATCIDX2.DAT", "ACTSLIST.DAT", "SESTYLE2.DAT",
@@ -380,8 +380,8 @@ TEST(StartupFirstMap, PwadMapAndMapOption) {
         {"MINE /M:5", "Auto-load disabled.\nEdit map 5/E1M5.\n1 PWADs specified.\n"},
         {"/M:28", "Auto-load disabled.\nEdit map 28.\n0 PWADs added.\n"},
     };
-    const char* loads[] = {"Loading MAP05 from MINE.WAD", "Loading MAP07 from game\\DOOM2.WAD",
-                           "Loading MAP05 from MINE.WAD", "Loading MAP28 from game\\DOOM2.WAD"};
+    const char* loads[] = {"Loading MAP05 from MINE.WAD", "Loading MAP07 from game/DOOM2.WAD",
+                           "Loading MAP05 from MINE.WAD", "Loading MAP28 from game/DOOM2.WAD"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string out;
         EXPECT_EQ(d.run("tarvosys", std::string("/OVERRIDE ") + cases[i].args, "", out), 0) << out;
@@ -427,7 +427,7 @@ TEST(StartupFirstMap, StaleIndexesHandOverToTheConfigurationUtility) {
     EXPECT_EQ(d.run(cfgTool, "MAKEPATCH TARVO.CFG TEX.PIX", "", out), 0) << out;
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE TEX /DEBUG", "", out), 0) << out;
     EXPECT_NE(out.find("    texture 1 TEX.TIX\n    patches 1 TEX.PIX\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Loading MAP01 from (0)=game\\DOOM2.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP01 from (0)=game/DOOM2.WAD"), std::string::npos) << out;
 
     // The patch index's trailer names another IWAD size.
     const fs::path index = d.path / "data" / "PATCIDX2.DAT";
@@ -456,9 +456,9 @@ TEST(StartupFirstMap, AutoLoadTakesTheNewestPwad) {
     std::string out;
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE", "", out), 0) << out;
     EXPECT_NE(out.find("0 PWADs added, +1 autoload.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" 1/1  PW\\NEW.WAD\nLoading MAP05 from PW\\NEW.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 1/1  PW/NEW.WAD\nLoading MAP05 from PW/NEW.WAD"), std::string::npos) << out;
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /L", "", out), 0) << out;
-    EXPECT_NE(out.find("Loading MAP01 from game\\DOOM2.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP01 from game/DOOM2.WAD"), std::string::npos) << out;
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE ARG", "", out), 0) << out;
     EXPECT_NE(out.find("Loading MAP08 from ARG.WAD"), std::string::npos) << out;
     EXPECT_EQ(out.find("NEW.WAD"), std::string::npos) << out;
@@ -484,7 +484,7 @@ TEST(StartupFirstMap, DataFileCheck) {
 
     EXPECT_EQ(d.run("env TARVO_DATE=1994-12-31 " + editor, "/OVERRIDE", "", out), 0) << out;
     EXPECT_NE(out.find("Incorrect internal clock; outdated files will not be checked.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Loading MAP01 from game\\DOOM2.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP01 from game/DOOM2.WAD"), std::string::npos) << out;
 
     fs::remove(help);
     EXPECT_EQ(d.run(editor, "/OVERRIDE", "", out), 1) << out;
@@ -500,7 +500,8 @@ TEST(StartupWithLauncher, RepeatedHandOverEndsInsteadOfLooping) {
     d.config("TARVO.CFG", "gameEngine=2");
     fs::remove(d.path / "TARVO.PAL");
     std::string out;
-    EXPECT_EQ(d.run("./tarvo", "", "", out), 0) << out;
+    // The editor ends through its fatal exit, and TARVO with its exit code.
+    EXPECT_EQ(d.run("./tarvo", "", "", out), 1) << out;
     EXPECT_NE(out.find("Missing palette file."), std::string::npos) << out;
     EXPECT_NE(out.find("configuration editor is not part of this build"), std::string::npos) << out;
     EXPECT_NE(out.find("TARVOCFG.EXE ran, but the problem remains; it is not run again."), std::string::npos)

@@ -267,12 +267,12 @@ TEST(StartupHeretic, GameDetectionScanAndFirstMap) {
         const char* load;
     };
     const Case cases[] = {
-        {"", "0 PWADs added.\n", " 0/0  game\\HERETIC.WAD\nLoading E1M1 from game\\HERETIC.WAD.....\n"},
+        {"", "0 PWADs added.\n", " 0/0  game/HERETIC.WAD\nLoading E1M1 from game/HERETIC.WAD.....\n"},
         {"/M:E1M2", "Auto-load disabled.\nEdit map 2/E1M2.\n0 PWADs added.\n",
-         "Loading E1M2 from game\\HERETIC.WAD.....\n"},
+         "Loading E1M2 from game/HERETIC.WAD.....\n"},
         {"HMAP", "1 PWADs specified.\n", " 1/1  HMAP.WAD\nLoading E2M3 from HMAP.WAD.....\n"},
         {"HMAP /M:E1M1", "Auto-load disabled.\nEdit map 1/E1M1.\n1 PWADs specified.\n",
-         "Loading E1M1 from game\\HERETIC.WAD.....\n"},
+         "Loading E1M1 from game/HERETIC.WAD.....\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -378,8 +378,8 @@ TEST(StartupListing, MissingIwadIsNamedOnce) {
     EXPECT_EQ(d.run("tarvocfg", "REBUILD TARVO.CFG", out), 0) << out;
     d.config("gameEngine=10 gameDirectory=empty dataDirectory=data pwadDirectory=.");
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /Q", out), 1) << out;
-    EXPECT_NE(out.find("ERROR:\nFile does not exist: empty\\HERETIC.WAD\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("empty\\empty"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR:\nFile does not exist: empty/HERETIC.WAD\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("empty/empty"), std::string::npos) << out;
 }
 
 // After another map was opened, a hand-over restarts the editor on that map.
@@ -409,12 +409,12 @@ TEST(StartupFirstMap, AMapTooLargeForTheStoreEndsTheEditorCleanly) {
     std::string out;
     ASSERT_EQ(d.run("tarvocfg", "REBUILD TARVO.CFG", out), 0) << out;
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /M:12", out), 1) << out;
-    EXPECT_NE(out.find("Loading MAP12 from game\\DOOM2.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP12 from game/DOOM2.WAD"), std::string::npos) << out;
     EXPECT_NE(out.find("ERROR:\nMap too large: the map store has no room for all records of lump SIDEDEFS.\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(d.run("tarvosys", "/OVERRIDE /M:11", out), 0) << out;
-    EXPECT_NE(out.find("Loading MAP11 from game\\DOOM2.WAD.....\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP11 from game/DOOM2.WAD.....\n"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -243,6 +243,8 @@ void closeBox() {
     } else if (t.hooks.redrawMap) {
         t.hooks.redrawMap();
     }
+    // Wheel notches turned while the box was open were not meant for the map.
+    platform::display::takeWheel();
     t.box = saved.box;
     t.buttons = std::move(saved.outerButtons);
     t.hover = saved.outerHover;

@@ -185,11 +185,13 @@ void drawMenuColumn() {
     tint(0, 0, kPanelWidth, kMenuColumnBottom, 5, kTintOr);
 }
 
-void drawStatusPanel(int editMode) {
+namespace {
+// The edit-mode frame, its four labels and the one highlighted label, drawn
+// whole each time: a highlight toggled on and off by exclusive-or goes out
+// of step as soon as one toggle is missed or doubled.
+void drawModeLabels(int editMode) {
     ScreenDrawing screen;
-    windowBox(0, 120, kPanelWidth, 479, 0);
-    fillBar(4, 124, 92, 476, 0);
-    // The edit-mode frame and its labels.
+    fillBar(4, 200, 92, 215, 0);
     vga::setColor(7);
     vga::rectangle(4, 200, 92, 215);
     selectFont(0);
@@ -200,6 +202,14 @@ void drawStatusPanel(int editMode) {
         drawText(labels[i]);
     }
     if (editMode >= 1 && editMode <= 4) tint(editMode * 20 - 12, 204, editMode * 20 + 8, 215, 8, kTintXor);
+}
+}  // namespace
+
+void drawStatusPanel(int editMode) {
+    ScreenDrawing screen;
+    windowBox(0, 120, kPanelWidth, 479, 0);
+    fillBar(4, 124, 92, 476, 0);
+    drawModeLabels(editMode);
     // The row-key boxes down the left edge.
     selectFont(1);
     for (int i = 1; i <= 20; ++i) {
@@ -224,9 +234,11 @@ void drawLeftPanel(int editMode) {
     drawStatusPanel(editMode);
 }
 
-void showEditMode(int oldMode, int newMode) {
-    if (oldMode >= 1 && oldMode <= 4) tint(oldMode * 20 - 12, 204, oldMode * 20 + 8, 215, 8, kTintXor);
-    if (newMode >= 1 && newMode <= 4) tint(newMode * 20 - 12, 204, newMode * 20 + 8, 215, 8, kTintXor);
+void showEditMode(int /*oldMode*/, int newMode) {
+    if (layout().fullScreen) return;  // the panel is hidden
+    const int font = currentFont();
+    drawModeLabels(newMode);
+    selectFont(font);
 }
 
 bool startGraphics(const std::string& dataDir, std::string& error, int editMode) {

@@ -60,7 +60,7 @@ extern const char* const kRowKeys;  // "1234567890BGHJKLNOPQ"
 void drawMenuColumn();
 void drawStatusPanel(int editMode);
 void drawLeftPanel(int editMode);
-// Moves the mode label highlight from one mode to another.
+// Shows the mode labels with exactly the new mode's label highlighted.
 void showEditMode(int oldMode, int newMode);
 // Clears one 8-pixel status band (n = 0..8) by writing zero to bytes 1 to
 // 10 of its rows.

@@ -162,6 +162,16 @@ void panByMouse(int dx, int dy) {
     requestRedraw();
 }
 
+void zoomAbout(int pixelX, int pixelY, int notches) {
+    ViewState& s = state();
+    const int mx = mapXAt(pixelX), my = mapYAt(pixelY);
+    for (int i = 0; i < notches; ++i) zoomIn();
+    for (int i = 0; i > notches; --i) zoomOut();
+    s.centreX = clampCoord(roundEven(mx - (pixelX - mapCentreOnScreen()) / 8.0 * s.zoom));
+    s.centreY = clampCoord(roundEven(my + (pixelY - 240) / 8.0 * s.zoom));
+    requestRedraw();
+}
+
 void zoomByMouse(int dy) {
     ViewState& s = state();
     if (dy < -1)

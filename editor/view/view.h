@@ -100,6 +100,9 @@ void panRight();
 void panByMouse(int dx, int dy);
 // Secondary, then primary button held and the mouse moved vertically by dy.
 void zoomByMouse(int dy);
+// The mouse wheel: `notches` steps of "+" (positive) or "-" (negative), the
+// map point under the pixel (x, y) staying under it.
+void zoomAbout(int pixelX, int pixelY, int notches);
 
 // The window of map coordinates worth drawing.
 void computeWindow();

@@ -13,10 +13,10 @@
 namespace rescinfo {
 
 std::string shortDisplayName(std::string_view fileName) {
-    // Linux paths are shown the same way as DOS ones.
+    // Shown with this platform's separator, like every path.
     std::size_t slash = fileName.find_last_of("\\/");
     std::string_view tail = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    std::string out = "..\\" + std::string(tail);
+    std::string out = "../" + std::string(tail);
     if (out.size() > 15) out.resize(15);
     return out;
 }
@@ -99,7 +99,7 @@ bool WadList::openEntry(int i) {
     if (err != wad::OpenError::None) {
         // The last name tried: joined with the directory when that was tried.
         e.fileName = e.file.fileName();
-        pending("PWAD file\\" + std::string(wad::openErrorText(err)) + e.fileName);
+        pending("PWAD file\\" + std::string(wad::openErrorText(err)) + platform::dosfs::shownPath(e.fileName));
         return false;
     }
     e.fileName = e.file.fileName();
@@ -148,12 +148,12 @@ bool WadList::openAll(bool progress) {
     entry(0).flags = 255;
     if (host_.createSwapFiles) host_.createSwapFiles();
     int n = static_cast<int>(names.size());
-    if (progress) con(" 0/" + std::to_string(n) + "  " + entry(0).fileName + "\n");
+    if (progress) con(" 0/" + std::to_string(n) + "  " + platform::dosfs::shownPath(entry(0).fileName) + "\n");
     for (int i = 1; i <= n; ++i) {
         if (progress) {
             char num[16];
             std::snprintf(num, sizeof num, "%2d", i);
-            con(std::string(num) + "/" + std::to_string(n) + "  " + names[static_cast<std::size_t>(i - 1)]);
+            con(std::string(num) + "/" + std::to_string(n) + "  " + platform::dosfs::shownPath(names[static_cast<std::size_t>(i - 1)]));
         }
         // The list is being rebuilt, not updated: while part of it is back,
         // the loaded map's WAD may not be there yet, which is no news.

@@ -78,10 +78,10 @@ std::string mapPwad(std::string_view file, std::vector<std::string_view> maps) {
 }  // namespace
 
 TEST(WadListNames, ShortNamesExtensionsAndLabels) {
-    EXPECT_EQ(shortDisplayName("MYMAP.WAD"), "..\\MYMAP.WAD");
-    EXPECT_EQ(shortDisplayName("C:\\DOOM\\MAPS\\MYMAP.WAD"), "..\\MYMAP.WAD");
-    EXPECT_EQ(shortDisplayName("C:\\LONGERNAMEX.WAD"), "..\\LONGERNAMEX.");
-    EXPECT_EQ(shortDisplayName("/home/u/maps/mymap.wad"), "..\\mymap.wad");
+    EXPECT_EQ(shortDisplayName("MYMAP.WAD"), "../MYMAP.WAD");
+    EXPECT_EQ(shortDisplayName("C:\\DOOM\\MAPS\\MYMAP.WAD"), "../MYMAP.WAD");
+    EXPECT_EQ(shortDisplayName("C:\\LONGERNAMEX.WAD"), "../LONGERNAMEX.");
+    EXPECT_EQ(shortDisplayName("/home/u/maps/mymap.wad"), "../mymap.wad");
     EXPECT_EQ(addDefaultExtension("mymap", "wad"), "MYMAP.WAD");
     EXPECT_EQ(addDefaultExtension("c:\\a.b\\mymap", "WAD"), "C:\\A.B\\MYMAP.WAD");
     EXPECT_EQ(addDefaultExtension("x.wa", "WAD"), "X.WA");
@@ -149,7 +149,7 @@ TEST(WadListOpen, FailuresAreNoticesAndTheEntryIsNotAdded) {
     list.setIwadName(iwad("R_IWAD.WAD"));
     ASSERT_TRUE(list.openAll(false));
     EXPECT_FALSE(list.appendPwad("NOSUCH.WAD"));
-    EXPECT_EQ(f.pending, "PWAD file\\File does not exist: " + h.pwadDirectory + "\\NOSUCH.WAD");
+    EXPECT_EQ(f.pending, "PWAD file\\File does not exist: " + h.pwadDirectory + "/NOSUCH.WAD");
     std::string bad = tempPath("R_BAD.WAD");
     writeBytes(bad, bytesOf("PWAX\0\0\0\0\0\0\0\0"));
     EXPECT_FALSE(list.appendPwad(bad));
@@ -171,7 +171,7 @@ TEST(WadListOpen, FailuresAreNoticesAndTheEntryIsNotAdded) {
     WadList joined(kh);
     joined.setIwadName(wad::joinPath(kh.gameDirectory, "DOOM2.WAD"));
     EXPECT_FALSE(joined.openAll(false));
-    EXPECT_EQ(k.pending, "PWAD file\\File does not exist: " + kh.gameDirectory + "\\DOOM2.WAD");
+    EXPECT_EQ(k.pending, "PWAD file\\File does not exist: " + kh.gameDirectory + "/DOOM2.WAD");
 }
 
 TEST(WadListScan, ResourceFlagsDemoDigitAndPalette) {
@@ -258,7 +258,7 @@ TEST(WadListRemap, LaterMapWinsAndTheEarlierIsOutdated) {
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.entry(1).fileName, b);
     EXPECT_EQ(list.mapTable(1), 1);
-    EXPECT_EQ(f.pending, "*PWAD Notice\\..\\" + std::filesystem::path(a).filename().string().substr(0, 13) +
+    EXPECT_EQ(f.pending, "*PWAD Notice\\../" + std::filesystem::path(a).filename().string().substr(0, 13) +
                              " has been outdated and dropped from the list.");
     EXPECT_EQ(f.journal, std::vector<std::string>{"R:outd(1)"});
 }

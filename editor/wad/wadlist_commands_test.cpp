@@ -67,7 +67,7 @@ TEST(ListWads, RowsShowFlagsAndActiveMaps) {
     auto rows = listRows(list);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].index, "");
-    EXPECT_EQ(rows[0].shortName, "..\\C_IWAD.WAD");
+    EXPECT_EQ(rows[0].shortName, "../C_IWAD.WAD");
     EXPECT_EQ(rows[0].description, "(`Internal-WAD data file)");
     EXPECT_EQ(rows[1].index, "1");
     EXPECT_EQ(rows[1].description, "Sprites \x14\x15\x16``1 \x14\x15\x16``2 ");
