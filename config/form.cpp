@@ -115,7 +115,9 @@ SystemInfo checkSystem(const Session& s) {
     return i;
 }
 
-Form::Form(Session& s, KeySource keys) : s_(s), keys_(std::move(keys)) {}
+Form::Form(Session& s, KeySource keys) : s_(s), keys_(std::move(keys)) {
+    s_.status = [this](std::string_view text) { showMessage(std::string(text)); };
+}
 
 std::string Form::gameName() const { return labelGameName(s_.config.engine()); }
 
@@ -340,7 +342,7 @@ bool Form::readLine(int row, std::string& text) {
     return false;
 }
 
-void Form::change(bool minus) {
+void Form::change(bool minus, bool plusKey) {
     tarvo::ConfigRecord& c = s_.config;
     if (std::uint8_t* sw = switchOf(c, item_)) {
         *sw = *sw ? 0 : 1;
@@ -351,7 +353,8 @@ void Form::change(bool minus) {
         index = static_cast<std::uint8_t>(index + (minus ? -1 : 1));
         return;
     }
-    if (minus) return;
+    // Typing starts with ENTER; "+" and "-" only on the parameters line.
+    if ((minus || plusKey) && item_ != 9) return;
     std::string typed;
     Entry e;
     switch (item_) {
@@ -372,7 +375,11 @@ void Form::change(bool minus) {
     case 13:
         if (!s_.addList.empty()) addPwad(true);
         return;
-    case 20: systemInformation(true, false); return;
+    case 20:
+        systemInformation(true, false);
+        keys_();
+        drawForm();
+        return;
     default: return;
     }
     drawForm();
@@ -493,7 +500,7 @@ bool Form::systemInformation(bool always, bool pressAnyKey) {
     else if (!i.pwadDir) line("Invalid PWAD dir", true);
     else line("directories exist");
     if (pressAnyKey) {
-        row = 18;
+        row = 19;
         line("Press any key to continue...");
     }
     ts::present();
@@ -528,8 +535,9 @@ bool Form::dispatch(std::uint16_t key) {
     if (key == keys::kEscape) return tryLeave();
     if (!extended) {
         if (ch == 10) search();
-        else if (ch == 13 || ch == '+') change(false);
-        else if (ch == '-') change(true);
+        else if (ch == 13) change(false, false);
+        else if (ch == '+') change(false, true);
+        else if (ch == '-') change(true, false);
         else if (ch == ',') moveTo(item_ - 1);
         else if (ch == '.') moveTo(item_ + 1);
         else return false;

@@ -48,7 +48,7 @@ public:
 
 private:
     bool dispatch(std::uint16_t key);  // true: leave
-    void change(bool minus);
+    void change(bool minus, bool plusKey);
     void moveTo(int item);
     void markItem(bool on);
     void showMessage(const std::string& message);

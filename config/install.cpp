@@ -209,7 +209,7 @@ void readAddList(std::string_view addFile, std::vector<std::string>& list) {
 int writeAddList(std::string_view addFile, const std::vector<std::string>& list) {
     if (list.empty()) return dosfs::exists(addFile) ? dosfs::removeFile(addFile) : 0;
     std::string text;
-    for (const std::string& name : list) text += name + "\r\n";
+    for (const std::string& name : list) text += name + "\n";
     return dosfs::replaceFile(addFile, std::as_bytes(std::span(text.data(), text.size())));
 }
 
