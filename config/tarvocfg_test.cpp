@@ -140,10 +140,23 @@ struct Pty {
         return true;
     }
     void type(const std::string& keys) { (void)!::write(master, keys.data(), keys.size()); }
+    // Reads everything until the program has ended; its exit code.
     int wait() {
-        readUntil(std::string(1, '\0'));  // everything, to the end
         int status = 0;
-        ::waitpid(child, &status, 0);
+        bool ended = false;
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, ended ? 0 : 100) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0) {
+                    output.append(buf, static_cast<std::size_t>(n));
+                    continue;
+                }
+            }
+            if (ended) break;
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ~Pty() {
