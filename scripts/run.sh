@@ -51,26 +51,25 @@ for pair in freedoom2.wad:DOOM2.WAD freedoom1.wad:DOOM.WAD; do
   fi
 done
 
-# Directories are strings of at most 50 characters in the configuration:
-# absolute when they fit, else relative to work/, where TARVO runs.
-place() {
-  if [ ${#1} -le 50 ]; then printf '%s' "$1"; else printf '%s' "$2"; fi
-}
-# The game: Chocolate Doom, run by TARVO in the game directory, where the IWAD
-# is DOOM2.WAD. Play map adds the PWADs, -warp and -skill (through the
-# response file RUNPARAM.TXT).
+# The configuration: TARVOCFG installs it from an installation file, finding
+# the game by searching work/game for DOOM2.WAD. The game program is Chocolate
+# Doom, which TARVO runs in the game directory, where it finds doom2.wad; Play
+# map adds the PWADs, -warp and -skill (through the response file RUNPARAM.TXT).
 game_exe=/usr/games/chocolate-doom
-[ -x "$game_exe" ] || game_exe=$(command -v chocolate-doom || echo chocolate-doom)
-cfg="$work/TARVO.CFG"
-if [ ! -f "$cfg" ]; then
-  "$build/bin/cfgset" "$cfg" gameEngine=2 \
-    "gameDirectory=$(place "$work/game" game)" \
-    "dataDirectory=$(place "$work/data" data)" \
-    "pwadDirectory=$(place "$work/pwads" pwads)" \
-    "gameExecutable=$game_exe" \
-    "gameParameters=-iwad DOOM2.WAD" \
-    playMapEnabled=1
-  echo "Wrote $cfg for Freedoom's DOOM II (game program $game_exe -iwad DOOM2.WAD)."
+[ -x "$game_exe" ] || game_exe=$(command -v chocolate-doom || true)
+for prog in tarvocfg tarvosys; do
+  [ -x "$build/bin/$prog" ] || { echo "ERROR: $build/bin/$prog was not built." >&2; exit 1; }
+done
+if [ ! -f "$work/TARVO.CFG" ]; then
+  {
+    echo "SGAMEDIR=DOOM2.WAD"
+    echo "GAMEVER=2"
+    if [ -n "$game_exe" ] && [ ${#game_exe} -le 50 ]; then echo "GAMEEXE=$game_exe"; fi
+    echo "IDATADIR=data"
+    echo "PWADDIR=pwads"
+  } > "$work/TARVO.INS"
+  [ -n "$game_exe" ] || echo "Warning: chocolate-doom is not installed; Play map has no game to run." >&2
+  (cd "$work" && TARVO_SEARCH_ROOT="$work/game" "$build/bin/tarvocfg" TARVO INSTALL < /dev/null)
 fi
 
 [ "${TARVO_RUN_NO_START:-0}" = 1 ] && exit 0
