@@ -195,17 +195,13 @@ int configure(Session& s, bool installRequested) {
     tarvocfg::Form form(s, [] { return ts::readKey(); });
     s.stopRequested = [] { return ts::pollKey() == tarvocfg::keys::kEscape; };
     const tarvocfg::Form::Leave leave = form.run();
-    if (leave == tarvocfg::Form::Leave::Saved && s.shell) {
-        ts::write(0, 23, std::string(80, ' '), 0x07);
-        ts::write(0, 24, std::string(80, ' '), 0x07);
-        ts::write(0, 23, "Returning to Tarvo...", 0x07);
-        ts::present();
-    } else {
-        ts::clear();
-    }
+    ts::clear();
     ts::close();
     if (leave != tarvocfg::Form::Leave::Saved) return 0;
-    return buildDataSet(s);
+    if (const int r = buildDataSet(s)) return r;
+    // The form's screen is gone with the terminal's own; the words go below.
+    if (s.shell) con::writeLine("Returning to Tarvo...");
+    return 0;
 }
 
 }  // namespace

@@ -286,5 +286,36 @@ TEST_F(TarvocfgTest, AnInstallationFileSetsUpFreedoomForTheEditor) {
     EXPECT_GT(lumpSize(root_ / "maps" / "MINE.WAD", "BLOCKMAP"), 0) << out;
 }
 
+// The editor without a configuration: C hands over to TARVOCFG, whose form
+// gets the game and data directories typed; Escape saves, the data set is
+// made, and the editor started again loads MAP01.
+TEST_F(TarvocfgTest, TheEditorsCreateReachesTheForm) {
+    if (!stdfs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
+    for (const char* p : {"tarvo", "tarvosys", "tarvocfg", "tarvoflg"}) link(p, root_);
+    stdfs::create_directories("data");
+    for (const auto& e : stdfs::directory_iterator(TARVO_DATA_DIR)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.find("make") == std::string::npos && name.find("Make") == std::string::npos)
+            stdfs::copy_file(e.path(), root_ / "data" / name);
+    }
+    stdfs::create_directories("game");
+    stdfs::create_symlink(kFreedoom2, "game/DOOM2.WAD");
+    std::string out;
+    ASSERT_EQ(run("tarvo", "", "c\rgame\r.\rdata\r\x1b", out), 0) << out;
+    EXPECT_NE(out.find("ERROR:missing config file TARVO.CFG.\nAbort, Create (using TARVOCFG)?C"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Error opening default file.\nCreating: TARVO.CFG\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Writing data\\WALLLST2.DAT...Done."), std::string::npos) << out;
+    EXPECT_NE(out.find("Returning to Tarvo..."), std::string::npos) << out;
+    tarvo::ConfigRecord c = tarvo::defaultConfig();
+    ASSERT_EQ(tarvo::readConfig("TARVO.CFG", c, true), 0);
+    EXPECT_EQ(c.gameDirectory.str(), "game");
+    EXPECT_EQ(c.dataDirectory.str(), "data");
+    EXPECT_EQ(c.engine(), tarvo::kEngineDoom2);
+    EXPECT_TRUE(stdfs::exists("TARVO.PAL"));
+    EXPECT_EQ(run("tarvo", "", "", out), 0) << out;
+    EXPECT_NE(out.find("Loading MAP01 from game\\DOOM2.WAD"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace tarvocfg
