@@ -576,7 +576,8 @@ Form::Leave Form::run() {
     if (s_.config.gameDirectory.str().empty() || s_.config.dataDirectory.str().empty()) s_.rebuild = true;
     for (;;) {
         const std::uint16_t key = keys_();
-        if (key == 0) return Leave::EndOfInput;
+        // Ctrl-C leaves as the end of input does: nothing saved.
+        if (key == 0 || (key & 0xFF) == 3) return Leave::EndOfInput;
         const bool hadMessage = !message_.empty();
         message_.clear();
         if (hadMessage) drawKeys();

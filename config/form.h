@@ -33,7 +33,7 @@ public:
 
     Form(Session& s, KeySource keys);
     // Draws the form and runs it until the person leaves with Escape (the
-    // record saved) or the keys run out (nothing saved). The text screen is
+    // record saved) or Ctrl-C, or the keys run out (nothing saved). The text screen is
     // opened and left open for the caller's closing words.
     Leave run();
 

@@ -186,6 +186,15 @@ TEST_F(FormTest, EscapeWithAnEmptyDirectoryKeepsTheFormOpen) {
     EXPECT_EQ(read("MINE.CFG").substr(214, 5), std::string("\x04" "data"));
 }
 
+TEST_F(FormTest, CtrlCLeavesWithoutSaving) {
+    ready();
+    KeyList k;
+    k.key(keys::kDown).enter().text("data").enter().key(0x2E03).key(keys::kEscape);
+    EXPECT_EQ(run(k), Form::Leave::EndOfInput);
+    EXPECT_FALSE(k.empty()) << "the Escape after it was never read";
+    EXPECT_FALSE(stdfs::exists("MINE.CFG"));
+}
+
 TEST_F(FormTest, AnUnfitSystemShowsTheBoxAtEscape) {
     ready();
     s.config.pwadDirectory.assign("gone");

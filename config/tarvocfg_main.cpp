@@ -163,10 +163,14 @@ bool askCreate() {
 }
 
 int configure(Session& s, bool installRequested) {
-    if (installRequested) return runInstall(s);
     tarvo::ConfigRecord read = tarvo::defaultConfig();
     bool good = tarvo::readConfig(s.configName, read, true) == 0;
     if (good) s.config = read;
+    // An installation starts from the configuration there is, if any.
+    if (installRequested) {
+        if (!good || !tarvo::versionMatches(read)) s.config = tarvo::defaultConfig();
+        return runInstall(s);
+    }
     if (good && !tarvo::versionMatches(read)) {
         con::writeLine("Incorrect version.");
         good = false;

@@ -262,11 +262,14 @@ TEST_F(TarvocfgTest, AnInstallationFileSetsUpFreedoomForTheEditor) {
           "MAKEFILE=maps/README.TXT\n"
           "Your maps live here.\n"
           "ENDFILE\n");
+    // The editor finds no configuration but the installation file, and hands
+    // over to TARVOCFG's installation; the editor started again gets through.
     std::string out;
-    ASSERT_EQ(run("tarvocfg", "TARVO INSTALL", "", out, "TARVO_SEARCH_ROOT=disk"), 0) << out;
-    EXPECT_NE(out.find("Searching for game:doom2.wad...\n"), std::string::npos) << out;
+    ASSERT_EQ(run("tarvo", "", "", out, "TARVO_SEARCH_ROOT=disk"), 0) << out;
+    EXPECT_EQ(out.rfind("Tarvo v1.40\nTarvo v1.40\nSearching for game:doom2.wad...\n", 0), 0u) << out;
     EXPECT_NE(out.find("Writing data\\WALLLST2.DAT...Done."), std::string::npos) << out;
-    EXPECT_EQ(out.substr(out.size() - 23), "Installation complete.\n") << out;
+    EXPECT_NE(out.find("Installation complete.\nPress any key to return...\n"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - 13), "Tarvo v1.40.\n") << "the quiet restart loaded its map: " << out;
     tarvo::ConfigRecord c = tarvo::defaultConfig();
     ASSERT_EQ(tarvo::readConfig("TARVO.CFG", c, true), 0);
     EXPECT_EQ(c.gameDirectory.str(), "disk/games/freedoom");
