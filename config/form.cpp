@@ -119,6 +119,10 @@ Form::Form(Session& s, KeySource keys) : s_(s), keys_(std::move(keys)) {
     s_.status = [this](std::string_view text) { showMessage(std::string(text)); };
 }
 
+Form::~Form() {
+    s_.status = [](std::string_view) {};
+}
+
 std::string Form::gameName() const { return labelGameName(s_.config.engine()); }
 
 void Form::drawForm() {

@@ -32,6 +32,9 @@ public:
     using KeySource = std::function<std::uint16_t()>;
 
     Form(Session& s, KeySource keys);
+    ~Form();  // the session's status line goes back to silence
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
     // Draws the form and runs it until the person leaves with Escape (the
     // record saved) or Ctrl-C, or the keys run out (nothing saved). The text screen is
     // opened and left open for the caller's closing words.

@@ -195,6 +195,18 @@ TEST_F(FormTest, CtrlCLeavesWithoutSaving) {
     EXPECT_FALSE(stdfs::exists("MINE.CFG"));
 }
 
+TEST_F(FormTest, AFailedSaveWaitsForAKeyAndKeepsTheFormOpen) {
+    ready();
+    s.configName = "ADIR.CFG";
+    stdfs::create_directories("ADIR.CFG");
+    std::string failed;
+    KeyList k;
+    k.key(keys::kEscape).shot(failed).text("x");
+    EXPECT_EQ(run(k), Form::Leave::EndOfInput);
+    EXPECT_EQ(rowOf(failed, 25), "                           Error saving config file!");
+    EXPECT_EQ(row(25).substr(0, 20), " Use arrow to move, ");
+}
+
 TEST_F(FormTest, AnUnfitSystemShowsTheBoxAtEscape) {
     ready();
     s.config.pwadDirectory.assign("gone");

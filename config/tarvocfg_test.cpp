@@ -90,6 +90,19 @@ TEST_F(TarvocfgTest, ADamagedFileIsKeptUnlessTheAnswerIsCreate) {
     EXPECT_EQ(read("TARVO.CFG").size(), 479u);
 }
 
+TEST_F(TarvocfgTest, NoGameNoDataSet) {
+    stdfs::create_directories("game");
+    tarvo::ConfigRecord c = tarvo::defaultConfig();
+    c.gameDirectory.assign("game");
+    ASSERT_EQ(tarvo::writeConfig("MINE.CFG", c), 0);
+    std::string out;
+    EXPECT_EQ(run("tarvocfg", "MINE", ".\r\r\x1b", out), 1) << out;
+    EXPECT_EQ(out, "Tarvo v1.40\nUnsupported game engine.\n");
+    tarvo::ConfigRecord saved = tarvo::defaultConfig();
+    ASSERT_EQ(tarvo::readConfig("MINE.CFG", saved, true), 0);
+    EXPECT_FALSE(saved.dataDirectory.str().empty()) << "the current directory, typed as nothing";
+}
+
 TEST_F(TarvocfgTest, FatalErrorsPutTheMessageOnItsOwnLine) {
     std::string out;
     write("TARVOSYS.EXE", "");
