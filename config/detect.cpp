@@ -10,13 +10,6 @@ namespace {
 namespace dosfs = platform::dosfs;
 namespace fs = std::filesystem;
 
-std::string upper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 std::string trimmed(std::string_view t) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
@@ -30,7 +23,7 @@ bool hasExtension(std::string_view name) {
 }
 
 bool endsWith(std::string_view name, std::string_view tail) {
-    return name.size() >= tail.size() && upper(name.substr(name.size() - tail.size())) == tail;
+    return name.size() >= tail.size() && upperCase(name.substr(name.size() - tail.size())) == tail;
 }
 
 bool isExecutableFile(std::string_view dosPath) {
@@ -51,6 +44,13 @@ Entry fitted(std::string_view path, std::string& out) {
 }
 
 }  // namespace
+
+std::string upperCase(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
 
 std::string labelGameName(int engine) {
     switch (engine) {
@@ -200,7 +200,7 @@ Entry enterGameProgram(Session& s, std::string_view typed) {
 
 Entry enterGameParameters(Session& s, std::string_view typed) {
     const std::string text(typed);
-    const std::string up = upper(text);
+    const std::string up = upperCase(text);
     const std::size_t file = up.find("-FILE");
     if (file != std::string::npos && up.find(" -", file + 5) != std::string::npos)
         return rejected("-FILE <filename[s]> must be the last parameter");

@@ -10,6 +10,9 @@
 
 namespace tarvocfg {
 
+// ASCII upper case, as DOS names are compared.
+std::string upperCase(std::string_view text);
+
 // The game's name in labels: "DOOM", "DOOM2", "HERETIC", or "Game" with none
 // (the long "DOOM/DOOM-II/HERETIC" does not fit the label).
 std::string labelGameName(int engine);

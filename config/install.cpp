@@ -13,13 +13,6 @@ namespace {
 namespace dosfs = platform::dosfs;
 namespace fs = std::filesystem;
 
-std::string upper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 std::vector<std::string> linesOf(const std::vector<std::byte>& bytes) {
     std::vector<std::string> lines;
     std::string line;
@@ -89,7 +82,7 @@ public:
             const std::size_t eq = line.find('=');
             if (line.find_first_not_of(' ') == std::string::npos || line[0] == ';') continue;
             if (eq == std::string::npos) return fail(error, "Bad line in installation file: " + line);
-            const std::string key = upper(line.substr(0, eq + 1));
+            const std::string key = upperCase(line.substr(0, eq + 1));
             const std::string value = line.substr(eq + 1);
             if (key == "MAKEFILE=") {
                 if (!makeFile(lines, i, value, plan, error)) return false;
@@ -147,7 +140,7 @@ private:
             c.gameDirectory.assign(dir);
             if (c.pwadDirectory.str().empty()) c.pwadDirectory.assign(dir);
         } else if (key == "GAMEVER=") {
-            const char v = value.empty() ? ' ' : static_cast<char>(upper(value.substr(0, 1))[0]);
+            const char v = value.empty() ? ' ' : static_cast<char>(upperCase(value.substr(0, 1))[0]);
             const int engine = v == '1' ? tarvo::kEngineDoom : v == '2' ? tarvo::kEngineDoom2
                              : v == 'H' ? tarvo::kEngineHeretic : -1;
             if (engine < 0) return fail(error, "Unsupported game engine: \"" + value + "\"");

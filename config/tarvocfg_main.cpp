@@ -22,12 +22,6 @@ namespace con = platform::console;
 namespace ts = platform::textscreen;
 using tarvocfg::Session;
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
 bool gShell = false;
 
 void waitWhenShelled() {
@@ -89,7 +83,7 @@ int commandMode(const std::string& mode, const std::vector<std::string>& args) {
     tarvocfg::Builder builder(config, tarvocfg::Io::console());
     bool ok = true;
     if (mode == "REBUILD") {
-        builder.setDebug(args.size() > 2 && upper(args[2]) == "DEBUG");
+        builder.setDebug(args.size() > 2 && tarvocfg::upperCase(args[2]) == "DEBUG");
         bool aborted = false;
         ok = builder.buildDataSet(true, aborted);
     } else if (mode == "MAKETEXTURE") {
@@ -220,7 +214,7 @@ int main(int argc, char** argv) {
     if (platform::bios::keyboardFlags() & platform::bios::kScrollLock)
         for (const std::string& a : args) con::writeLine(a);
 
-    if (!args.empty() && upper(args[0]) == "/DEBUG?") {
+    if (!args.empty() && tarvocfg::upperCase(args[0]) == "/DEBUG?") {
         con::writeLine("REBUILD                    recreates data files");
         con::writeLine("<file> INSTALL             installs; reads <file.INS>, creates <file.CFG>");
         con::writeLine("MAKEPATCH <CFG> <#> <WAD>  creates patch-index file for <WAD>");
@@ -232,7 +226,7 @@ int main(int argc, char** argv) {
         usage();
         return 0;
     }
-    const std::string mode = args.empty() ? std::string() : upper(args[0]);
+    const std::string mode = args.empty() ? std::string() : tarvocfg::upperCase(args[0]);
     if (mode == "REBUILD" || mode == "MAKETEXTURE" || mode == "MAKEPATCH") return commandMode(mode, args);
 
     Session s;
@@ -240,7 +234,7 @@ int main(int argc, char** argv) {
     s.configName = tarvo::addDefaultExtension(args.empty() ? std::string(tarvo::kDefaultConfigName) : args[0], "CFG");
     const std::string root = platform::process::environment("TARVO_SEARCH_ROOT");
     if (!root.empty()) s.searchRoot = root;
-    const int code = configure(s, args.size() > 1 && upper(args[1]) == "INSTALL");
+    const int code = configure(s, args.size() > 1 && tarvocfg::upperCase(args[1]) == "INSTALL");
     con::flush();
     return code;
 }

@@ -225,6 +225,16 @@ void link(const char* program, const stdfs::path& dir) {
     if (ec) stdfs::copy_file(stdfs::path(kBin) / program, dir / program, stdfs::copy_options::overwrite_existing);
 }
 
+// The suite's data files as the build leaves them (not CMake's own).
+void copyDataSources(const stdfs::path& to) {
+    stdfs::create_directories(to);
+    for (const auto& e : stdfs::directory_iterator(TARVO_DATA_DIR)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.find("make") == std::string::npos && name.find("Make") == std::string::npos)
+            stdfs::copy_file(e.path(), to / name);
+    }
+}
+
 // Freedoom II's MAP01 without its nodes, as a PWAD.
 bool writeUnbuiltMap(const stdfs::path& to) {
     wad::WadFile in;
@@ -255,12 +265,7 @@ TEST_F(TarvocfgTest, AnInstallationFileSetsUpFreedoomForTheEditor) {
     if (!stdfs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
     for (const char* p : {"tarvo", "tarvosys", "tarvocfg", "tarvoflg", "korvex"}) link(p, root_);
     // The suite's data files where the installation will put the data set.
-    stdfs::create_directories("data");
-    for (const auto& e : stdfs::directory_iterator(TARVO_DATA_DIR)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && name.find("make") == std::string::npos && name.find("Make") == std::string::npos)
-            stdfs::copy_file(e.path(), root_ / "data" / name);
-    }
+    copyDataSources(root_ / "data");
     // The disk the search walks: Freedoom where a game would be.
     stdfs::create_directories("disk/games/freedoom");
     stdfs::create_symlink(kFreedoom2, "disk/games/freedoom/DOOM2.WAD");
@@ -308,12 +313,7 @@ TEST_F(TarvocfgTest, AnInstallationFileSetsUpFreedoomForTheEditor) {
 TEST_F(TarvocfgTest, TheEditorsCreateReachesTheForm) {
     if (!stdfs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
     for (const char* p : {"tarvo", "tarvosys", "tarvocfg", "tarvoflg"}) link(p, root_);
-    stdfs::create_directories("data");
-    for (const auto& e : stdfs::directory_iterator(TARVO_DATA_DIR)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && name.find("make") == std::string::npos && name.find("Make") == std::string::npos)
-            stdfs::copy_file(e.path(), root_ / "data" / name);
-    }
+    copyDataSources(root_ / "data");
     stdfs::create_directories("game");
     stdfs::create_symlink(kFreedoom2, "game/DOOM2.WAD");
     std::string out;
