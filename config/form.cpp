@@ -538,7 +538,8 @@ bool Form::dispatch(std::uint16_t key) {
     const bool extended = ch == 0 || ch == 0xE0;
     if (key == keys::kEscape) return tryLeave();
     if (!extended) {
-        if (ch == 10) search();
+        // A terminal gives Ctrl-Enter as Enter; Ctrl-F searches there.
+        if (ch == 10 || ch == 6) search();
         else if (ch == 13) change(false, false);
         else if (ch == '+') change(false, true);
         else if (ch == '-') change(true, false);

@@ -349,7 +349,7 @@ TEST_F(FormTest, SearchFindsTheNextCopyOfTheGame) {
     EXPECT_EQ(row(5).substr(23, 3), "2 1");
 
     KeyList next;
-    next.key(keys::kCtrlEnter);
+    next.key(0x2106);  // Ctrl-F, as terminals can send it
     run(next);
     EXPECT_EQ(s.config.gameDirectory.str(), "disk/b");
     KeyList doomFirst;
