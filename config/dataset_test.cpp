@@ -539,7 +539,7 @@ TEST_F(DataSetTest, MakeTextureWritesThePwadsSortedListOrNothingWithoutTexture1)
 TEST_F(DataSetTest, FatalErrorFromTheEditorWaitsForAKey) {
     ASSERT_EQ(runTarvocfg("REBUILD MISSING '$SHELL'", root_ / "log.txt"), 1);
     const std::string log = slurp(root_ / "log.txt");
-    EXPECT_NE(log.find("ERROR:Error opening file: MISSING.CFG"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR:\nError opening file: MISSING.CFG\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Press any key to return..."), std::string::npos) << log;
 }
 

@@ -313,8 +313,9 @@ TEST(RunScript, PreparesAWorkingDirectoryWhereTheEditorStarts) {
     ASSERT_EQ(readConfig((work / "TARVO.CFG").string(), c, true), 0);
     EXPECT_EQ(c.gameEngine, 2);
     EXPECT_FALSE(c.gameExecutable.empty());
-    // Play map starts Chocolate Doom on the IWAD of the game directory.
-    EXPECT_EQ(c.gameParameters.str(), "-iwad DOOM2.WAD");
+    // Play map starts Chocolate Doom in the game directory, where it finds doom2.wad.
+    EXPECT_EQ(c.gameParameters.str(), "");
+    EXPECT_TRUE(fs::exists(work / "game" / "doom2.wad"));
     EXPECT_EQ(c.playMapEnabled, 1);
     // A start without parameters comes back to the newest PWAD.
     EXPECT_EQ(c.autoLoadLatestPwad, 1);

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include "platform/bios.h"
 
 #include "platform/console.h"
 
@@ -22,6 +26,8 @@ struct Screen {
     int cursorX = 0, cursorY = 0;
     bool cursorVisible = true;
     bool exitHook = false;
+    bool keyboardTaken = false;  // stdin in no-echo, no-line mode while open
+    termios savedTerminal{};
 };
 
 Screen& screen() {
@@ -52,12 +58,29 @@ void restoreAtExit() {
 
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
+// Keys typed while the form is busy (a disk search) are neither echoed nor
+// held back until Enter, so Escape can be seen at once.
+void takeKeyboard(Screen& s) {
+    if (s.keyboardTaken || ::isatty(STDIN_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &s.savedTerminal) != 0) return;
+    termios t = s.savedTerminal;
+    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    s.keyboardTaken = ::tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
+}
+
+void releaseKeyboard(Screen& s) {
+    if (s.keyboardTaken) ::tcsetattr(STDIN_FILENO, TCSANOW, &s.savedTerminal);
+    s.keyboardTaken = false;
+}
+
 // A program stopped by a signal leaves the terminal as it found it.
 void restoreOnSignal(int sig) {
     if (screen().open && screen().terminal) {
         ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
         (void)ignored;
     }
+    releaseKeyboard(screen());
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -72,6 +95,7 @@ void open(int rowCount) {
     if (s.terminal) {
         console::flush();
         emit("\x1b[?1049h\x1b[H\x1b[2J");
+        takeKeyboard(s);
         if (!s.exitHook) {
             s.exitHook = true;
             std::atexit(restoreAtExit);
@@ -89,6 +113,7 @@ void close() {
     if (s.terminal) {
         emit(kRestore);
         std::fflush(stdout);
+        releaseKeyboard(s);
     }
 }
 
@@ -201,6 +226,14 @@ std::string text() {
 
 std::uint16_t readKey() {
     present();
+    return console::readKeyWord();
+}
+
+std::uint16_t pollKey() {
+    if (auto k = bios::popKey()) return *k;
+    if (::isatty(STDIN_FILENO) != 1) return 0;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return 0;
     return console::readKeyWord();
 }
 

@@ -50,5 +50,9 @@ std::string text();
 // buffer first, then the terminal in raw mode, or one byte of a piped stdin.
 // 0 at end of input. The screen is presented first.
 std::uint16_t readKey();
+// A key already typed, without waiting: the BIOS buffer, then a terminal.
+// 0 when none is waiting (and always 0 from a piped stdin, whose bytes are
+// the keys of later prompts).
+std::uint16_t pollKey();
 
 }  // namespace platform::textscreen

@@ -68,5 +68,16 @@ TEST(TextScreen, KeysComeFromTheBiosBufferFirst) {
     close();
 }
 
+// A busy form looks for a key without waiting: one typed ahead comes out,
+// and with none waiting the answer is 0 at once.
+TEST(TextScreen, PollingForAKeyDoesNotWait) {
+    open();
+    bios::clearKeys();
+    ASSERT_TRUE(bios::pushKey(0x011B));  // Escape
+    EXPECT_EQ(pollKey(), 0x011B);
+    EXPECT_EQ(pollKey(), 0);
+    close();
+}
+
 }  // namespace
 }  // namespace platform::textscreen

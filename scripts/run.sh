@@ -30,7 +30,7 @@ if [ "${TARVO_RUN_NO_BUILD:-0}" != 1 ]; then
   cmake --build "$build" -j"$(nproc)" --target \
     tarvo tarvosys tarvocfg korvex mapconv tarvoflg keypush vidreset cfgset tarvo_fonts tarvo_styles
 fi
-for prog in tarvo tarvosys cfgset; do
+for prog in tarvo tarvosys tarvocfg cfgset; do
   [ -x "$build/bin/$prog" ] || { echo "ERROR: $build/bin/$prog was not built." >&2; exit 1; }
 done
 
@@ -68,28 +68,25 @@ for pair in freedoom2.wad:DOOM2.WAD freedoom1.wad:DOOM.WAD; do
   fi
 done
 
-# Directories are strings of at most 50 characters in the configuration:
-# absolute when they fit, else relative to work/, where TARVO runs.
-place() {
-  if [ ${#1} -le 50 ]; then printf '%s' "$1"; else printf '%s' "$2"; fi
-}
-# The game: Chocolate Doom, run by TARVO in the game directory, where the IWAD
-# is DOOM2.WAD. Play map adds the PWADs, -warp and -skill (through the
-# response file RUNPARAM.TXT).
+# The configuration: TARVOCFG installs it from an installation file, finding
+# the game by searching work/game for DOOM2.WAD. The game program is Chocolate
+# Doom, which TARVO runs in the game directory, where it finds doom2.wad; Play
+# map adds the PWADs, -warp and -skill (through the response file RUNPARAM.TXT).
 game_exe=/usr/games/chocolate-doom
-[ -x "$game_exe" ] || game_exe=$(command -v chocolate-doom || echo chocolate-doom)
+[ -x "$game_exe" ] || game_exe=$(command -v chocolate-doom || true)
 cfg="$work/TARVO.CFG"
 new_cfg=0
 [ -f "$cfg" ] || new_cfg=1
 if [ ! -f "$cfg" ]; then
-  "$build/bin/cfgset" "$cfg" gameEngine=2 \
-    "gameDirectory=$(place "$work/game" game)" \
-    "dataDirectory=$(place "$work/data" data)" \
-    "pwadDirectory=$(place "$work/pwads" pwads)" \
-    "gameExecutable=$game_exe" \
-    "gameParameters=-iwad DOOM2.WAD" \
-    playMapEnabled=1
-  echo "Wrote $cfg for Freedoom's DOOM II (game program $game_exe -iwad DOOM2.WAD)."
+  {
+    echo "SGAMEDIR=DOOM2.WAD"
+    echo "GAMEVER=2"
+    if [ -n "$game_exe" ] && [ ${#game_exe} -le 50 ]; then echo "GAMEEXE=$game_exe"; fi
+    echo "IDATADIR=data"
+    echo "PWADDIR=pwads"
+  } > "$work/TARVO.INS"
+  [ -n "$game_exe" ] || echo "Warning: chocolate-doom is not installed; Play map has no game to run." >&2
+  (cd "$work" && TARVO_SEARCH_ROOT="$work/game" "$build/bin/tarvocfg" TARVO INSTALL < /dev/null)
 fi
 
 # Coming back to work: a new configuration has "Auto-load latest PWAD" on, so

@@ -492,19 +492,21 @@ TEST(StartupFirstMap, DataFileCheck) {
 }
 
 // A hand-over at start-up that would ask again for the command that has just
-// run (here the configuration editor, which cannot fix a missing palette in
-// this build) ends the run instead of restarting the editor forever.
+// run ends the run instead of restarting the editor forever: here TARVOCFG
+// makes the missing palette, but a directory of the configuration stays
+// wrong when nobody answers its form.
 TEST(StartupWithLauncher, RepeatedHandOverEndsInsteadOfLooping) {
     Dir d("handover_loop");
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
     linkSuite(d.path);
-    d.config("TARVO.CFG", "gameEngine=2");
+    d.config("TARVO.CFG", "gameEngine=2 gameDirectory=game dataDirectory=data pwadDirectory=nowhere");
     fs::remove(d.path / "TARVO.PAL");
     std::string out;
     // The editor ends through its fatal exit, and TARVO with its exit code.
     EXPECT_EQ(d.run("./tarvo", "", "", out), 1) << out;
     EXPECT_NE(out.find("Missing palette file."), std::string::npos) << out;
-    EXPECT_NE(out.find("configuration editor is not part of this build"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(d.path / "TARVO.PAL")) << out;
     EXPECT_NE(out.find("TARVOCFG.EXE ran, but the problem remains; it is not run again."), std::string::npos)
         << out;
-    EXPECT_EQ(out.find("Tarvo v1.40", out.find("problem remains")), std::string::npos) << "no third run: " << out;
+    EXPECT_EQ(out.find("Tarvo v1.40", out.find("problem remains")), std::string::npos) << "no further run: " << out;
 }
