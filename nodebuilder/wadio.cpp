@@ -518,19 +518,29 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     auto lying = [&](std::size_t k) -> std::int64_t {
         return previous ? previous->places[k].offset : input.entries[k].readOffset;
     };
+    auto lyingSize = [&](std::size_t k) -> std::int64_t {
+        return previous ? previous->places[k].size : input.entries[k].readSize;
+    };
+    // In place, the gaps between real lumps stay, so that lumps move only
+    // when an earlier one has grown. A zero-size entry places nothing: its
+    // offset is never trusted (it may point anywhere), so it goes where the
+    // output has got to and leaves no gap behind it.
     std::vector<std::int64_t> offsets(n);
     std::int64_t end = 12;
+    bool anchored = false;  // a real lump has been placed
+    std::int64_t anchorAt = 0, anchorWas = 0;  // its new and its lying offset
     for (std::size_t k = 0; k < n; ++k) {
         const Entry& e = input.entries[k];
-        if (k == 0) {
-            offsets[k] = 12;
-        } else {
-            const Entry& prev = input.entries[k - 1];
-            std::int64_t step = prev.size;
-            if (inPlace && lying(k - 1) != 0) step = std::max<std::int64_t>(step, lying(k) - lying(k - 1));
-            offsets[k] = offsets[k - 1] + step;
+        std::int64_t at = end;
+        const bool real = inPlace && lyingSize(k) > 0 && lying(k) > 0;
+        if (real && anchored) at = std::max(end, anchorAt + (lying(k) - anchorWas));
+        if (real) {
+            anchored = true;
+            anchorAt = at;
+            anchorWas = lying(k);
         }
-        end = offsets[k] + e.size;
+        offsets[k] = at;
+        if (e.size > 0 || real) end = at + e.size;
         if (end > std::numeric_limits<std::int32_t>::max()) {
             error = "output larger than a WAD can address";
             return false;
