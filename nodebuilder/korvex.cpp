@@ -150,6 +150,12 @@ Level levelFrom(const WadFile& file, int marker) {
 
 // Every index a LineDef or SideDef holds must name a record that exists.
 bool checkReferences(const Level& level, std::string& error) {
+    // A level without vertices or LineDefs has nothing to build from; written
+    // back, its records would be gone.
+    if (level.vertices.empty() || level.lineDefs.empty()) {
+        error = std::string("the level has no ") + (level.vertices.empty() ? "VERTEXES" : "LINEDEFS");
+        return false;
+    }
     const long vertices = static_cast<long>(level.vertices.size());
     const long sides = static_cast<long>(level.sideDefs.size());
     const long sectors = static_cast<long>(level.sectors.size());

@@ -143,6 +143,8 @@ TEST(KorvexRun, DamagedLevelsFailWithoutTouchingTheFile) {
     badSide.lineDefs[3].left = 40;
     Level badSector = twoRooms();
     badSector.sideDefs[5].sector = 9;
+    Level noLines = twoRooms();
+    noLines.lineDefs.clear();
     auto shortLevel = levelLumps("E1M1", twoRooms());
     shortLevel.resize(8);
     std::vector<Case> cases = {
@@ -150,6 +152,8 @@ TEST(KorvexRun, DamagedLevelsFailWithoutTouchingTheFile) {
         {"sidedef", levelLumps("E1M1", badSide), "LINEDEF 3 refers to a second SIDEDEF that does not exist"},
         {"sector", levelLumps("E1M1", badSector), "SIDEDEF 5 refers to a SECTOR that does not exist"},
         {"short level", shortLevel, "has fewer than ten entries after its marker"},
+        {"every map lump empty", levelLumps("E1M1", Level{}), "the level has no VERTEXES"},
+        {"no LineDefs", levelLumps("E1M1", noLines), "the level has no LINEDEFS"},
     };
     for (const Case& c : cases) {
         auto wad = makeWad(c.lumps);
@@ -226,6 +230,31 @@ TEST(KorvexRun, PatchOutputAndBackGiveTheSameLevel) {
     EXPECT_EQ(recordsIn<Vertex>(lumpOf(back, d[4]))[0].x, -64);
     EXPECT_FALSE(lumpOf(back, d[5]).empty()) << "the SEGS built before";
     EXPECT_FALSE(lumpOf(back, d[10]).empty());
+}
+
+TEST(KorvexRun, PatchFileWithCarriageReturnsAloneIsReadAsLines) {
+    fs::path dir = testDir("korvex");
+    writeBytes(dir / "IN.WAD", makeWad(levelLumps("E1M1", twoRooms())));
+    ASSERT_EQ(runKorvex(dir, {"-b", "-o=2", "IN.WAD", "CRLF.PAT"}).status, 0);
+    std::string text = readText(dir / "CRLF.PAT");
+    std::string crOnly;
+    for (char c : text)
+        if (c != '\n') crOnly += c;
+    writeBytes(dir / "CR.PAT", std::vector<std::uint8_t>(crOnly.begin(), crOnly.end()));
+    ASSERT_EQ(runKorvex(dir, {"-n", "-o=1", "CRLF.PAT", "A.WAD"}).status, 0);
+    ChildResult r = runKorvex(dir, {"-n", "-o=1", "CR.PAT", "B.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto b = readBytes(dir / "B.WAD");
+    EXPECT_EQ(b, readBytes(dir / "A.WAD"));
+    EXPECT_GE(recordsIn<Vertex>(lumpOf(b, directoryOf(b)[4])).size(), 6u);
+
+    // A patch file that is a header alone holds an empty level: refused, untouched.
+    const std::string headerOnly = "0 0 1 1.10\r";
+    writeBytes(dir / "H.PAT", std::vector<std::uint8_t>(headerOnly.begin(), headerOnly.end()));
+    r = runKorvex(dir, {"H.PAT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the level has no VERTEXES"), std::string::npos) << r.err;
+    EXPECT_EQ(readText(dir / "H.PAT"), headerOnly);
 }
 
 TEST(KorvexRun, ExtractDirAndMergeThroughTheDriver) {

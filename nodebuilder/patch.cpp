@@ -12,18 +12,19 @@ namespace korvex {
 
 namespace {
 
-// The lines of a text, without their line ends.
+// The lines of a text, without their line ends: CR LF, LF or a CR alone
+// (a file written with CR-only line ends is still its lines).
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
-        std::string_view line = text.substr(start, stop - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
+        std::size_t stop = text.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, stop - start));
+        start = stop + (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1);
     }
     return lines;
 }
