@@ -257,6 +257,25 @@ TEST(KorvexRun, PatchFileWithCarriageReturnsAloneIsReadAsLines) {
     EXPECT_EQ(readText(dir / "H.PAT"), headerOnly);
 }
 
+TEST(KorvexRun, PatchHeadersNamingNoLevelAreRefusedAsInputAndAsSources) {
+    fs::path dir = testDir("korvex");
+    auto wad = makeWad(levelLumps("E1M1", twoRooms()));
+    writeBytes(dir / "IN.WAD", wad);
+    const std::string huge = "2147483647 2147483647 1 1.10\r\n000 0040 0040 090 0001 07\r\n";
+    writeBytes(dir / "HUGE.PAT", std::vector<std::uint8_t>(huge.begin(), huge.end()));
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {{{"HUGE.PAT", "OUT.WAD"}}, {{"-s=HUGE.PAT", "IN.WAD"}}, {{"-m=HUGE.PAT", "IN.WAD", "OUT.WAD"}}};
+    for (const Case& c : cases) {
+        ChildResult r = runKorvex(dir, c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_NE(r.err.find("HUGE.PAT: patch header names no level"), std::string::npos) << c.args[0] << r.err;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+        EXPECT_FALSE(fs::exists(dir / "OUT.WAD"));
+    }
+}
+
 TEST(KorvexRun, ExtractDirAndMergeThroughTheDriver) {
     fs::path dir = testDir("korvex");
     auto lumps = levelLumps("E1M1", twoRooms());

@@ -155,6 +155,15 @@ unsigned hex(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
 }  // namespace
 
+bool patch_header_in_range(int episode, int map, std::string& error) {
+    // The file stores both less 1; episode field 3 is a DOOM II level.
+    const int lastMap = episode == 3 ? 98 : 8;
+    if (episode >= 0 && episode <= 8 && map >= 0 && map <= lastMap) return true;
+    error = "patch header names no level (episode field " + std::to_string(episode) + ", map field " +
+            std::to_string(map) + "; they run 0 to 8, the map to 98 with episode 3)";
+    return false;
+}
+
 bool patch_detect(std::string_view text, int& episode, int& map, double& version) {
     for (std::string_view line : splitLines(text)) {
         if (isComment(line) || isBlank(line)) continue;
@@ -189,6 +198,10 @@ bool patch_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string&
             double v = 0;
             if (std::sscanf(copy.c_str(), " %d %d %d %lf", &e, &m, &s, &v) != 4) {
                 error = "malformed section header at line " + std::to_string(lineNo);
+                return false;
+            }
+            if (!patch_header_in_range(e, m, error)) {
+                error += " at line " + std::to_string(lineNo);
                 return false;
             }
             if (s < 1 || s > 8) {

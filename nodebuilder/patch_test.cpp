@@ -106,6 +106,33 @@ TEST(PatchRead, RejectsBadSectionsAndMalformedLines) {
     }
 }
 
+TEST(PatchOpen, HeadersNamingNoLevelAreRefused) {
+    fs::path dir = testDir("patch");
+    const char* headers[] = {"2147483647 0 1 1.0\r\n", "0 2147483647 1 1.0\r\n", "-2147483648 0 1 1.0\r\n",
+                             "9 0 1 1.0\r\n", "0 9 1 1.0\r\n", "3 99 1 1.0\r\n", "-1 0 1 1.0\r\n"};
+    for (const char* h : headers) {
+        writeBytes(dir / "H.PAT", std::vector<std::uint8_t>(h, h + std::strlen(h)));
+        WadFile p;
+        std::string error;
+        EXPECT_FALSE(wad_open(p, (dir / "H.PAT").string(), true, false, error)) << h;
+        EXPECT_NE(error.find("patch header names no level"), std::string::npos) << h << error;
+    }
+    // A later section's header is checked as well.
+    const char* later = "0 0 4 1.0\r\n000 0001 0002\r\n%\r\n0 2147483647 1 1.0\r\n";
+    writeBytes(dir / "L.PAT", std::vector<std::uint8_t>(later, later + std::strlen(later)));
+    WadFile p;
+    std::string error;
+    ASSERT_TRUE(wad_open(p, (dir / "L.PAT").string(), true, false, error)) << error;
+    EXPECT_FALSE(wad_read(p, 0, 0x1fe, error));
+    EXPECT_NE(error.find("at line 4"), std::string::npos) << error;
+    // The last ones in range.
+    for (const char* h : {"3 98 1 1.0\r\n", "8 8 1 1.0\r\n"}) {
+        writeBytes(dir / "H.PAT", std::vector<std::uint8_t>(h, h + std::strlen(h)));
+        EXPECT_TRUE(wad_open(p, (dir / "H.PAT").string(), true, false, error)) << h << error;
+    }
+    EXPECT_EQ(entryName(p.entries[0].name), "E9M9");
+}
+
 TEST(PatchWrite, TakesTheLevelBeingProcessed) {
     fs::path dir = testDir("patch");
     Level first = twoRooms();

@@ -50,7 +50,10 @@ bool openListFile(WadFile& file, const std::string& name, std::string& error) {
     printOut("%s...", name.c_str());
     std::string why;
     if (!wad_open(file, name, true, false, why)) {
-        printErr("unable to open %s for reading\n", name.c_str());
+        if (file.open)
+            printErr("%s: %s\n", name.c_str(), why.c_str());
+        else
+            printErr("unable to open %s for reading\n", name.c_str());
         error.clear();  // reported
         return false;
     }

@@ -191,6 +191,7 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
     int episode = 0, map = 0;
     double version = 0;
     if (patch_detect(text, episode, map, version)) {
+        if (!patch_header_in_range(episode, map, error)) return false;
         file.kind = kPatch;
         file.episode = episode;
         file.map = map;
@@ -200,9 +201,9 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
         file.entries.resize(kLevelEntries);
         char marker[16];
         if (episode + 1 == 4)
-            std::snprintf(marker, sizeof marker, "MAP%02d", (map + 1) % 100);
+            std::snprintf(marker, sizeof marker, "MAP%02d", map + 1);
         else
-            std::snprintf(marker, sizeof marker, "E%dM%d", (episode + 1) % 10, (map + 1) % 10);
+            std::snprintf(marker, sizeof marker, "E%dM%d", episode + 1, map + 1);
         setEntryName(file.entries[0].name, marker);
         for (int i = 1; i < kLevelEntries; ++i) setEntryName(file.entries[i].name, kLevelLumpNames[i]);
         return true;
