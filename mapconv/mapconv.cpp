@@ -1,5 +1,6 @@
 #include "mapconv/mapconv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +81,15 @@ std::string wadFileName(const std::string& name) {
     return upper;
 }
 
+std::string wadFileToOpen(const std::string& name) {
+    std::size_t slash = name.find_last_of("/\\:");
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.find('.') != std::string::npos) return name;
+    const bool lower = std::any_of(base.begin(), base.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool upper = std::any_of(base.begin(), base.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return name + (lower && !upper ? ".wad" : ".WAD");
+}
+
 int run(const std::vector<std::string>& args) {
     sayLine("MAPCONV v1.00");
     // "/?" and the like ask for the usage text; an absolute Linux path (a
@@ -98,7 +108,7 @@ int run(const std::vector<std::string>& args) {
 
     const std::string name = wadFileName(args[0]);
     File file;
-    if (file.open(name, platform::dosfs::OpenMode::ReadWrite) != 0)
+    if (file.open(wadFileToOpen(args[0]), platform::dosfs::OpenMode::ReadWrite) != 0)
         return error("Invalid filename: \"" + name + "\"");
     say("\"" + name);
     if (calculate)
