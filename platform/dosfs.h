@@ -74,7 +74,10 @@ private:
 // A file replaced from pieces: the bytes go to a new file beside the target,
 // and commit() renames it over the target once all of them are on disk.
 // Without a commit (an error, or the object going away) the new file is
-// removed and the old one stays as it was.
+// removed and the old one stays as it was. The new file is named
+// ".NAME.tarvo-PID.XXXXXX" beside the target; one left by a process that was
+// killed (its PID no longer lives) is removed by the next replacement of the
+// same target.
 class FileReplacement {
 public:
     FileReplacement() = default;

@@ -7,6 +7,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/testprobe/testutil.h"
 
@@ -255,6 +257,32 @@ TEST(DosFs, AFileReplacedFromPiecesChangesOnlyOnCommit) {
     EXPECT_EQ(readText(d / "map.wad"), "new content");
     EXPECT_EQ(findAll(d / "*", kAttrHidden, found), kOk);
     EXPECT_EQ(found.size(), 1u);
+}
+
+TEST(DosFs, AReplacementRemovesOnlyTheStaleNewFilesOfItsOwnTarget) {
+    TempDir d;
+    writeText(d / "map.wad", "old");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // its process is gone
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".map.wad.tarvo-" + dead + ".a1B2c3", true},
+        {".map.wad.tarvo-" + alive + ".a1B2c3", false},  // still being written
+        {".map.wad.a1B2c3", false},                      // not of this form
+        {".other.wad.tarvo-" + dead + ".a1B2c3", false},  // another target
+        {".map.wad.tarvo-" + dead + ".a1B2c", false},
+        {".map.wad.tarvo-x" + dead + ".a1B2c3", false},
+    };
+    for (const Case& c : cases) writeText(d / c.name, "stale");
+    ASSERT_EQ(replaceFile(d / "MAP.WAD", bytes("new")), kOk);
+    EXPECT_EQ(readText(d / "map.wad"), "new");
+    for (const Case& c : cases) EXPECT_EQ(::access((d / c.name).c_str(), F_OK) != 0, c.removed) << c.name;
 }
 
 TEST(DosFs, ReadOnlyFilesAreNeitherReplacedNorOpenedForWriting) {
