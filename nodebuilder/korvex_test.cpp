@@ -276,6 +276,24 @@ TEST(KorvexRun, PatchHeadersNamingNoLevelAreRefusedAsInputAndAsSources) {
     }
 }
 
+TEST(KorvexRun, AFullDiskIsReportedAsSuchAndLeavesTheFileWhole) {
+    fs::path dir = testDir("korvex");
+    std::vector<TestLump> lumps = levelLumps("E1M1", twoRooms());
+    lumps.push_back({"FILLER", std::vector<std::uint8_t>(4096, 7)});
+    const auto wad = makeWad(lumps);
+    writeBytes(dir / "IN.WAD", wad);
+    // Files may grow to 4 KB only: the output cannot be written whole.
+    const std::string full = "trap '' XFSZ && ulimit -f 8";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"IN.WAD"}, {"IN.WAD", "OUT.WAD"}}) {
+        ChildResult r = runKorvex(dir, args, {}, full);
+        EXPECT_EQ(r.status, 1) << args.size();
+        EXPECT_NE(r.err.find(": Disk full.\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("DOS error"), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+        EXPECT_FALSE(fs::exists(dir / "OUT.WAD"));
+    }
+}
+
 TEST(KorvexRun, ExtractDirAndMergeThroughTheDriver) {
     fs::path dir = testDir("korvex");
     auto lumps = levelLumps("E1M1", twoRooms());

@@ -182,8 +182,11 @@ struct ChildResult {
 
 // Runs build/bin/korvex with the arguments in `dir`, stdin from /dev/null
 // (or the given text).
-inline ChildResult runKorvex(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = {}) {
-    std::string cmd = "cd " + quote(dir.string()) + " && " + quote(std::string(TARVO_BIN_DIR) + "/korvex");
+// `shell` runs first in the same shell (limits for the child).
+inline ChildResult runKorvex(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = {},
+                             const std::string& shell = {}) {
+    std::string cmd = "cd " + quote(dir.string()) + " && " + (shell.empty() ? "" : shell + " && ") +
+                      quote(std::string(TARVO_BIN_DIR) + "/korvex");
     for (const std::string& a : args) cmd += " " + quote(a);
     fs::path in = dir / "stdin.txt";
     writeBytes(in, std::vector<std::uint8_t>(input.begin(), input.end()));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nodebuilder/level.h"
+#include "common/dos_error_text.h"
 #include "platform/dosfs.h"
 
 namespace korvex {
@@ -348,7 +349,7 @@ bool patch_write(WadFile& output, const WadFile& input, int markerIndex, std::st
         output.path,
         std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()));
     if (rc != 0) {
-        error = "DOS error " + std::to_string(rc);
+        error = dos_error::text(rc);
         return false;
     }
     return true;

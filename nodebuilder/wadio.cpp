@@ -9,6 +9,7 @@
 
 #include "nodebuilder/patch.h"
 #include "platform/clock.h"
+#include "common/dos_error_text.h"
 #include "platform/dosfs.h"
 
 namespace korvex {
@@ -476,7 +477,7 @@ bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
         }
     }
     if (int rc = out.finish(); rc != 0) {
-        error = "DOS error " + std::to_string(rc);
+        error = dos_error::text(rc);
         return false;
     }
     return true;
@@ -494,7 +495,7 @@ bool wad_flush(WadFile& output, const WadFile& input, std::string& error) {
         output.pending.clear();
         output.pending.shrink_to_fit();
         if (rc != 0) {
-            error = "DOS error " + std::to_string(rc);
+            error = dos_error::text(rc);
             return false;
         }
         return true;
