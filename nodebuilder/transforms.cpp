@@ -53,7 +53,9 @@ bool fits16(long v) { return v >= -32768 && v <= 32767; }
 
 }  // namespace
 
-void dmit(std::vector<Thing>& things, std::vector<Sector>& sectors, int version) {
+void dmit(Level& level, int version) {
+    std::vector<Thing>& things = level.things;
+    std::vector<Sector>& sectors = level.sectors;
     static const int kTable[][2] = {
         {2, 2022},    {3, 2023},    {4, 2024},    {5, 2013},    {6, 2024},    {10, 2013},
         {12, 2013},   {13, 2022},   {15, 8},      {18, 2019},   {19, 2022},   {20, 2018},
@@ -95,7 +97,8 @@ void dmit(std::vector<Thing>& things, std::vector<Sector>& sectors, int version)
     }
 }
 
-void rand_thing(std::vector<Thing>& things, long seed) {
+void rand_thing(Level& level, long seed) {
+    std::vector<Thing>& things = level.things;
     std::stable_sort(things.begin(), things.end(), [](const Thing& a, const Thing& b) {
         return a.x != b.x ? a.x < b.x : a.y < b.y;
     });
@@ -129,8 +132,12 @@ void rand_thing(std::vector<Thing>& things, long seed) {
     }
 }
 
-bool flip(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector<LineDef>& lineDefs,
-          std::vector<Node>& nodes, std::vector<Seg>& segs, std::string& error) {
+bool flip(Level& level, std::string& error) {
+    std::vector<Thing>& things = level.things;
+    std::vector<Vertex>& vertices = level.vertices;
+    std::vector<LineDef>& lineDefs = level.lineDefs;
+    std::vector<Node>& nodes = level.nodes;
+    std::vector<Seg>& segs = level.segs;
     auto bad = [&](const char* what, std::size_t i) {
         error = std::string(what) + " " + std::to_string(i) + " lies at x -32768 and has no mirror image";
         return false;
@@ -170,8 +177,11 @@ bool flip(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector
     return true;
 }
 
-bool shift(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector<Node>& nodes,
-           std::vector<Sector>& sectors, int dx, int dy, int dz, std::string& error) {
+bool shift(Level& level, int dx, int dy, int dz, std::string& error) {
+    std::vector<Thing>& things = level.things;
+    std::vector<Vertex>& vertices = level.vertices;
+    std::vector<Node>& nodes = level.nodes;
+    std::vector<Sector>& sectors = level.sectors;
     auto check = [&](long v, const char* what, std::size_t i) {
         if (fits16(v)) return true;
         error = std::string(what) + " " + std::to_string(i) + " would be shifted out of range (" +
