@@ -523,10 +523,13 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     auto lyingSize = [&](std::size_t k) -> std::int64_t {
         return previous ? previous->places[k].size : input.entries[k].readSize;
     };
+    // The length of what lies below an in-place write.
+    const std::int64_t lyingLength = previous ? directoryEnd(*previous) : input.fileSize;
     // In place, the gaps between real lumps stay, so that lumps move only
-    // when an earlier one has grown. A zero-size entry places nothing: its
-    // offset is never trusted (it may point anywhere), so it goes where the
-    // output has got to and leaves no gap behind it.
+    // when an earlier one has grown. A zero-size entry places nothing and
+    // leaves no gap: it keeps its place among the lumps only when its offset
+    // lies inside the file after the last real lump, else it goes where the
+    // output has got to.
     std::vector<std::int64_t> offsets(n);
     std::int64_t end = 12;
     bool anchored = false;  // a real lump has been placed
@@ -535,7 +538,8 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         const Entry& e = input.entries[k];
         std::int64_t at = end;
         const bool real = inPlace && lyingSize(k) > 0 && lying(k) > 0;
-        if (real && anchored) at = std::max(end, anchorAt + (lying(k) - anchorWas));
+        const bool kept = real || (inPlace && lying(k) >= anchorWas && lying(k) <= lyingLength);
+        if (kept && anchored) at = std::max(end, anchorAt + (lying(k) - anchorWas));
         if (real) {
             anchored = true;
             anchorAt = at;
@@ -549,6 +553,7 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         }
     }
     const std::int64_t dirOffset = n ? end : 12;
+    for (std::int64_t& at : offsets) at = std::min(at, dirOffset);  // a label past the last lump
     const std::int64_t dirEnd = dirOffset + static_cast<std::int64_t>(n) * 16;
     if (dirEnd > std::numeric_limits<std::int32_t>::max()) {
         error = "output larger than a WAD can address";
