@@ -16,6 +16,7 @@
 #include "nodebuilder/wadio.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dosfs.h"
 
 namespace korvex {
 
@@ -603,7 +604,9 @@ int run(const std::vector<std::string>& argv) {
         return 1;
     }
     const std::string outputName = s.outputName.empty() ? s.inputName : s.outputName;
-    const bool inPlace = outputName == s.inputName;
+    // The output is the input when both names reach the same file, however
+    // they are spelled.
+    const bool inPlace = outputName == s.inputName || platform::dosfs::sameFile(outputName, s.inputName);
     if ((!s.extractList.empty() || !s.mergeList.empty()) && inPlace) {
         printErr("output file must be different from input file\n");
         return 1;

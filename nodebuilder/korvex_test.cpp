@@ -294,6 +294,23 @@ TEST(KorvexRun, AFullDiskIsReportedAsSuchAndLeavesTheFileWhole) {
     }
 }
 
+TEST(KorvexRun, AnOutputNameReachingTheInputIsTheInput) {
+    fs::path dir = testDir("korvex");
+    auto wad = makeWad(levelLumps("E1M1", twoRooms()));
+    writeBytes(dir / "IN.WAD", wad);
+    fs::create_directories(dir / "sub");
+    for (const char* list : {"-e=E1M1", "-m=IN.WAD"}) {
+        ChildResult r = runKorvex(dir, {list, "IN.WAD", "sub/../IN.WAD"});
+        EXPECT_EQ(r.status, 1) << list;
+        EXPECT_EQ(r.err, "output file must be different from input file\n") << list;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+    }
+    // Rewriting through another spelling is rewriting in place.
+    ChildResult r = runKorvex(dir, {"-n", "IN.WAD", "./IN.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readBytes(dir / "IN.WAD"), wad);
+}
+
 TEST(KorvexRun, ExtractDirAndMergeThroughTheDriver) {
     fs::path dir = testDir("korvex");
     auto lumps = levelLumps("E1M1", twoRooms());

@@ -409,6 +409,26 @@ int replaceFile(std::string_view dosPath, std::span<const std::byte> data) {
     return f.commit();
 }
 
+bool sameFile(std::string_view a, std::string_view b) {
+    const std::string ra = resolve(a), rb = resolve(b);
+    if (ra.empty() || rb.empty()) return false;
+    struct stat sa, sb;
+    const bool hasA = ::stat(ra.c_str(), &sa) == 0, hasB = ::stat(rb.c_str(), &sb) == 0;
+    if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (hasA != hasB) return false;
+    // Neither exists yet: the same place when their directories are the same
+    // directory and their names are equal.
+    auto split = [](const std::string& p) {
+        const auto slash = p.find_last_of('/');
+        return std::make_pair(slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : p.substr(0, slash)),
+                              slash == std::string::npos ? p : p.substr(slash + 1));
+    };
+    const auto [dirA, nameA] = split(ra);
+    const auto [dirB, nameB] = split(rb);
+    return nameA == nameB && ::stat(dirA.c_str(), &sa) == 0 && ::stat(dirB.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int removeFile(std::string_view dosPath) {
     std::string p = resolve(dosPath);
     struct stat st;

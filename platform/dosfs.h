@@ -104,6 +104,10 @@ int readFile(std::string_view dosPath, std::vector<std::byte>& out);
 // target only when every write succeeded: the old file survives any failure.
 int replaceFile(std::string_view dosPath, std::span<const std::byte> data);
 
+// Whether two names reach the same file: the same file on disk when both
+// exist (links and other spellings included), else the same place.
+bool sameFile(std::string_view a, std::string_view b);
+
 int removeFile(std::string_view dosPath);
 int renameFile(std::string_view from, std::string_view to);
 int makeDirectory(std::string_view dosPath);

@@ -285,6 +285,30 @@ TEST(DosFs, AReplacementRemovesOnlyTheStaleNewFilesOfItsOwnTarget) {
     for (const Case& c : cases) EXPECT_EQ(::access((d / c.name).c_str(), F_OK) != 0, c.removed) << c.name;
 }
 
+TEST(DosFs, SameFileFollowsOtherSpellingsAndLinks) {
+    TempDir d;
+    ::mkdir((d / "sub").c_str(), 0755);
+    writeText(d / "map.wad", "a");
+    writeText(d / "other.wad", "b");
+    ASSERT_EQ(::symlink((d / "map.wad").c_str(), (d / "link.wad").c_str()), 0);
+    ASSERT_EQ(::link((d / "map.wad").c_str(), (d / "hard.wad").c_str()), 0);
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {d / "map.wad", d / "map.wad", true},
+        {d / "map.wad", d / "sub/../MAP.WAD", true},
+        {d / "map.wad", d / "link.wad", true},
+        {d / "map.wad", d / "hard.wad", true},
+        {d / "map.wad", d / "other.wad", false},
+        {d / "new.wad", d / "sub/../new.wad", true},  // neither exists yet
+        {d / "new.wad", d / "sub/new.wad", false},
+        {d / "new.wad", d / "map.wad", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 TEST(DosFs, ReadOnlyFilesAreNeitherReplacedNorOpenedForWriting) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     TempDir d;
