@@ -165,12 +165,12 @@ bool checkReferences(const Level& level, std::string& error) {
                     std::to_string(l.end) + "; " + std::to_string(vertices) + " vertices)";
             return false;
         }
-        if (l.right < 0 || l.right >= sides) {
-            error = which + " refers to a first SIDEDEF that does not exist (" + std::to_string(l.right) + ")";
+        if (l.side1 < 0 || l.side1 >= sides) {
+            error = which + " refers to a first SIDEDEF that does not exist (" + std::to_string(l.side1) + ")";
             return false;
         }
-        if (l.left != -1 && (l.left < 0 || l.left >= sides)) {
-            error = which + " refers to a second SIDEDEF that does not exist (" + std::to_string(l.left) + ")";
+        if (l.side2 != -1 && (l.side2 < 0 || l.side2 >= sides)) {
+            error = which + " refers to a second SIDEDEF that does not exist (" + std::to_string(l.side2) + ")";
             return false;
         }
     }

@@ -140,7 +140,7 @@ TEST(KorvexRun, DamagedLevelsFailWithoutTouchingTheFile) {
     Level badVertex = twoRooms();
     badVertex.lineDefs[2].end = 77;
     Level badSide = twoRooms();
-    badSide.lineDefs[3].left = 40;
+    badSide.lineDefs[3].side2 = 40;
     Level badSector = twoRooms();
     badSector.sideDefs[5].sector = 9;
     Level noLines = twoRooms();
@@ -501,7 +501,7 @@ TEST(KorvexRun, TransformsKeepABuiltLevelSound) {
     EXPECT_EQ(moved.vertices[4].y, -40);
     EXPECT_EQ(moved.things[1].type, 3005) << "the first monster becomes a cacodemon";
     EXPECT_EQ(moved.things[0].flags, 23);
-    EXPECT_EQ(moved.sectors[1].floorHeight, 24);
+    EXPECT_EQ(moved.sectors[1].floor, 24);
     EXPECT_EQ(toBytes(moved.sideDefs), toBytes(built.sideDefs));
     EXPECT_EQ(moved.reject, built.reject);
     // The new BLOCKMAP covers the moved level.

@@ -75,15 +75,15 @@ bool parseRecord(int section, const char* line, std::vector<std::uint8_t>& out) 
         }
         case 3: {
             SideDef s{};
-            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %8c %4hx", &h[0], &h[1], s.upper, s.lower,
-                              s.middle, &h[2]);
+            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %8c %4hx", &h[0], &h[1], s.upper.data(),
+                              s.lower.data(), s.middle.data(), &h[2]);
             if (got != 6) return false;
             s.xOffset = static_cast<std::int16_t>(h[0]);
             s.yOffset = static_cast<std::int16_t>(h[1]);
             s.sector = static_cast<std::int16_t>(h[2]);
-            trimName(s.upper);
-            trimName(s.lower);
-            trimName(s.middle);
+            trimName(s.upper.data());
+            trimName(s.lower.data());
+            trimName(s.middle.data());
             auto* p = reinterpret_cast<const std::uint8_t*>(&s);
             out.insert(out.end(), p, p + sizeof s);
             return true;
@@ -123,16 +123,16 @@ bool parseRecord(int section, const char* line, std::vector<std::uint8_t>& out) 
         }
         case 8: {
             Sector s{};
-            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %4hx %4hx %4hx", &h[0], &h[1], s.floorFlat,
-                              s.ceilingFlat, &h[2], &h[3], &h[4]);
+            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %4hx %4hx %4hx", &h[0], &h[1],
+                              s.floorFlat.data(), s.ceilingFlat.data(), &h[2], &h[3], &h[4]);
             if (got != 7) return false;
-            s.floorHeight = static_cast<std::int16_t>(h[0]);
-            s.ceilingHeight = static_cast<std::int16_t>(h[1]);
+            s.floor = static_cast<std::int16_t>(h[0]);
+            s.ceiling = static_cast<std::int16_t>(h[1]);
             s.light = static_cast<std::int16_t>(h[2]);
-            s.special = static_cast<std::int16_t>(h[3]);
+            s.type = static_cast<std::int16_t>(h[3]);
             s.tag = static_cast<std::int16_t>(h[4]);
-            trimName(s.floorFlat);
-            trimName(s.ceilingFlat);
+            trimName(s.floorFlat.data());
+            trimName(s.ceilingFlat.data());
             auto* p = reinterpret_cast<const std::uint8_t*>(&s);
             out.insert(out.end(), p, p + sizeof s);
             return true;
@@ -296,15 +296,16 @@ std::string patch_text(const WadFile& input, int markerIndex) {
                     LineDef l;
                     std::memcpy(&l, p, sizeof l);
                     appendf(out, "%03d %04x %04x %04x %04x %04x %04x %04x\r\n", n, hex(l.start),
-                            hex(l.end), hex(l.flags), hex(l.special), hex(l.tag), hex(l.right),
-                            hex(l.left));
+                            hex(l.end), hex(l.flags), hex(l.action), hex(l.tag), hex(l.side1),
+                            hex(l.side2));
                     break;
                 }
                 case 3: {
                     SideDef sd;
                     std::memcpy(&sd, p, sizeof sd);
                     appendf(out, "%03d %04x %04x %-8.8s %-8.8s %-8.8s %03x\r\n", n, hex(sd.xOffset),
-                            hex(sd.yOffset), sd.upper, sd.lower, sd.middle, hex(sd.sector));
+                            hex(sd.yOffset), sd.upper.data(), sd.lower.data(),
+                            sd.middle.data(), hex(sd.sector));
                     break;
                 }
                 case 4:
@@ -333,8 +334,8 @@ std::string patch_text(const WadFile& input, int markerIndex) {
                     Sector sec;
                     std::memcpy(&sec, p, sizeof sec);
                     appendf(out, "%03d %04x %04x %-8.8s %-8.8s %04x %04x %04x\r\n", n,
-                            hex(sec.floorHeight), hex(sec.ceilingHeight), sec.floorFlat,
-                            sec.ceilingFlat, hex(sec.light), hex(sec.special), hex(sec.tag));
+                            hex(sec.floor), hex(sec.ceiling), sec.floorFlat.data(),
+                            sec.ceilingFlat.data(), hex(sec.light), hex(sec.type), hex(sec.tag));
                     break;
                 }
             }

@@ -15,9 +15,9 @@ Level sampleLevel() {
     Level l = twoRooms(-300, -20);
     l.things[0].angle = 270;
     l.things[1].flags = 0x1f;
-    std::memcpy(l.sideDefs[0].upper, "BIGDOOR2", 8);
-    std::memset(l.sideDefs[1].middle, 0, 8);
-    std::memcpy(l.sideDefs[1].middle, "WALL", 4);
+    std::memcpy(l.sideDefs[0].upper.data(), "BIGDOOR2", 8);
+    l.sideDefs[1].middle = {};
+    std::memcpy(l.sideDefs[1].middle.data(), "WALL", 4);
     l.sideDefs[2].xOffset = -5;
     l.segs = {{0, 1, -16384, 0, 0, 0}, {1, 2, 16384, 3, 1, 37}};
     l.subSectors = {{2, 0}};
@@ -77,8 +77,8 @@ TEST(PatchRead, RoundTripGivesTheSameBytes) {
         for (int s = 1; s <= 8; ++s) EXPECT_EQ(p.entries[s].data, f.entries[s].data) << "section " << s;
         // A 4-character name comes back with four zero bytes.
         auto sides = recordsOf<SideDef>(p.entries[kSideDefs]);
-        EXPECT_EQ(std::string(sides[1].middle, 8), std::string("WALL\0\0\0\0", 8));
-        EXPECT_EQ(std::string(sides[0].upper, 8), "BIGDOOR2");
+        EXPECT_EQ(std::string(sides[1].middle.data(), 8), std::string("WALL\0\0\0\0", 8));
+        EXPECT_EQ(std::string(sides[0].upper.data(), 8), "BIGDOOR2");
     }
 }
 

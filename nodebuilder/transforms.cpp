@@ -44,11 +44,6 @@ bool keepsPlace(int type) {
            type == 2035;
 }
 
-void setName(char name[8], const char* text) {
-    std::memset(name, 0, 8);
-    std::memcpy(name, text, std::min<std::size_t>(8, std::strlen(text)));
-}
-
 bool fits16(long v) { return v >= -32768 && v <= 32767; }
 
 }  // namespace
@@ -87,12 +82,12 @@ void dmit(Level& level, int version) {
         }
     }
     for (Sector& s : sectors) {
-        if (s.special == 7) {
-            s.special = 0;
-            setName(s.floorFlat, "FLAT1_1");
-        } else if (s.special == 5) {
-            s.special = 0;
-            setName(s.floorFlat, "FWATER1");
+        if (s.type == 7) {
+            s.type = 0;
+            s.floorFlat = map_records::name8("FLAT1_1");
+        } else if (s.type == 5) {
+            s.type = 0;
+            s.floorFlat = map_records::name8("FWATER1");
         }
     }
 }
@@ -205,8 +200,8 @@ bool shift(Level& level, int dx, int dy, int dz, std::string& error) {
             if (!check(v + dy, "NODE", i)) return false;
     }
     for (std::size_t i = 0; i < sectors.size(); ++i)
-        if (!check(long{sectors[i].floorHeight} + dz, "SECTOR", i) ||
-            !check(long{sectors[i].ceilingHeight} + dz, "SECTOR", i))
+        if (!check(long{sectors[i].floor} + dz, "SECTOR", i) ||
+            !check(long{sectors[i].ceiling} + dz, "SECTOR", i))
             return false;
 
     auto add = [](std::int16_t& v, int d) { v = static_cast<std::int16_t>(v + d); };
@@ -220,7 +215,7 @@ bool shift(Level& level, int dx, int dy, int dz, std::string& error) {
         add(n.rightBox.top, dy), add(n.rightBox.bottom, dy);
         add(n.leftBox.top, dy), add(n.leftBox.bottom, dy);
     }
-    for (Sector& s : sectors) add(s.floorHeight, dz), add(s.ceilingHeight, dz);
+    for (Sector& s : sectors) add(s.floor, dz), add(s.ceiling, dz);
     return true;
 }
 
@@ -234,7 +229,7 @@ std::string emstat(const Level& level, const LevelSizes& sizes) {
     const long vertexCount = static_cast<long>(level.vertices.size());
     long oneSided = 0;
     for (const LineDef& l : level.lineDefs) {
-        if (l.left == -1) ++oneSided;
+        if (l.side2 == -1) ++oneSided;
         for (int v : {int{l.start}, int{l.end}}) {
             if (v < 0 || v >= vertexCount) continue;
             highest = std::max<long>(highest, v);
@@ -265,8 +260,8 @@ std::string emstat(const Level& level, const LevelSizes& sizes) {
                        static_cast<long>(level.nodes.size()), sizes.nodes));
     int special = 0, secret = 0;
     for (const Sector& s : level.sectors) {
-        if (s.special != 0) ++special;
-        if (s.special == 9) ++secret;
+        if (s.type != 0) ++special;
+        if (s.type == 9) ++secret;
     }
     line(std::snprintf(buf, sizeof buf, "\tSectors.......%ld: %d special, %d secret (%ld bytes)\n",
                        static_cast<long>(level.sectors.size()), special, secret, sizes.sectors));

@@ -105,11 +105,11 @@ TEST(Dmit, SubstitutesItemsWeaponsAndSectors) {
     std::vector<int> types;
     for (const Thing& t : weapons) types.push_back(t.type);
     EXPECT_EQ(types, (std::vector<int>{2005, 2002, 2004, 2002, 2004, 2003, 2006, 2001, 2001}));
-    EXPECT_EQ(sectors[0].special, 0);
-    EXPECT_EQ(std::string(sectors[0].floorFlat, 8), std::string("FLAT1_1\0", 8));
-    EXPECT_EQ(sectors[1].special, 0);
-    EXPECT_EQ(std::string(sectors[1].floorFlat, 8), std::string("FWATER1\0", 8));
-    EXPECT_EQ(sectors[2].special, 9);
+    EXPECT_EQ(sectors[0].type, 0);
+    EXPECT_EQ(std::string(sectors[0].floorFlat.data(), 8), std::string("FLAT1_1\0", 8));
+    EXPECT_EQ(sectors[1].type, 0);
+    EXPECT_EQ(std::string(sectors[1].floorFlat.data(), 8), std::string("FWATER1\0", 8));
+    EXPECT_EQ(sectors[2].type, 9);
 }
 
 TEST(RandThing, MovesOnlyWhatMayMoveAndKeepsEveryPlace) {
@@ -217,8 +217,8 @@ TEST(Shift, MovesCoordinatesBoxesAndHeights) {
     EXPECT_EQ(l.nodes[0].rightBox.top, 248);
     EXPECT_EQ(l.nodes[0].rightBox.right, 528);
     EXPECT_EQ(l.nodes[0].leftBox.left, 16);
-    EXPECT_EQ(l.sectors[1].floorHeight, 40);
-    EXPECT_EQ(l.sectors[1].ceilingHeight, 152);
+    EXPECT_EQ(l.sectors[1].floor, 40);
+    EXPECT_EQ(l.sectors[1].ceiling, 152);
 
     Level far = twoRooms();
     EXPECT_FALSE(shift(far, 32500, 0, 0, error));

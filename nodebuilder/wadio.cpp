@@ -64,22 +64,22 @@ bool wad_read_bytes(const WadFile& file, std::int64_t offset, std::span<std::uin
     return readAt(file.handle->file, offset, out);
 }
 
-std::string entryName(const char name[8]) {
+std::string entryName(const wad::LumpName& name) {
     std::size_t n = 0;
     while (n < 8 && name[n] != '\0') ++n;
-    return std::string(name, n);
+    return std::string(name.data(), n);
 }
 
-void setEntryName(char name[8], std::string_view text) {
-    std::memset(name, 0, 8);
-    std::memcpy(name, text.data(), std::min<std::size_t>(8, text.size()));
+void setEntryName(wad::LumpName& name, std::string_view text) {
+    name = {};
+    std::memcpy(name.data(), text.data(), std::min<std::size_t>(8, text.size()));
 }
 
-bool sameName(const char a[8], const char b[8]) { return std::strncmp(a, b, 8) == 0; }
+bool sameName(const wad::LumpName& a, const wad::LumpName& b) { return std::strncmp(a.data(), b.data(), 8) == 0; }
 
-int recordSizeForName(const char name[8]) {
+int recordSizeForName(const wad::LumpName& name) {
     for (int i = 1; i < kLevelEntries; ++i) {
-        char want[8];
+        wad::LumpName want;
         setEntryName(want, kLevelLumpNames[i]);
         if (sameName(name, want)) return kLevelRecordSizes[i];
     }
@@ -90,9 +90,9 @@ std::int32_t resource_count(const Entry& entry) {
     return entry.size / recordSizeForName(entry.name);
 }
 
-bool levelNumbers(const char name[8], int& episode, int& map) {
+bool levelNumbers(const wad::LumpName& name, int& episode, int& map) {
     char text[9] = {};
-    std::memcpy(text, name, 8);
+    std::memcpy(text, name.data(), 8);
     int e = 0, m = 0;
     if (std::sscanf(text, "E%dM%d", &e, &m) == 2) {
         episode = e;
@@ -172,7 +172,7 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
             e.readOffset = readInt32(p);
             e.readSize = readInt32(p + 4);
             e.size = e.readSize;
-            std::memcpy(e.name, p + 8, 8);
+            std::memcpy(e.name.data(), p + 8, 8);
             e.count = resource_count(e);
         }
         file.handle = std::move(handle);
@@ -582,7 +582,7 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         std::uint8_t* p = layer.directory.data() + k * 16;
         writeInt32(p, static_cast<std::int32_t>(offsets[k]));
         writeInt32(p + 4, e.size);
-        std::memcpy(p + 8, e.name, 8);
+        std::memcpy(p + 8, e.name.data(), 8);
     }
     std::memcpy(layer.header, input.kind == kPatch ? "PWAD" : input.identification, 4);
     writeInt32(layer.header + 4, static_cast<std::int32_t>(n));
