@@ -1,11 +1,13 @@
 #include "mapconv/mapconv.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <span>
 
+#include "common/wad.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 
@@ -64,11 +66,6 @@ bool readBytes(File& f, void* out, std::size_t n) {
     return f.readExact(std::span<std::byte>(static_cast<std::byte*>(out), n));
 }
 
-std::int32_t int32At(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 }  // namespace
 
@@ -121,10 +118,10 @@ int run(const std::vector<std::string>& args) {
     char type[4];
     if (!readBytes(file, type, 4)) return error("Missing/invalid data in PWAD file.");
     if (std::memcmp(type, "PWAD", 4) != 0) return error("Not a PWAD file.");
-    std::uint8_t header[8];
-    if (!readBytes(file, header, 8)) return error("Missing/invalid data in PWAD file.");
-    const std::int32_t count = int32At(header);
-    const std::int32_t dirOffset = int32At(header + 4);
+    std::array<std::byte, 8> header;
+    if (!readBytes(file, header.data(), header.size())) return error("Missing/invalid data in PWAD file.");
+    const std::int32_t count = wad::getI32(header, 0);
+    const std::int32_t dirOffset = wad::getI32(header, 4);
     if (dirOffset < 0 || dirOffset > file.size() || file.seek(dirOffset) != 0)
         return error("Missing/invalid data in PWAD file.");
 

@@ -526,10 +526,10 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     // The length of what lies below an in-place write.
     const std::int64_t lyingLength = previous ? directoryEnd(*previous) : input.fileSize;
     // In place, the gaps between real lumps stay, so that lumps move only
-    // when an earlier one has grown. A zero-size entry places nothing and
-    // leaves no gap: it keeps its place among the lumps only when its offset
-    // lies inside the file after the last real lump, else it goes where the
-    // output has got to.
+    // when an earlier one has grown. An entry that lay with no size places
+    // nothing and leaves no gap: a label keeps its place among the lumps only
+    // when its offset lies inside the file after the last real lump, else it
+    // goes where the output has got to.
     std::vector<std::int64_t> offsets(n);
     std::int64_t end = 12;
     bool anchored = false;  // a real lump has been placed
@@ -537,8 +537,10 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     for (std::size_t k = 0; k < n; ++k) {
         const Entry& e = input.entries[k];
         std::int64_t at = end;
-        const bool real = inPlace && lyingSize(k) > 0 && lying(k) > 0;
-        const bool kept = real || (inPlace && lying(k) >= anchorWas && lying(k) <= lyingLength);
+        // A lump that lies in the file; one whose place is bent (a lump
+        // replaced before it was ever read) goes where the output has got to.
+        const bool real = inPlace && lyingSize(k) > 0 && lying(k) > 0 && lying(k) + lyingSize(k) <= lyingLength;
+        const bool kept = real || (inPlace && e.size == 0 && lying(k) >= anchorWas && lying(k) <= lyingLength);
         if (kept && anchored) at = std::max(end, anchorAt + (lying(k) - anchorWas));
         if (real) {
             anchored = true;

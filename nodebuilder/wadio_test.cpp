@@ -238,6 +238,34 @@ TEST(WadWrite, InPlaceZeroSizeEntriesPlaceNothingWhateverTheirOffsets) {
     }
 }
 
+TEST(WadWrite, InPlaceBentOffsetsOfLumpsMadeAnewLeaveNoGap) {
+    fs::path dir = testDir("wadio");
+    // B was empty and C was never read; both are made anew. Their offsets
+    // as read point far into (or past) the file.
+    auto wad = makeWad({{"A", bytes("aaaa")}, {"B", {}}, {"C", bytes("cc")}, {"D", bytes("dddd")}});
+    const auto d = static_cast<std::size_t>(get32(wad, 8));
+    put32(wad, d + 16, static_cast<std::int32_t>(wad.size()) - 1);
+    put32(wad, d + 32, 1500000000);
+    writeBytes(dir / "N.WAD", wad);
+    WadFile in, out;
+    std::string error;
+    ASSERT_TRUE(wad_open(in, (dir / "N.WAD").string(), true, false, error)) << error;
+    ASSERT_TRUE(wad_open(out, (dir / "N.WAD").string(), false, true, error));
+    out.kind = kWad;
+    resource_update(in, 1, bytes("BB"));
+    resource_update(in, 2, bytes("CCC"));
+    ASSERT_TRUE(wad_write(out, in, 0, error)) << error;
+    auto result = readBytes(dir / "N.WAD");
+    auto e = directoryOf(result);
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[1].offset, 16);
+    EXPECT_EQ(e[2].offset, 18);
+    EXPECT_EQ(lumpOf(result, e[2]), bytes("CCC"));
+    EXPECT_EQ(lumpOf(result, e[3]), bytes("dddd"));
+    EXPECT_EQ(e[3].offset, 21);
+    EXPECT_EQ(result.size(), std::max<std::size_t>(wad.size(), 25 + 64));
+}
+
 TEST(WadWrite, NewFilePacksLumpsAndWritesReplacedOnes) {
     fs::path dir = testDir("wadio");
     writeBytes(dir / "IN.WAD", makeWad({{"A", bytes("aaaa")}, {"B", bytes("bb")}}, "IWAD"));
