@@ -365,34 +365,35 @@ bool dirStep(LevelStep& step) {
 }
 
 // The resource functions work on the whole file: the loop ends after them.
-bool extractStep(LevelStep& step) {
-    printOut("Extracting from %s...", step.settings().inputName.c_str());
-    const bool ok = extract(step.input(), step.settings().extractList, step.error);
+// `before` and `after` frame the input's name in the announcement.
+bool wholeFileStep(LevelStep& step, const char* before, const char* after,
+                   const std::function<bool(WadFile&, const Settings&, std::string&)>& function) {
+    printOut("%s%s%s", before, step.settings().inputName.c_str(), after);
+    const bool ok = function(step.input(), step.settings(), step.error);
     step.index = step.input().entryCount();
     if (!ok) return false;
     printOut("done\n");
     step.write = true;
     return true;
+}
+
+bool extractStep(LevelStep& step) {
+    return wholeFileStep(step, "Extracting from ", "...", [](WadFile& in, const Settings& s, std::string& error) {
+        return extract(in, s.extractList, error);
+    });
 }
 
 bool substituteStep(LevelStep& step) {
-    printOut("Substituting resources in %s with...", step.settings().inputName.c_str());
-    const bool ok = substitute(step.input(), step.settings().substituteList, step.error);
-    step.index = step.input().entryCount();
-    if (!ok) return false;
-    printOut("done\n");
-    step.write = true;
-    return true;
+    return wholeFileStep(step, "Substituting resources in ", " with...",
+                         [](WadFile& in, const Settings& s, std::string& error) {
+                             return substitute(in, s.substituteList, error);
+                         });
 }
 
 bool mergeStep(LevelStep& step) {
-    printOut("Merging %s with...", step.settings().inputName.c_str());
-    const bool ok = merge(step.input(), 0, step.settings().mergeList, step.error);
-    step.index = step.input().entryCount();
-    if (!ok) return false;
-    printOut("done\n");
-    step.write = true;
-    return true;
+    return wholeFileStep(step, "Merging ", " with...", [](WadFile& in, const Settings& s, std::string& error) {
+        return merge(in, 0, s.mergeList, error);
+    });
 }
 
 // The level functions in the order they run. `records`: the function works
