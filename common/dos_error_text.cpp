@@ -15,6 +15,7 @@ std::string text(int code) {
         case 6: return "[#6]: Possible internal error.";
         case 12: return "[#12]: Invalid file access.  A file that is should changed may be read-only";
         case 15: return "Invalid drive.  Try running TARVOCFG.";
+        case 39: return "Disk full.";
         default: return "[#" + std::to_string(code) + "]: DOS Error.  Please report.";
     }
 }

@@ -9,6 +9,7 @@ TEST(DosErrorText, KnownCodesHaveTheirTexts) {
     EXPECT_EQ(dos_error::text(5), "[#5]: File access denied.  A file that is should changed may be read-only");
     EXPECT_EQ(dos_error::text(15), "Invalid drive.  Try running TARVOCFG.");
     EXPECT_NE(dos_error::text(4).find("FILES=20"), std::string::npos);
+    EXPECT_EQ(dos_error::text(39), "Disk full.");
 }
 
 TEST(DosErrorText, OtherCodesAskForAReport) {

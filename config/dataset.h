@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/dataset_records.h"
 #include "common/wad.h"
 
 namespace tarvocfg {
 
 // Sizes of the compiled records.
-inline constexpr std::size_t kWallEntrySize = 16;
-inline constexpr std::size_t kPatchRecordSize = 8;
-inline constexpr std::size_t kFlatRecordSize = 35;
-inline constexpr std::size_t kActionRecordSize = 97;
-inline constexpr std::size_t kHelpRecordSize = 37;
-inline constexpr std::string_view kHelpHeaderName = "*** HELP INDEX FILE ***";
+using dataset_records::kActionRecordSize;
+using dataset_records::kFlatRecordSize;
+using dataset_records::kHelpHeaderName;
+using dataset_records::kHelpRecordSize;
+using dataset_records::kPatchRecordSize;
+using dataset_records::kWallEntrySize;
 
 // The game a data set belongs to.
 struct Game {

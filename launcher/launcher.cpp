@@ -74,7 +74,7 @@ int runLauncher(const std::vector<std::string>& params) {
     if (!storage.create()) {
         platform::console::writeLine("ERROR:");
         platform::console::writeLine("Cannot create the shared block in " +
-                                     platform::sharedblock::runtimeDirectory() + ".");
+                                     platform::sharedblock::runtimeDirectoryPlace() + ".");
         return 1;
     }
     SharedBlock block(storage);

@@ -1,10 +1,13 @@
 #include "mapconv/mapconv.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <span>
 
+#include "common/wad.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 
@@ -63,11 +66,6 @@ bool readBytes(File& f, void* out, std::size_t n) {
     return f.readExact(std::span<std::byte>(static_cast<std::byte*>(out), n));
 }
 
-std::int32_t int32At(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 }  // namespace
 
@@ -78,6 +76,15 @@ std::string wadFileName(const std::string& name) {
     std::string base = slash == std::string::npos ? upper : upper.substr(slash + 1);
     if (base.find('.') == std::string::npos) upper += ".WAD";
     return upper;
+}
+
+std::string wadFileToOpen(const std::string& name) {
+    std::size_t slash = name.find_last_of("/\\:");
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.find('.') != std::string::npos) return name;
+    const bool lower = std::any_of(base.begin(), base.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool upper = std::any_of(base.begin(), base.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return name + (lower && !upper ? ".wad" : ".WAD");
 }
 
 int run(const std::vector<std::string>& args) {
@@ -98,7 +105,7 @@ int run(const std::vector<std::string>& args) {
 
     const std::string name = wadFileName(args[0]);
     File file;
-    if (file.open(name, platform::dosfs::OpenMode::ReadWrite) != 0)
+    if (file.open(wadFileToOpen(args[0]), platform::dosfs::OpenMode::ReadWrite) != 0)
         return error("Invalid filename: \"" + name + "\"");
     say("\"" + name);
     if (calculate)
@@ -111,10 +118,10 @@ int run(const std::vector<std::string>& args) {
     char type[4];
     if (!readBytes(file, type, 4)) return error("Missing/invalid data in PWAD file.");
     if (std::memcmp(type, "PWAD", 4) != 0) return error("Not a PWAD file.");
-    std::uint8_t header[8];
-    if (!readBytes(file, header, 8)) return error("Missing/invalid data in PWAD file.");
-    const std::int32_t count = int32At(header);
-    const std::int32_t dirOffset = int32At(header + 4);
+    std::array<std::byte, 8> header;
+    if (!readBytes(file, header.data(), header.size())) return error("Missing/invalid data in PWAD file.");
+    const std::int32_t count = wad::getI32(header, 0);
+    const std::int32_t dirOffset = wad::getI32(header, 4);
     if (dirOffset < 0 || dirOffset > file.size() || file.seek(dirOffset) != 0)
         return error("Missing/invalid data in PWAD file.");
 

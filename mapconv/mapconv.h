@@ -10,8 +10,14 @@ namespace mapconv {
 // status (0 done, 1 usage or error).
 int run(const std::vector<std::string>& args);
 
-// The file name MAPCONV opens: upper case, ".WAD" added when the name has
+// The file name MAPCONV shows: upper case, ".WAD" added when the name has
 // no extension.
 std::string wadFileName(const std::string& name);
+
+// The file name MAPCONV opens: the name as given (".WAD", or ".wad" for a
+// lower-case name, added when it has no extension). The platform takes the
+// file of exactly that name when there is one, and a name differing only in
+// case only when there is not.
+std::string wadFileToOpen(const std::string& name);
 
 }  // namespace mapconv

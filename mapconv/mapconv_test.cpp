@@ -165,6 +165,30 @@ TEST_F(MapconvTest, DirectoryEndingBeforeItsCountStopsAtTheFileEnd) {
     EXPECT_EQ(after.size(), wad.size());
 }
 
+TEST_F(MapconvTest, TheExactNameWinsOverOneInAnotherCase) {
+    const auto wad = makeWad("PWAD", level("E1M1"));
+    struct Case {
+        std::vector<std::string> present;
+        std::string given;
+        std::string changed;  // the one file renamed
+    };
+    const Case cases[] = {
+        {{"mission.wad", "MISSION.WAD"}, "mission.wad", "mission.wad"},
+        {{"mission.wad", "MISSION.WAD"}, "MISSION.WAD", "MISSION.WAD"},
+        {{"mission.wad", "MISSION.WAD"}, "mission", "mission.wad"},
+        {{"MISSION.WAD"}, "mission.wad", "MISSION.WAD"},
+        {{"mission.wad"}, "MISSION", "mission.wad"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const std::string& f : c.present) write(f, wad);
+        EXPECT_EQ(run({(dir_ / c.given).string()}), 0) << c.given;
+        for (const std::string& f : c.present)
+            EXPECT_EQ(names(readAll(dir_ / f))[0], f == c.changed ? "MAP01" : "E1M1") << c.given << " -> " << f;
+    }
+}
+
 TEST(MapconvName, UpperCasesAndAddsTheExtension) {
     EXPECT_EQ(mapconv::wadFileName("mission3"), "MISSION3.WAD");
     EXPECT_EQ(mapconv::wadFileName("my.pwd"), "MY.PWD");

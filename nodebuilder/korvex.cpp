@@ -1,14 +1,10 @@
 #include "nodebuilder/korvex.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "nodebuilder/blockmap.h"
 #include "nodebuilder/level.h"
@@ -16,9 +12,11 @@
 #include "nodebuilder/reject.h"
 #include "nodebuilder/resources.h"
 #include "nodebuilder/transforms.h"
+#include "nodebuilder/tree_schedule.h"
 #include "nodebuilder/wadio.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dosfs.h"
 
 namespace korvex {
 
@@ -150,6 +148,12 @@ Level levelFrom(const WadFile& file, int marker) {
 
 // Every index a LineDef or SideDef holds must name a record that exists.
 bool checkReferences(const Level& level, std::string& error) {
+    // A level without vertices or LineDefs has nothing to build from; written
+    // back, its records would be gone.
+    if (level.vertices.empty() || level.lineDefs.empty()) {
+        error = std::string("the level has no ") + (level.vertices.empty() ? "VERTEXES" : "LINEDEFS");
+        return false;
+    }
     const long vertices = static_cast<long>(level.vertices.size());
     const long sides = static_cast<long>(level.sideDefs.size());
     const long sectors = static_cast<long>(level.sectors.size());
@@ -161,12 +165,12 @@ bool checkReferences(const Level& level, std::string& error) {
                     std::to_string(l.end) + "; " + std::to_string(vertices) + " vertices)";
             return false;
         }
-        if (l.right < 0 || l.right >= sides) {
-            error = which + " refers to a first SIDEDEF that does not exist (" + std::to_string(l.right) + ")";
+        if (l.side1 < 0 || l.side1 >= sides) {
+            error = which + " refers to a first SIDEDEF that does not exist (" + std::to_string(l.side1) + ")";
             return false;
         }
-        if (l.left != -1 && (l.left < 0 || l.left >= sides)) {
-            error = which + " refers to a second SIDEDEF that does not exist (" + std::to_string(l.left) + ")";
+        if (l.side2 != -1 && (l.side2 < 0 || l.side2 >= sides)) {
+            error = which + " refers to a second SIDEDEF that does not exist (" + std::to_string(l.side2) + ")";
             return false;
         }
     }
@@ -180,145 +184,6 @@ bool checkReferences(const Level& level, std::string& error) {
     }
     return true;
 }
-
-// Builds the trees of the levels ahead on a second thread while the current
-// level is processed, so that two levels are built at once. A tree depends
-// only on the level's LINEDEFS and VERTEXES as read, and is the same
-// whichever thread builds it; its progress marks are kept and printed when
-// the level's turn comes.
-class TreesAhead {
-public:
-    ~TreesAhead() { stop(); }
-
-    // `markers`: the directory indexes of the levels to process, in order.
-    void start(const WadFile& input, const std::vector<int>& markers) {
-        input_ = &input;
-        jobs_.clear();
-        for (int marker : markers) jobs_.push_back(std::make_unique<Job>(marker));
-        worker_ = std::thread([this] { work(); });
-    }
-
-    void stop() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        if (worker_.joinable()) worker_.join();
-    }
-
-    // The tree of the level at `marker`, built by either thread from the
-    // lumps as read, when the level still has those lumps; otherwise false
-    // and the caller builds it. While the other thread builds this level,
-    // this one builds a later level. `live` receives this level's progress
-    // marks when this thread builds it; otherwise they come in `progress`.
-    bool take(int marker, const ProgressFn& live, Level& level, bool& ok, std::string& error,
-              std::string& progress) {
-        std::unique_lock<std::mutex> hold(lock_);
-        std::size_t at = 0;
-        while (at < jobs_.size() && jobs_[at]->marker != marker) ++at;
-        if (at == jobs_.size()) return false;
-        current_ = at;
-        changed_.notify_all();
-        Job& job = *jobs_[at];
-        while (job.state != kDone) {
-            Job* next = &job;
-            for (std::size_t later = at; next->state != kWaiting && ++later < jobs_.size() && later <= at + kAhead;)
-                next = jobs_[later].get();
-            if (next->state != kWaiting) {
-                changed_.wait(hold);
-                continue;
-            }
-            next->state = kBuilding;
-            hold.unlock();
-            build(*next, next == &job ? live : ProgressFn());
-            hold.lock();
-            next->state = kDone;
-            changed_.notify_all();
-        }
-        if (!job.read || !unchanged(marker)) return false;
-        level.vertices = std::move(job.level.vertices);
-        level.segs = std::move(job.level.segs);
-        level.subSectors = std::move(job.level.subSectors);
-        level.nodes = std::move(job.level.nodes);
-        ok = job.ok;
-        error = std::move(job.error);
-        progress = std::move(job.progress);
-        return true;
-    }
-
-private:
-    enum State { kWaiting, kBuilding, kDone };
-    struct Job {
-        explicit Job(int m) : marker(m) {}
-        int marker;
-        State state = kWaiting;
-        bool read = false, ok = false;
-        Level level;
-        std::string error, progress;
-    };
-    // No level is built more than this many levels ahead of the current one.
-    static constexpr std::size_t kAhead = 3;
-
-    // Whether the level's LINEDEFS and VERTEXES are still the lumps as read.
-    bool unchanged(int marker) const {
-        for (int pos : {kLineDefs, kVertexes}) {
-            const Entry& e = input_->entries[static_cast<std::size_t>(marker + pos)];
-            if (e.replaced || e.version != 0) return false;
-        }
-        return true;
-    }
-
-    template <class T>
-    bool readRecords(int index, std::vector<T>& out) const {
-        const Entry& e = input_->entries[static_cast<std::size_t>(index)];
-        if (e.readSize < 0) return false;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.readSize));
-        if (!wad_read_bytes(*input_, e.readOffset, bytes)) return false;
-        out.resize(bytes.size() / sizeof(T));
-        if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
-        return true;
-    }
-
-    // Builds a job's tree; its marks go to `live`, or are kept.
-    void build(Job& job, const ProgressFn& live) const {
-        job.read = readRecords(job.marker + kLineDefs, job.level.lineDefs) &&
-                   readRecords(job.marker + kVertexes, job.level.vertices);
-        if (!job.read) return;
-        NodeOptions options;
-        options.threads = 1;  // the other thread builds another level
-        if (live)
-            options.progress = live;
-        else
-            options.progress = [&job](std::string_view text) { job.progress += text; };
-        job.ok = buildNodes(job.level, options, job.error);
-    }
-
-    void work() {
-        for (std::size_t at = 0;; ++at) {
-            std::unique_lock<std::mutex> hold(lock_);
-            changed_.wait(hold, [&] { return stopping_ || at >= jobs_.size() || at <= current_ + kAhead; });
-            if (stopping_) return;
-            if (at >= jobs_.size()) return;
-            Job& job = *jobs_[at];
-            if (job.state != kWaiting) continue;
-            job.state = kBuilding;
-            hold.unlock();
-            build(job, ProgressFn());
-            hold.lock();
-            job.state = kDone;
-            changed_.notify_all();
-        }
-    }
-
-    const WadFile* input_ = nullptr;
-    std::vector<std::unique_ptr<Job>> jobs_;
-    std::size_t current_ = 0;
-    bool stopping_ = false;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::thread worker_;
-};
 
 struct Run {
     Settings settings;
@@ -336,207 +201,280 @@ struct Run {
     }
 };
 
-// The functions of one level, in their fixed order. Returns whether the
-// output is to be written; `stop` ends the level loop.
-bool processLevel(Run& run, int& index, bool& stop) {
-    const Settings& s = run.settings;
-    WadFile& in = run.input;
-    const int e = in.episode, m = in.map;
-    std::string error;
-    bool write = false;
-
-    const bool geometry = s.wants("nodes") || s.wants("blockmap") || s.wants("reject") ||
-                          s.wants("flip") || s.wants("shift") || s.wants("emstat");
+// One level on its way through the requested functions.
+struct LevelStep {
+    LevelStep(Run& r, int& i) : run(r), index(i) {}
+    Run& run;
+    int& index;  // the entry being processed; functions over the whole file move it past the directory
+    int episode = 0, map = 0;
     Level level;
-    if (geometry || s.wants("dmit") || s.wants("rand")) level = levelFrom(in, index);
-    auto install = [&](int pos, std::vector<std::uint8_t> bytes) { resource_update(in, index + pos, std::move(bytes)); };
-    auto level16 = [&](const char* what) {
-        if (checkReferences(level, error)) return true;
-        run.fail(std::string("E") + std::to_string(e) + "M" + std::to_string(m) + ": " + what + ": " + error);
-        stop = true;
-        return false;
-    };
-    ProgressFn progress = [](std::string_view text) { gProgress(text); };
-
-    if (s.wants("nodes")) {
-        printOut("Building BSP tree for level E%dM%d...", e, m);
-        if (!level16("nodes")) return false;
-        bool built = false;
-        std::string marks;
-        if (run.ahead.take(index, progress, level, built, error, marks)) {
-            gProgress(marks);
-        } else {
-            NodeOptions options;
-            options.progress = progress;
-            built = buildNodes(level, options, error);
-        }
-        if (!built) {
-            run.fail(error);
-            stop = true;
-            return false;
-        }
-        flushProgress();
-        install(kVertexes, bytesOf(level.vertices));
-        install(kSegs, bytesOf(level.segs));
-        install(kSubSectors, bytesOf(level.subSectors));
-        install(kNodes, bytesOf(level.nodes));
-        printOut("%ld nodes, %ld segs          \n", static_cast<long>(level.nodes.size()),
-                 static_cast<long>(level.segs.size()));
-        write = true;
-    }
     bool blockmapBuilt = false;
-    if (s.wants("blockmap")) {
-        printOut("Building BLOCKMAP for level E%dM%d...", e, m);
-        if (!level16("blockmap")) return false;
-        if (!buildBlockmap(level, error)) {
-            run.fail(error);
-            stop = true;
+    bool write = false;  // the output is to be written
+    std::string error;   // why a function failed
+
+    const Settings& settings() const { return run.settings; }
+    WadFile& input() { return run.input; }
+    void install(int pos, std::vector<std::uint8_t> bytes) {
+        resource_update(run.input, index + pos, std::move(bytes));
+    }
+    // The records the geometry functions need: present, and every index in range.
+    bool sound(const char* what) {
+        if (checkReferences(level, error)) return true;
+        error = "E" + std::to_string(episode) + "M" + std::to_string(map) + ": " + what + ": " + error;
+        return false;
+    }
+};
+
+ProgressFn progressMarks() {
+    return [](std::string_view text) { gProgress(text); };
+}
+
+bool nodesStep(LevelStep& step) {
+    printOut("Building BSP tree for level E%dM%d...", step.episode, step.map);
+    if (!step.sound("nodes")) return false;
+    Level& level = step.level;
+    bool built = false;
+    std::string marks;
+    if (step.run.ahead.take(step.index, progressMarks(), level, built, step.error, marks)) {
+        gProgress(marks);
+    } else {
+        NodeOptions options;
+        options.progress = progressMarks();
+        built = buildNodes(level, options, step.error);
+    }
+    if (!built) return false;
+    flushProgress();
+    step.install(kVertexes, bytesOf(level.vertices));
+    step.install(kSegs, bytesOf(level.segs));
+    step.install(kSubSectors, bytesOf(level.subSectors));
+    step.install(kNodes, bytesOf(level.nodes));
+    printOut("%ld nodes, %ld segs          \n", static_cast<long>(level.nodes.size()),
+             static_cast<long>(level.segs.size()));
+    step.write = true;
+    return true;
+}
+
+bool blockmapStep(LevelStep& step) {
+    printOut("Building BLOCKMAP for level E%dM%d...", step.episode, step.map);
+    if (!step.sound("blockmap") || !buildBlockmap(step.level, step.error)) return false;
+    step.blockmapBuilt = true;
+    step.install(kBlockmap, bytesOf(step.level.blockmap));
+    printOut("%d x %d blocks\n", step.level.blockmap[2], step.level.blockmap[3]);
+    step.write = true;
+    return true;
+}
+
+bool rejectStep(LevelStep& step) {
+    printOut("Building REJECT for level E%dM%d...", step.episode, step.map);
+    if (!step.sound("reject")) return false;
+    WadFile& in = step.input();
+    if (!step.blockmapBuilt && !in.entries[static_cast<std::size_t>(step.index + kBlockmap)].loaded) {
+        if (!wad_read(in, step.index, 1u << kBlockmap, step.error)) return false;
+        step.level.blockmap = recordsOf<std::int16_t>(in.entries[static_cast<std::size_t>(step.index + kBlockmap)]);
+    }
+    RejectOptions options;
+    options.zeroFill = step.settings().zeroReject;
+    options.exceptions = step.settings().rejectExceptions;
+    options.progress = progressMarks();
+    if (!buildReject(step.level, options, step.error)) return false;
+    flushProgress();
+    step.install(kReject, step.level.reject);
+    printOut(step.settings().zeroReject ? "zeroed\n" : "done\n");
+    step.write = true;
+    return true;
+}
+
+bool dmitStep(LevelStep& step) {
+    printOut("Deathmatch-izing (V%d.0) level E%dM%d...", step.settings().dmitVersion, step.episode, step.map);
+    dmit(step.level, step.settings().dmitVersion);
+    step.install(kThings, bytesOf(step.level.things));
+    step.install(kSectors, bytesOf(step.level.sectors));
+    printOut("done\n");
+    step.write = true;
+    return true;
+}
+
+bool randStep(LevelStep& step) {
+    printOut("Randomizing things on level E%dM%d...", step.episode, step.map);
+    rand_thing(step.level, step.settings().seed);
+    step.install(kThings, bytesOf(step.level.things));
+    printOut("done\n");
+    step.write = true;
+    return true;
+}
+
+bool flipStep(LevelStep& step) {
+    printOut("Flipping level E%dM%d...", step.episode, step.map);
+    Level& level = step.level;
+    if (!step.sound("flip") || !flip(level, step.error) || !buildBlockmap(level, step.error)) return false;
+    step.install(kThings, bytesOf(level.things));
+    step.install(kVertexes, bytesOf(level.vertices));
+    step.install(kLineDefs, bytesOf(level.lineDefs));
+    step.install(kNodes, bytesOf(level.nodes));
+    step.install(kSegs, bytesOf(level.segs));
+    step.install(kBlockmap, bytesOf(level.blockmap));
+    printOut("done\n");
+    step.write = true;
+    return true;
+}
+
+bool shiftStep(LevelStep& step) {
+    printOut("Shifting level E%dM%d...", step.episode, step.map);
+    const Settings& s = step.settings();
+    Level& level = step.level;
+    if (!step.sound("shift") || !shift(level, s.dx, s.dy, s.dz, step.error) || !buildBlockmap(level, step.error))
+        return false;
+    step.install(kThings, bytesOf(level.things));
+    step.install(kVertexes, bytesOf(level.vertices));
+    step.install(kNodes, bytesOf(level.nodes));
+    step.install(kSectors, bytesOf(level.sectors));
+    step.install(kBlockmap, bytesOf(level.blockmap));
+    printOut("done\n");
+    step.write = true;
+    return true;
+}
+
+// Statistics alone write nothing.
+bool emstatStep(LevelStep& step) {
+    printOut("Statistics for level E%dM%d...\n", step.episode, step.map);
+    WadFile& in = step.input();
+    const int index = step.index;
+    if (!wad_read(in, index, 0x7fe, step.error)) return false;
+    Level current = levelFrom(in, index);
+    auto size = [&](int pos) { return static_cast<long>(in.entries[static_cast<std::size_t>(index + pos)].size); };
+    LevelSizes sizes;
+    sizes.things = size(kThings);
+    sizes.lineDefs = size(kLineDefs);
+    sizes.sideDefs = size(kSideDefs);
+    sizes.vertices = size(kVertexes);
+    sizes.segs = size(kSegs);
+    sizes.subSectors = size(kSubSectors);
+    sizes.nodes = size(kNodes);
+    sizes.sectors = size(kSectors);
+    sizes.reject = size(kReject);
+    sizes.blockmap = size(kBlockmap);
+    printOut("%s", emstat(current, sizes).c_str());
+    return true;
+}
+
+bool dirStep(LevelStep& step) {
+    printOut("Directory for %s...\n", step.settings().inputName.c_str());
+    printOut("%s", directory(step.input()).c_str());
+    step.index = step.input().entryCount();
+    return true;
+}
+
+// The resource functions work on the whole file: the loop ends after them.
+// `before` and `after` frame the input's name in the announcement.
+bool wholeFileStep(LevelStep& step, const char* before, const char* after,
+                   const std::function<bool(WadFile&, const Settings&, std::string&)>& function) {
+    printOut("%s%s%s", before, step.settings().inputName.c_str(), after);
+    const bool ok = function(step.input(), step.settings(), step.error);
+    step.index = step.input().entryCount();
+    if (!ok) return false;
+    printOut("done\n");
+    step.write = true;
+    return true;
+}
+
+bool extractStep(LevelStep& step) {
+    return wholeFileStep(step, "Extracting from ", "...", [](WadFile& in, const Settings& s, std::string& error) {
+        return extract(in, s.extractList, error);
+    });
+}
+
+bool substituteStep(LevelStep& step) {
+    return wholeFileStep(step, "Substituting resources in ", " with...",
+                         [](WadFile& in, const Settings& s, std::string& error) {
+                             return substitute(in, s.substituteList, error);
+                         });
+}
+
+bool mergeStep(LevelStep& step) {
+    return wholeFileStep(step, "Merging ", " with...", [](WadFile& in, const Settings& s, std::string& error) {
+        return merge(in, 0, s.mergeList, error);
+    });
+}
+
+// The level functions in the order they run. `records`: the function works
+// on the level's records, loaded before the first such function runs.
+struct LevelFunction {
+    bool (*requested)(const Settings&);
+    bool (*run)(LevelStep&);
+    bool records;
+};
+
+template <const char* Name>
+bool named(const Settings& s) {
+    return s.wants(Name);
+}
+constexpr char kNodesName[] = "nodes", kBlockmapName[] = "blockmap", kRejectName[] = "reject",
+               kDmitName[] = "dmit", kRandName[] = "rand", kFlipName[] = "flip", kShiftName[] = "shift",
+               kEmstatName[] = "emstat", kDirName[] = "dir";
+
+const LevelFunction kLevelFunctions[] = {
+    {named<kNodesName>, nodesStep, true},
+    {named<kBlockmapName>, blockmapStep, true},
+    {named<kRejectName>, rejectStep, true},
+    {named<kDmitName>, dmitStep, true},
+    {named<kRandName>, randStep, true},
+    {named<kFlipName>, flipStep, true},
+    {named<kShiftName>, shiftStep, true},
+    {named<kEmstatName>, emstatStep, true},
+    {named<kDirName>, dirStep, false},
+    {[](const Settings& s) { return !s.extractList.empty(); }, extractStep, false},
+    {[](const Settings& s) { return !s.substituteList.empty(); }, substituteStep, false},
+    {[](const Settings& s) { return !s.mergeList.empty(); }, mergeStep, false},
+};
+
+enum class LevelResult { kNothingToWrite, kWrite, kFailed };
+
+// Loads the level at `index` (for the whole-file functions, a patch file's
+// only level); false with the reason in `error`.
+bool readLevel(Run& run, int index, bool wholeFile, std::string& error) {
+    WadFile& in = run.input;
+    const std::string& name = run.settings.inputName;
+    if (wholeFile) {
+        // The resource functions load what they need themselves.
+        if (in.kind == kPatch && !wad_read(in, 0, 0x1fe, error)) {
+            error = name + ": " + error;
             return false;
         }
-        blockmapBuilt = true;
-        install(kBlockmap, bytesOf(level.blockmap));
-        printOut("%d x %d blocks\n", level.blockmap[2], level.blockmap[3]);
-        write = true;
+        return true;
     }
-    if (s.wants("reject")) {
-        printOut("Building REJECT for level E%dM%d...", e, m);
-        if (!level16("reject")) return false;
-        if (!blockmapBuilt && !in.entries[static_cast<std::size_t>(index + kBlockmap)].loaded) {
-            if (!wad_read(in, index, 1u << kBlockmap, error)) {
-                run.fail(error);
-                stop = true;
-                return false;
-            }
-            level.blockmap = recordsOf<std::int16_t>(in.entries[static_cast<std::size_t>(index + kBlockmap)]);
+    const std::string marker = entryName(in.entries[static_cast<std::size_t>(index)].name);
+    // A level is its marker and ten lumps; a shorter one is damaged.
+    if (index + kLevelEntries > in.entryCount()) {
+        error = name + ": level " + marker + " has fewer than ten entries after its marker";
+        return false;
+    }
+    if (!wad_read(in, index, 0x1fe, error)) {
+        error = name + ": level " + marker + ": " + error;
+        return false;
+    }
+    if (in.kind == kWad) levelNumbers(in.entries[static_cast<std::size_t>(index)].name, in.episode, in.map);
+    return true;
+}
+
+// Runs the requested functions on the level at `index`; a function that
+// fails ends the level with its error in `error`.
+LevelResult processLevel(Run& run, int& index, std::string& error) {
+    LevelStep step(run, index);
+    step.episode = run.input.episode;
+    step.map = run.input.map;
+    bool loaded = false;
+    for (const LevelFunction& f : kLevelFunctions) {
+        if (!f.requested(run.settings)) continue;
+        if (f.records && !loaded) {
+            step.level = levelFrom(run.input, index);
+            loaded = true;
         }
-        RejectOptions options;
-        options.zeroFill = s.zeroReject;
-        options.exceptions = s.rejectExceptions;
-        options.progress = progress;
-        if (!buildReject(level, options, error)) {
-            run.fail(error);
-            stop = true;
-            return false;
+        if (!f.run(step)) {
+            error = std::move(step.error);
+            return LevelResult::kFailed;
         }
-        flushProgress();
-        install(kReject, level.reject);
-        printOut(s.zeroReject ? "zeroed\n" : "done\n");
-        write = true;
     }
-    if (s.wants("dmit")) {
-        printOut("Deathmatch-izing (V%d.0) level E%dM%d...", s.dmitVersion, e, m);
-        dmit(level.things, level.sectors, s.dmitVersion);
-        install(kThings, bytesOf(level.things));
-        install(kSectors, bytesOf(level.sectors));
-        printOut("done\n");
-        write = true;
-    }
-    if (s.wants("rand")) {
-        printOut("Randomizing things on level E%dM%d...", e, m);
-        rand_thing(level.things, s.seed);
-        install(kThings, bytesOf(level.things));
-        printOut("done\n");
-        write = true;
-    }
-    if (s.wants("flip")) {
-        printOut("Flipping level E%dM%d...", e, m);
-        if (!level16("flip")) return false;
-        if (!flip(level.things, level.vertices, level.lineDefs, level.nodes, level.segs, error) ||
-            !buildBlockmap(level, error)) {
-            run.fail(error);
-            stop = true;
-            return false;
-        }
-        install(kThings, bytesOf(level.things));
-        install(kVertexes, bytesOf(level.vertices));
-        install(kLineDefs, bytesOf(level.lineDefs));
-        install(kNodes, bytesOf(level.nodes));
-        install(kSegs, bytesOf(level.segs));
-        install(kBlockmap, bytesOf(level.blockmap));
-        printOut("done\n");
-        write = true;
-    }
-    if (s.wants("shift")) {
-        printOut("Shifting level E%dM%d...", e, m);
-        if (!level16("shift")) return false;
-        if (!shift(level.things, level.vertices, level.nodes, level.sectors, s.dx, s.dy, s.dz, error) ||
-            !buildBlockmap(level, error)) {
-            run.fail(error);
-            stop = true;
-            return false;
-        }
-        install(kThings, bytesOf(level.things));
-        install(kVertexes, bytesOf(level.vertices));
-        install(kNodes, bytesOf(level.nodes));
-        install(kSectors, bytesOf(level.sectors));
-        install(kBlockmap, bytesOf(level.blockmap));
-        printOut("done\n");
-        write = true;
-    }
-    if (s.wants("emstat")) {
-        printOut("Statistics for level E%dM%d...\n", e, m);
-        if (!wad_read(in, index, 0x7fe, error)) {
-            run.fail(error);
-            stop = true;
-            return false;
-        }
-        Level current = levelFrom(in, index);
-        auto size = [&](int pos) { return static_cast<long>(in.entries[static_cast<std::size_t>(index + pos)].size); };
-        LevelSizes sizes;
-        sizes.things = size(kThings);
-        sizes.lineDefs = size(kLineDefs);
-        sizes.sideDefs = size(kSideDefs);
-        sizes.vertices = size(kVertexes);
-        sizes.segs = size(kSegs);
-        sizes.subSectors = size(kSubSectors);
-        sizes.nodes = size(kNodes);
-        sizes.sectors = size(kSectors);
-        sizes.reject = size(kReject);
-        sizes.blockmap = size(kBlockmap);
-        printOut("%s", emstat(current, sizes).c_str());
-    }
-    if (s.wants("dir")) {
-        printOut("Directory for %s...\n", s.inputName.c_str());
-        printOut("%s", directory(in).c_str());
-        index = in.entryCount();
-    }
-    if (!s.extractList.empty()) {
-        printOut("Extracting from %s...", s.inputName.c_str());
-        bool ok = extract(in, s.extractList, error);
-        index = in.entryCount();
-        if (!ok) {
-            run.fail(error);
-            stop = true;
-            return false;
-        }
-        printOut("done\n");
-        write = true;
-    }
-    if (!s.substituteList.empty()) {
-        printOut("Substituting resources in %s with...", s.inputName.c_str());
-        bool ok = substitute(in, s.substituteList, error);
-        index = in.entryCount();
-        if (!ok) {
-            run.fail(error);
-            stop = true;
-            return false;
-        }
-        printOut("done\n");
-        write = true;
-    }
-    if (!s.mergeList.empty()) {
-        printOut("Merging %s with...", s.inputName.c_str());
-        bool ok = merge(in, 0, s.mergeList, error);
-        index = in.entryCount();
-        if (!ok) {
-            run.fail(error);
-            stop = true;
-            return false;
-        }
-        printOut("done\n");
-        write = true;
-    }
-    return write;
+    return step.write ? LevelResult::kWrite : LevelResult::kNothingToWrite;
 }
 
 }  // namespace
@@ -667,7 +605,9 @@ int run(const std::vector<std::string>& argv) {
         return 1;
     }
     const std::string outputName = s.outputName.empty() ? s.inputName : s.outputName;
-    const bool inPlace = outputName == s.inputName;
+    // The output is the input when both names reach the same file, however
+    // they are spelled.
+    const bool inPlace = outputName == s.inputName || platform::dosfs::sameFile(outputName, s.inputName);
     if ((!s.extractList.empty() || !s.mergeList.empty()) && inPlace) {
         printErr("output file must be different from input file\n");
         return 1;
@@ -726,44 +666,30 @@ int run(const std::vector<std::string>& argv) {
             printOut("no more levels\n");
             break;
         }
-        if (takeEntry) {
-            // The resource functions load what they need themselves.
-            if (r.input.kind == kPatch && !wad_read(r.input, 0, 0x1fe, error)) {
-                r.fail(s.inputName + ": " + error);
-                break;
-            }
-        } else {
-            // A level is its marker and ten lumps; a shorter one is damaged.
-            if (index + kLevelEntries > r.input.entryCount()) {
-                r.fail(s.inputName + ": level " + entryName(r.input.entries[static_cast<std::size_t>(index)].name) +
-                       " has fewer than ten entries after its marker");
-                break;
-            }
-            if (!wad_read(r.input, index, 0x1fe, error)) {
-                r.fail(s.inputName + ": level " +
-                       entryName(r.input.entries[static_cast<std::size_t>(index)].name) + ": " + error);
-                break;
-            }
-            if (r.input.kind == kWad)
-                levelNumbers(r.input.entries[static_cast<std::size_t>(index)].name, r.input.episode, r.input.map);
+        std::string failure;
+        LevelResult result = LevelResult::kFailed;
+        if (readLevel(r, index, takeEntry, failure)) {
+            printOut("done\n");
+            ++processed;
+            result = processLevel(r, index, failure);
         }
-        printOut("done\n");
-        ++processed;
-
-        bool stop = false;
-        bool write = processLevel(r, index, stop);
-        if (stop) break;
-        if (!write) continue;
-        printOut("Writing %s file %s...", r.outputKind == kPatch ? "patch" : "WAD", outputName.c_str());
-        // Each level's write makes the whole output file; only the last one
-        // need reach the disk, unless a later level fails.
-        const bool last = takeEntry || findLevel(index + 1) >= r.input.entryCount();
-        if (last) r.ahead.stop();  // its thread is done with the output's memory
-        if (!wad_write(r.output, r.input, takeEntry ? 0 : index, error, last)) {
-            r.fail("unable to write " + outputName + ": " + error);
+        if (result == LevelResult::kWrite) {
+            printOut("Writing %s file %s...", r.outputKind == kPatch ? "patch" : "WAD", outputName.c_str());
+            // Each level's write makes the whole output file; only the last one
+            // need reach the disk, unless a later level fails.
+            const bool last = takeEntry || findLevel(index + 1) >= r.input.entryCount();
+            if (last) r.ahead.stop();  // its thread is done with the output's memory
+            if (wad_write(r.output, r.input, takeEntry ? 0 : index, failure, last)) {
+                printOut("done\n");
+            } else {
+                failure = "unable to write " + outputName + ": " + failure;
+                result = LevelResult::kFailed;
+            }
+        }
+        if (result == LevelResult::kFailed) {
+            r.fail(failure);
             break;
         }
-        printOut("done\n");
     }
     r.ahead.stop();
     flushProgress();

@@ -19,8 +19,8 @@ namespace {
 using namespace korvex::testing;
 
 bool isLevelName(const std::string& name) {
-    char raw[8] = {};
-    std::memcpy(raw, name.data(), std::min<std::size_t>(8, name.size()));
+    wad::LumpName raw{};
+    setEntryName(raw, name);
     int e = 0, m = 0;
     return levelNumbers(raw, e, m);
 }

@@ -140,9 +140,11 @@ TEST(KorvexRun, DamagedLevelsFailWithoutTouchingTheFile) {
     Level badVertex = twoRooms();
     badVertex.lineDefs[2].end = 77;
     Level badSide = twoRooms();
-    badSide.lineDefs[3].left = 40;
+    badSide.lineDefs[3].side2 = 40;
     Level badSector = twoRooms();
     badSector.sideDefs[5].sector = 9;
+    Level noLines = twoRooms();
+    noLines.lineDefs.clear();
     auto shortLevel = levelLumps("E1M1", twoRooms());
     shortLevel.resize(8);
     std::vector<Case> cases = {
@@ -150,6 +152,8 @@ TEST(KorvexRun, DamagedLevelsFailWithoutTouchingTheFile) {
         {"sidedef", levelLumps("E1M1", badSide), "LINEDEF 3 refers to a second SIDEDEF that does not exist"},
         {"sector", levelLumps("E1M1", badSector), "SIDEDEF 5 refers to a SECTOR that does not exist"},
         {"short level", shortLevel, "has fewer than ten entries after its marker"},
+        {"every map lump empty", levelLumps("E1M1", Level{}), "the level has no VERTEXES"},
+        {"no LineDefs", levelLumps("E1M1", noLines), "the level has no LINEDEFS"},
     };
     for (const Case& c : cases) {
         auto wad = makeWad(c.lumps);
@@ -226,6 +230,85 @@ TEST(KorvexRun, PatchOutputAndBackGiveTheSameLevel) {
     EXPECT_EQ(recordsIn<Vertex>(lumpOf(back, d[4]))[0].x, -64);
     EXPECT_FALSE(lumpOf(back, d[5]).empty()) << "the SEGS built before";
     EXPECT_FALSE(lumpOf(back, d[10]).empty());
+}
+
+TEST(KorvexRun, PatchFileWithCarriageReturnsAloneIsReadAsLines) {
+    fs::path dir = testDir("korvex");
+    writeBytes(dir / "IN.WAD", makeWad(levelLumps("E1M1", twoRooms())));
+    ASSERT_EQ(runKorvex(dir, {"-b", "-o=2", "IN.WAD", "CRLF.PAT"}).status, 0);
+    std::string text = readText(dir / "CRLF.PAT");
+    std::string crOnly;
+    for (char c : text)
+        if (c != '\n') crOnly += c;
+    writeBytes(dir / "CR.PAT", std::vector<std::uint8_t>(crOnly.begin(), crOnly.end()));
+    ASSERT_EQ(runKorvex(dir, {"-n", "-o=1", "CRLF.PAT", "A.WAD"}).status, 0);
+    ChildResult r = runKorvex(dir, {"-n", "-o=1", "CR.PAT", "B.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto b = readBytes(dir / "B.WAD");
+    EXPECT_EQ(b, readBytes(dir / "A.WAD"));
+    EXPECT_GE(recordsIn<Vertex>(lumpOf(b, directoryOf(b)[4])).size(), 6u);
+
+    // A patch file that is a header alone holds an empty level: refused, untouched.
+    const std::string headerOnly = "0 0 1 1.10\r";
+    writeBytes(dir / "H.PAT", std::vector<std::uint8_t>(headerOnly.begin(), headerOnly.end()));
+    r = runKorvex(dir, {"H.PAT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the level has no VERTEXES"), std::string::npos) << r.err;
+    EXPECT_EQ(readText(dir / "H.PAT"), headerOnly);
+}
+
+TEST(KorvexRun, PatchHeadersNamingNoLevelAreRefusedAsInputAndAsSources) {
+    fs::path dir = testDir("korvex");
+    auto wad = makeWad(levelLumps("E1M1", twoRooms()));
+    writeBytes(dir / "IN.WAD", wad);
+    const std::string huge = "2147483647 2147483647 1 1.10\r\n000 0040 0040 090 0001 07\r\n";
+    writeBytes(dir / "HUGE.PAT", std::vector<std::uint8_t>(huge.begin(), huge.end()));
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {{{"HUGE.PAT", "OUT.WAD"}}, {{"-s=HUGE.PAT", "IN.WAD"}}, {{"-m=HUGE.PAT", "IN.WAD", "OUT.WAD"}}};
+    for (const Case& c : cases) {
+        ChildResult r = runKorvex(dir, c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_NE(r.err.find("HUGE.PAT: patch header names no level"), std::string::npos) << c.args[0] << r.err;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+        EXPECT_FALSE(fs::exists(dir / "OUT.WAD"));
+    }
+}
+
+TEST(KorvexRun, AFullDiskIsReportedAsSuchAndLeavesTheFileWhole) {
+    fs::path dir = testDir("korvex");
+    std::vector<TestLump> lumps = levelLumps("E1M1", twoRooms());
+    lumps.push_back({"FILLER", std::vector<std::uint8_t>(4096, 7)});
+    const auto wad = makeWad(lumps);
+    writeBytes(dir / "IN.WAD", wad);
+    // Files may grow to 4 KB only: the output cannot be written whole.
+    const std::string full = "trap '' XFSZ && ulimit -f 8";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"IN.WAD"}, {"IN.WAD", "OUT.WAD"}}) {
+        ChildResult r = runKorvex(dir, args, {}, full);
+        EXPECT_EQ(r.status, 1) << args.size();
+        EXPECT_NE(r.err.find(": Disk full.\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("DOS error"), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+        EXPECT_FALSE(fs::exists(dir / "OUT.WAD"));
+    }
+}
+
+TEST(KorvexRun, AnOutputNameReachingTheInputIsTheInput) {
+    fs::path dir = testDir("korvex");
+    auto wad = makeWad(levelLumps("E1M1", twoRooms()));
+    writeBytes(dir / "IN.WAD", wad);
+    fs::create_directories(dir / "sub");
+    for (const char* list : {"-e=E1M1", "-m=IN.WAD"}) {
+        ChildResult r = runKorvex(dir, {list, "IN.WAD", "sub/../IN.WAD"});
+        EXPECT_EQ(r.status, 1) << list;
+        EXPECT_EQ(r.err, "output file must be different from input file\n") << list;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+    }
+    // Rewriting through another spelling is rewriting in place.
+    ChildResult r = runKorvex(dir, {"-n", "IN.WAD", "./IN.WAD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readBytes(dir / "IN.WAD"), wad);
 }
 
 TEST(KorvexRun, ExtractDirAndMergeThroughTheDriver) {
@@ -418,7 +501,7 @@ TEST(KorvexRun, TransformsKeepABuiltLevelSound) {
     EXPECT_EQ(moved.vertices[4].y, -40);
     EXPECT_EQ(moved.things[1].type, 3005) << "the first monster becomes a cacodemon";
     EXPECT_EQ(moved.things[0].flags, 23);
-    EXPECT_EQ(moved.sectors[1].floorHeight, 24);
+    EXPECT_EQ(moved.sectors[1].floor, 24);
     EXPECT_EQ(toBytes(moved.sideDefs), toBytes(built.sideDefs));
     EXPECT_EQ(moved.reject, built.reject);
     // The new BLOCKMAP covers the moved level.

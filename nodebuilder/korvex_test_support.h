@@ -90,21 +90,21 @@ std::vector<T> recordsIn(const std::vector<std::uint8_t>& bytes) {
 
 inline SideDef side(std::int16_t sector) {
     SideDef s{};
-    std::memcpy(s.upper, "-", 1);
-    std::memcpy(s.lower, "-", 1);
-    std::memcpy(s.middle, "STARTAN3", 8);
+    std::memcpy(s.upper.data(), "-", 1);
+    std::memcpy(s.lower.data(), "-", 1);
+    std::memcpy(s.middle.data(), "STARTAN3", 8);
     s.sector = sector;
     return s;
 }
 
 inline Sector sector(std::int16_t floor, std::int16_t ceiling, std::int16_t special = 0, std::int16_t tag = 0) {
     Sector s{};
-    s.floorHeight = floor;
-    s.ceilingHeight = ceiling;
-    std::memcpy(s.floorFlat, "FLOOR4_8", 8);
-    std::memcpy(s.ceilingFlat, "CEIL3_5", 7);
+    s.floor = floor;
+    s.ceiling = ceiling;
+    std::memcpy(s.floorFlat.data(), "FLOOR4_8", 8);
+    std::memcpy(s.ceilingFlat.data(), "CEIL3_5", 7);
     s.light = 160;
-    s.special = special;
+    s.type = special;
     s.tag = tag;
     return s;
 }
@@ -182,8 +182,11 @@ struct ChildResult {
 
 // Runs build/bin/korvex with the arguments in `dir`, stdin from /dev/null
 // (or the given text).
-inline ChildResult runKorvex(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = {}) {
-    std::string cmd = "cd " + quote(dir.string()) + " && " + quote(std::string(TARVO_BIN_DIR) + "/korvex");
+// `shell` runs first in the same shell (limits for the child).
+inline ChildResult runKorvex(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = {},
+                             const std::string& shell = {}) {
+    std::string cmd = "cd " + quote(dir.string()) + " && " + (shell.empty() ? "" : shell + " && ") +
+                      quote(std::string(TARVO_BIN_DIR) + "/korvex");
     for (const std::string& a : args) cmd += " " + quote(a);
     fs::path in = dir / "stdin.txt";
     writeBytes(in, std::vector<std::uint8_t>(input.begin(), input.end()));

@@ -4,28 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/map_records.h"
+
 namespace korvex {
 
+// The map records are the suite's own (common/map_records.h).
+using map_records::LineDef;
+using map_records::Sector;
+using map_records::SideDef;
+using map_records::Thing;
+using map_records::Vertex;
+
 #pragma pack(push, 1)
-struct Thing {
-    std::int16_t x, y, angle, type, flags;
-};
-struct LineDef {
-    std::int16_t start, end, flags, special, tag, right, left;  // -1: no SideDef
-};
-struct SideDef {
-    std::int16_t xOffset, yOffset;
-    char upper[8], lower[8], middle[8];
-    std::int16_t sector;
-};
-struct Vertex {
-    std::int16_t x, y;
-};
-struct Sector {
-    std::int16_t floorHeight, ceilingHeight;
-    char floorFlat[8], ceilingFlat[8];
-    std::int16_t light, special, tag;
-};
 struct Seg {
     std::int16_t start, end, angle, lineDef, side, offset;
 };
@@ -42,11 +32,6 @@ struct Node {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(Thing) == 10);
-static_assert(sizeof(LineDef) == 14);
-static_assert(sizeof(SideDef) == 30);
-static_assert(sizeof(Vertex) == 4);
-static_assert(sizeof(Sector) == 26);
 static_assert(sizeof(Seg) == 12);
 static_assert(sizeof(SubSector) == 4);
 static_assert(sizeof(Node) == 28);

@@ -296,7 +296,7 @@ bool Builder::run(Level& level, std::string& error) {
                  segAngle(vx_[ld.start], vy_[ld.start], vx_[ld.end], vy_[ld.end]),
                  static_cast<std::int16_t>(i), 0, 0};
         segs_.push_back(s);
-        if (ld.left != -1) {
+        if (ld.side2 != -1) {
             SegRec back{ld.end, ld.start,
                         static_cast<std::int16_t>(static_cast<std::uint16_t>(s.angle) - 32768u),
                         static_cast<std::int16_t>(i), 1, 0};

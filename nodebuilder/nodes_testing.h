@@ -101,7 +101,7 @@ inline int addRoom(Level& level, const std::vector<std::pair<int, int>>& corners
 inline void openWall(Level& level, int line, int sector) {
     const auto side = static_cast<std::int16_t>(level.sideDefs.size());
     level.sideDefs.push_back(SideDef{0, 0, {}, {}, {}, static_cast<std::int16_t>(sector)});
-    level.lineDefs[line].left = side;
+    level.lineDefs[line].side2 = side;
     level.lineDefs[line].flags = 4;
 }
 

@@ -6,24 +6,26 @@
 #include <cstring>
 
 #include "nodebuilder/level.h"
+#include "common/dos_error_text.h"
 #include "platform/dosfs.h"
 
 namespace korvex {
 
 namespace {
 
-// The lines of a text, without their line ends.
+// The lines of a text, without their line ends: CR LF, LF or a CR alone
+// (a file written with CR-only line ends is still its lines).
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
-        std::string_view line = text.substr(start, stop - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
+        std::size_t stop = text.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, stop - start));
+        start = stop + (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1);
     }
     return lines;
 }
@@ -73,15 +75,15 @@ bool parseRecord(int section, const char* line, std::vector<std::uint8_t>& out) 
         }
         case 3: {
             SideDef s{};
-            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %8c %4hx", &h[0], &h[1], s.upper, s.lower,
-                              s.middle, &h[2]);
+            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %8c %4hx", &h[0], &h[1], s.upper.data(),
+                              s.lower.data(), s.middle.data(), &h[2]);
             if (got != 6) return false;
             s.xOffset = static_cast<std::int16_t>(h[0]);
             s.yOffset = static_cast<std::int16_t>(h[1]);
             s.sector = static_cast<std::int16_t>(h[2]);
-            trimName(s.upper);
-            trimName(s.lower);
-            trimName(s.middle);
+            trimName(s.upper.data());
+            trimName(s.lower.data());
+            trimName(s.middle.data());
             auto* p = reinterpret_cast<const std::uint8_t*>(&s);
             out.insert(out.end(), p, p + sizeof s);
             return true;
@@ -121,16 +123,16 @@ bool parseRecord(int section, const char* line, std::vector<std::uint8_t>& out) 
         }
         case 8: {
             Sector s{};
-            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %4hx %4hx %4hx", &h[0], &h[1], s.floorFlat,
-                              s.ceilingFlat, &h[2], &h[3], &h[4]);
+            got = std::sscanf(line, "%*d %4hx %4hx %8c %8c %4hx %4hx %4hx", &h[0], &h[1],
+                              s.floorFlat.data(), s.ceilingFlat.data(), &h[2], &h[3], &h[4]);
             if (got != 7) return false;
-            s.floorHeight = static_cast<std::int16_t>(h[0]);
-            s.ceilingHeight = static_cast<std::int16_t>(h[1]);
+            s.floor = static_cast<std::int16_t>(h[0]);
+            s.ceiling = static_cast<std::int16_t>(h[1]);
             s.light = static_cast<std::int16_t>(h[2]);
-            s.special = static_cast<std::int16_t>(h[3]);
+            s.type = static_cast<std::int16_t>(h[3]);
             s.tag = static_cast<std::int16_t>(h[4]);
-            trimName(s.floorFlat);
-            trimName(s.ceilingFlat);
+            trimName(s.floorFlat.data());
+            trimName(s.ceilingFlat.data());
             auto* p = reinterpret_cast<const std::uint8_t*>(&s);
             out.insert(out.end(), p, p + sizeof s);
             return true;
@@ -153,6 +155,15 @@ void appendf(std::string& out, const char* fmt, ...) {
 unsigned hex(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 
 }  // namespace
+
+bool patch_header_in_range(int episode, int map, std::string& error) {
+    // The file stores both less 1; episode field 3 is a DOOM II level.
+    const int lastMap = episode == 3 ? 98 : 8;
+    if (episode >= 0 && episode <= 8 && map >= 0 && map <= lastMap) return true;
+    error = "patch header names no level (episode field " + std::to_string(episode) + ", map field " +
+            std::to_string(map) + "; they run 0 to 8, the map to 98 with episode 3)";
+    return false;
+}
 
 bool patch_detect(std::string_view text, int& episode, int& map, double& version) {
     for (std::string_view line : splitLines(text)) {
@@ -188,6 +199,10 @@ bool patch_read(WadFile& file, int markerIndex, std::uint32_t mask, std::string&
             double v = 0;
             if (std::sscanf(copy.c_str(), " %d %d %d %lf", &e, &m, &s, &v) != 4) {
                 error = "malformed section header at line " + std::to_string(lineNo);
+                return false;
+            }
+            if (!patch_header_in_range(e, m, error)) {
+                error += " at line " + std::to_string(lineNo);
                 return false;
             }
             if (s < 1 || s > 8) {
@@ -281,15 +296,16 @@ std::string patch_text(const WadFile& input, int markerIndex) {
                     LineDef l;
                     std::memcpy(&l, p, sizeof l);
                     appendf(out, "%03d %04x %04x %04x %04x %04x %04x %04x\r\n", n, hex(l.start),
-                            hex(l.end), hex(l.flags), hex(l.special), hex(l.tag), hex(l.right),
-                            hex(l.left));
+                            hex(l.end), hex(l.flags), hex(l.action), hex(l.tag), hex(l.side1),
+                            hex(l.side2));
                     break;
                 }
                 case 3: {
                     SideDef sd;
                     std::memcpy(&sd, p, sizeof sd);
                     appendf(out, "%03d %04x %04x %-8.8s %-8.8s %-8.8s %03x\r\n", n, hex(sd.xOffset),
-                            hex(sd.yOffset), sd.upper, sd.lower, sd.middle, hex(sd.sector));
+                            hex(sd.yOffset), sd.upper.data(), sd.lower.data(),
+                            sd.middle.data(), hex(sd.sector));
                     break;
                 }
                 case 4:
@@ -318,8 +334,8 @@ std::string patch_text(const WadFile& input, int markerIndex) {
                     Sector sec;
                     std::memcpy(&sec, p, sizeof sec);
                     appendf(out, "%03d %04x %04x %-8.8s %-8.8s %04x %04x %04x\r\n", n,
-                            hex(sec.floorHeight), hex(sec.ceilingHeight), sec.floorFlat,
-                            sec.ceilingFlat, hex(sec.light), hex(sec.special), hex(sec.tag));
+                            hex(sec.floor), hex(sec.ceiling), sec.floorFlat.data(),
+                            sec.ceilingFlat.data(), hex(sec.light), hex(sec.type), hex(sec.tag));
                     break;
                 }
             }
@@ -334,7 +350,7 @@ bool patch_write(WadFile& output, const WadFile& input, int markerIndex, std::st
         output.path,
         std::span<const std::byte>(reinterpret_cast<const std::byte*>(text.data()), text.size()));
     if (rc != 0) {
-        error = "DOS error " + std::to_string(rc);
+        error = dos_error::text(rc);
         return false;
     }
     return true;

@@ -15,6 +15,10 @@ namespace korvex {
 // episode - 1, map - 1, section, version.
 bool patch_detect(std::string_view text, int& episode, int& map, double& version);
 
+// Whether a header's episode and map fields (each less 1) name a level:
+// episode 0..8, map 0..8, or 0..98 for episode 3 (DOOM II's MAPxx).
+bool patch_header_in_range(int episode, int map, std::string& error);
+
 // Parses the file's text and loads the sections whose position bit is in
 // `mask` into entries markerIndex + section. Every section number and every
 // record line is checked; a bad one fails with the line number in `error`.

@@ -15,9 +15,9 @@ Level sampleLevel() {
     Level l = twoRooms(-300, -20);
     l.things[0].angle = 270;
     l.things[1].flags = 0x1f;
-    std::memcpy(l.sideDefs[0].upper, "BIGDOOR2", 8);
-    std::memset(l.sideDefs[1].middle, 0, 8);
-    std::memcpy(l.sideDefs[1].middle, "WALL", 4);
+    std::memcpy(l.sideDefs[0].upper.data(), "BIGDOOR2", 8);
+    l.sideDefs[1].middle = {};
+    std::memcpy(l.sideDefs[1].middle.data(), "WALL", 4);
     l.sideDefs[2].xOffset = -5;
     l.segs = {{0, 1, -16384, 0, 0, 0}, {1, 2, 16384, 3, 1, 37}};
     l.subSectors = {{2, 0}};
@@ -77,8 +77,8 @@ TEST(PatchRead, RoundTripGivesTheSameBytes) {
         for (int s = 1; s <= 8; ++s) EXPECT_EQ(p.entries[s].data, f.entries[s].data) << "section " << s;
         // A 4-character name comes back with four zero bytes.
         auto sides = recordsOf<SideDef>(p.entries[kSideDefs]);
-        EXPECT_EQ(std::string(sides[1].middle, 8), std::string("WALL\0\0\0\0", 8));
-        EXPECT_EQ(std::string(sides[0].upper, 8), "BIGDOOR2");
+        EXPECT_EQ(std::string(sides[1].middle.data(), 8), std::string("WALL\0\0\0\0", 8));
+        EXPECT_EQ(std::string(sides[0].upper.data(), 8), "BIGDOOR2");
     }
 }
 
@@ -104,6 +104,33 @@ TEST(PatchRead, RejectsBadSectionsAndMalformedLines) {
         EXPECT_FALSE(wad_read(p, 0, 0x1fe, error)) << c.text;
         EXPECT_NE(error.find(c.expect), std::string::npos) << error;
     }
+}
+
+TEST(PatchOpen, HeadersNamingNoLevelAreRefused) {
+    fs::path dir = testDir("patch");
+    const char* headers[] = {"2147483647 0 1 1.0\r\n", "0 2147483647 1 1.0\r\n", "-2147483648 0 1 1.0\r\n",
+                             "9 0 1 1.0\r\n", "0 9 1 1.0\r\n", "3 99 1 1.0\r\n", "-1 0 1 1.0\r\n"};
+    for (const char* h : headers) {
+        writeBytes(dir / "H.PAT", std::vector<std::uint8_t>(h, h + std::strlen(h)));
+        WadFile p;
+        std::string error;
+        EXPECT_FALSE(wad_open(p, (dir / "H.PAT").string(), true, false, error)) << h;
+        EXPECT_NE(error.find("patch header names no level"), std::string::npos) << h << error;
+    }
+    // A later section's header is checked as well.
+    const char* later = "0 0 4 1.0\r\n000 0001 0002\r\n%\r\n0 2147483647 1 1.0\r\n";
+    writeBytes(dir / "L.PAT", std::vector<std::uint8_t>(later, later + std::strlen(later)));
+    WadFile p;
+    std::string error;
+    ASSERT_TRUE(wad_open(p, (dir / "L.PAT").string(), true, false, error)) << error;
+    EXPECT_FALSE(wad_read(p, 0, 0x1fe, error));
+    EXPECT_NE(error.find("at line 4"), std::string::npos) << error;
+    // The last ones in range.
+    for (const char* h : {"3 98 1 1.0\r\n", "8 8 1 1.0\r\n"}) {
+        writeBytes(dir / "H.PAT", std::vector<std::uint8_t>(h, h + std::strlen(h)));
+        EXPECT_TRUE(wad_open(p, (dir / "H.PAT").string(), true, false, error)) << h << error;
+    }
+    EXPECT_EQ(entryName(p.entries[0].name), "E9M9");
 }
 
 TEST(PatchWrite, TakesTheLevelBeingProcessed) {

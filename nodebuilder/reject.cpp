@@ -108,12 +108,12 @@ bool RejectBuilder::prepare(std::string& error) {
     const auto& verts = level_.vertices;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineDef& ld = lines[i];
-        if (ld.left == -1) continue;
+        if (ld.side2 == -1) continue;
         const Vertex a = verts[ld.start], b = verts[ld.end];
         TwoSided t;
         t.line = static_cast<std::int32_t>(i);
-        t.sector[0] = level_.sideDefs[ld.right].sector;
-        t.sector[1] = level_.sideDefs[ld.left].sector;
+        t.sector[0] = level_.sideDefs[ld.side1].sector;
+        t.sector[1] = level_.sideDefs[ld.side2].sector;
         for (int k = 0; k < 4; ++k) {
             const Point p{a.x + k * (b.x - a.x) / 3, a.y + k * (b.y - a.y) / 3};
             t.sample[k] = {p, grid_.scaled(p.x, p.y)};
@@ -129,7 +129,7 @@ bool RejectBuilder::prepare(std::string& error) {
         std::size_t at = static_cast<std::uint16_t>(bm[4 + k]) + std::size_t{1};
         for (; at < bm.size() && bm[at] != -1; ++at) {
             const std::int32_t line = static_cast<std::uint16_t>(bm[at]);
-            if (line >= static_cast<std::int32_t>(lines.size()) || lines[line].left != -1) continue;
+            if (line >= static_cast<std::int32_t>(lines.size()) || lines[line].side2 != -1) continue;
             const Vertex a = verts[lines[line].start], b = verts[lines[line].end];
             blockWalls_.push_back({a.x, a.y, b.x, b.y});
         }
@@ -277,7 +277,7 @@ void applyExceptions(const std::string& list, std::int64_t s, std::vector<std::u
 int rejectSectorCount(const Level& level) {
     int highest = -1;
     for (const LineDef& ld : level.lineDefs) {
-        for (std::int16_t side : {ld.right, ld.left}) {
+        for (std::int16_t side : {ld.side1, ld.side2}) {
             if (side < 0 || side >= static_cast<int>(level.sideDefs.size())) continue;
             highest = std::max<int>(highest, level.sideDefs[side].sector);
         }
@@ -291,13 +291,13 @@ bool buildReject(Level& level, const RejectOptions& options, std::string& error)
     const int vertices = static_cast<int>(level.vertices.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineDef& ld = lines[i];
-        const bool badSide = ld.right < 0 || ld.right >= sides || ld.left < -1 || ld.left >= sides;
+        const bool badSide = ld.side1 < 0 || ld.side1 >= sides || ld.side2 < -1 || ld.side2 >= sides;
         if (badSide || ld.start < 0 || ld.start >= vertices || ld.end < 0 || ld.end >= vertices) {
             error = "LineDef " + std::to_string(i) + " refers to a missing " +
                     (badSide ? "SideDef" : "vertex");
             return false;
         }
-        for (std::int16_t side : {ld.right, ld.left}) {
+        for (std::int16_t side : {ld.side1, ld.side2}) {
             if (side >= 0 && level.sideDefs[side].sector < 0) {
                 error = "SideDef " + std::to_string(side) + " refers to a missing sector";
                 return false;

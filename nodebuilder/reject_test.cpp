@@ -212,8 +212,8 @@ TEST(Reject, FreedoomLevelThreadsAgreeAndNeighboursSeeEachOther) {
         }
     }
     for (const LineDef& ld : level.lineDefs) {
-        if (ld.left == -1) continue;
-        EXPECT_EQ(bit(level.sideDefs[ld.right].sector, level.sideDefs[ld.left].sector), 0);
+        if (ld.side2 == -1) continue;
+        EXPECT_EQ(bit(level.sideDefs[ld.side1].sector, level.sideDefs[ld.side2].sector), 0);
     }
     EXPECT_GT(hidden, 0);
 }

@@ -26,7 +26,7 @@ std::vector<std::string> listItems(const std::string& list) {
     return items;
 }
 
-bool isLevelMarker(const char name[8]) {
+bool isLevelMarker(const wad::LumpName& name) {
     int e = 0, m = 0;
     return levelNumbers(name, e, m);
 }
@@ -50,7 +50,10 @@ bool openListFile(WadFile& file, const std::string& name, std::string& error) {
     printOut("%s...", name.c_str());
     std::string why;
     if (!wad_open(file, name, true, false, why)) {
-        printErr("unable to open %s for reading\n", name.c_str());
+        if (file.open)
+            printErr("%s: %s\n", name.c_str(), why.c_str());
+        else
+            printErr("unable to open %s for reading\n", name.c_str());
         error.clear();  // reported
         return false;
     }
@@ -66,7 +69,7 @@ bool openListFile(WadFile& file, const std::string& name, std::string& error) {
     return true;
 }
 
-int findName(const WadFile& file, const char name[8]) {
+int findName(const WadFile& file, const wad::LumpName& name) {
     for (int i = 0; i < file.entryCount(); ++i)
         if (sameName(file.entries[static_cast<std::size_t>(i)].name, name)) return i;
     return -1;
@@ -223,8 +226,8 @@ bool merge(WadFile& file, int markerIndex, const std::string& list, std::string&
                 l.start = static_cast<std::int16_t>(l.start + v + 1);
                 l.end = static_cast<std::int16_t>(l.end + v + 1);
                 l.tag = static_cast<std::int16_t>(tag);
-                l.right = static_cast<std::int16_t>(l.right + sideBase);
-                if (l.left != -1) l.left = static_cast<std::int16_t>(l.left + sideBase);
+                l.side1 = static_cast<std::int16_t>(l.side1 + sideBase);
+                if (l.side2 != -1) l.side2 = static_cast<std::int16_t>(l.side2 + sideBase);
                 lines.push_back(l);
             }
             for (SideDef s : oSides) {

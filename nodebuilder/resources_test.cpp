@@ -120,11 +120,11 @@ TEST(Merge, JoinsLevelsAndAddsUniqueResources) {
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[7].start, small.lineDefs[0].start + 400);
     EXPECT_EQ(lines[7].end, 499);
-    EXPECT_EQ(lines[7].right, 8);
-    EXPECT_EQ(lines[7].left, -1);
+    EXPECT_EQ(lines[7].side1, 8);
+    EXPECT_EQ(lines[7].side2, -1);
     EXPECT_EQ(lines[8].tag, 7);
     EXPECT_EQ(lines[7].tag, 0);
-    EXPECT_EQ(lines[10].left, 15);
+    EXPECT_EQ(lines[10].side2, 15);
     auto sides = recordsOf<SideDef>(f.entries[kSideDefs]);
     ASSERT_EQ(sides.size(), 16u);
     EXPECT_EQ(sides[8].sector, 2);

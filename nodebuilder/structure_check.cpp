@@ -30,7 +30,7 @@ double leftDistance(double ax, double ay, double bx, double by, double px, doubl
 
 int sectorOfSeg(const Level& level, const Seg& s) {
     const LineDef& ld = level.lineDefs[s.lineDef];
-    const std::int16_t side = s.side == 0 ? ld.right : ld.left;
+    const std::int16_t side = s.side == 0 ? ld.side1 : ld.side2;
     if (side < 0 || side >= static_cast<int>(level.sideDefs.size())) return -1;
     return level.sideDefs[side].sector;
 }
@@ -74,7 +74,7 @@ std::vector<std::string> checkStructure(const Level& level, std::size_t limit) {
             continue;
         }
         const LineDef& ld = lines[s.lineDef];
-        if (s.side == 1 && ld.left == -1) p.add("seg %zu runs along a missing left side", i);
+        if (s.side == 1 && ld.side2 == -1) p.add("seg %zu runs along a missing left side", i);
         const Vertex a = verts[ld.start], b = verts[ld.end];
         const Vertex u = verts[s.start], w = verts[s.end];
         const double len = std::hypot(b.x - a.x, b.y - a.y);
@@ -167,7 +167,7 @@ std::vector<std::string> checkStructure(const Level& level, std::size_t limit) {
         const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
         if (len < 8) continue;
         for (int side = 0; side < 2; ++side) {
-            const std::int16_t sd = side == 0 ? ld.right : ld.left;
+            const std::int16_t sd = side == 0 ? ld.side1 : ld.side2;
             if (sd < 0 || sd >= static_cast<int>(level.sideDefs.size())) continue;
             const int wanted = level.sideDefs[sd].sector;
             // The right side lies at (dy, -dx) from the direction.

@@ -44,16 +44,13 @@ bool keepsPlace(int type) {
            type == 2035;
 }
 
-void setName(char name[8], const char* text) {
-    std::memset(name, 0, 8);
-    std::memcpy(name, text, std::min<std::size_t>(8, std::strlen(text)));
-}
-
 bool fits16(long v) { return v >= -32768 && v <= 32767; }
 
 }  // namespace
 
-void dmit(std::vector<Thing>& things, std::vector<Sector>& sectors, int version) {
+void dmit(Level& level, int version) {
+    std::vector<Thing>& things = level.things;
+    std::vector<Sector>& sectors = level.sectors;
     static const int kTable[][2] = {
         {2, 2022},    {3, 2023},    {4, 2024},    {5, 2013},    {6, 2024},    {10, 2013},
         {12, 2013},   {13, 2022},   {15, 8},      {18, 2019},   {19, 2022},   {20, 2018},
@@ -85,17 +82,18 @@ void dmit(std::vector<Thing>& things, std::vector<Sector>& sectors, int version)
         }
     }
     for (Sector& s : sectors) {
-        if (s.special == 7) {
-            s.special = 0;
-            setName(s.floorFlat, "FLAT1_1");
-        } else if (s.special == 5) {
-            s.special = 0;
-            setName(s.floorFlat, "FWATER1");
+        if (s.type == 7) {
+            s.type = 0;
+            s.floorFlat = map_records::name8("FLAT1_1");
+        } else if (s.type == 5) {
+            s.type = 0;
+            s.floorFlat = map_records::name8("FWATER1");
         }
     }
 }
 
-void rand_thing(std::vector<Thing>& things, long seed) {
+void rand_thing(Level& level, long seed) {
+    std::vector<Thing>& things = level.things;
     std::stable_sort(things.begin(), things.end(), [](const Thing& a, const Thing& b) {
         return a.x != b.x ? a.x < b.x : a.y < b.y;
     });
@@ -129,8 +127,12 @@ void rand_thing(std::vector<Thing>& things, long seed) {
     }
 }
 
-bool flip(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector<LineDef>& lineDefs,
-          std::vector<Node>& nodes, std::vector<Seg>& segs, std::string& error) {
+bool flip(Level& level, std::string& error) {
+    std::vector<Thing>& things = level.things;
+    std::vector<Vertex>& vertices = level.vertices;
+    std::vector<LineDef>& lineDefs = level.lineDefs;
+    std::vector<Node>& nodes = level.nodes;
+    std::vector<Seg>& segs = level.segs;
     auto bad = [&](const char* what, std::size_t i) {
         error = std::string(what) + " " + std::to_string(i) + " lies at x -32768 and has no mirror image";
         return false;
@@ -170,8 +172,11 @@ bool flip(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector
     return true;
 }
 
-bool shift(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector<Node>& nodes,
-           std::vector<Sector>& sectors, int dx, int dy, int dz, std::string& error) {
+bool shift(Level& level, int dx, int dy, int dz, std::string& error) {
+    std::vector<Thing>& things = level.things;
+    std::vector<Vertex>& vertices = level.vertices;
+    std::vector<Node>& nodes = level.nodes;
+    std::vector<Sector>& sectors = level.sectors;
     auto check = [&](long v, const char* what, std::size_t i) {
         if (fits16(v)) return true;
         error = std::string(what) + " " + std::to_string(i) + " would be shifted out of range (" +
@@ -195,8 +200,8 @@ bool shift(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vecto
             if (!check(v + dy, "NODE", i)) return false;
     }
     for (std::size_t i = 0; i < sectors.size(); ++i)
-        if (!check(long{sectors[i].floorHeight} + dz, "SECTOR", i) ||
-            !check(long{sectors[i].ceilingHeight} + dz, "SECTOR", i))
+        if (!check(long{sectors[i].floor} + dz, "SECTOR", i) ||
+            !check(long{sectors[i].ceiling} + dz, "SECTOR", i))
             return false;
 
     auto add = [](std::int16_t& v, int d) { v = static_cast<std::int16_t>(v + d); };
@@ -210,7 +215,7 @@ bool shift(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vecto
         add(n.rightBox.top, dy), add(n.rightBox.bottom, dy);
         add(n.leftBox.top, dy), add(n.leftBox.bottom, dy);
     }
-    for (Sector& s : sectors) add(s.floorHeight, dz), add(s.ceilingHeight, dz);
+    for (Sector& s : sectors) add(s.floor, dz), add(s.ceiling, dz);
     return true;
 }
 
@@ -224,7 +229,7 @@ std::string emstat(const Level& level, const LevelSizes& sizes) {
     const long vertexCount = static_cast<long>(level.vertices.size());
     long oneSided = 0;
     for (const LineDef& l : level.lineDefs) {
-        if (l.left == -1) ++oneSided;
+        if (l.side2 == -1) ++oneSided;
         for (int v : {int{l.start}, int{l.end}}) {
             if (v < 0 || v >= vertexCount) continue;
             highest = std::max<long>(highest, v);
@@ -255,8 +260,8 @@ std::string emstat(const Level& level, const LevelSizes& sizes) {
                        static_cast<long>(level.nodes.size()), sizes.nodes));
     int special = 0, secret = 0;
     for (const Sector& s : level.sectors) {
-        if (s.special != 0) ++special;
-        if (s.special == 9) ++secret;
+        if (s.type != 0) ++special;
+        if (s.type == 9) ++secret;
     }
     line(std::snprintf(buf, sizeof buf, "\tSectors.......%ld: %d special, %d secret (%ld bytes)\n",
                        static_cast<long>(level.sectors.size()), special, secret, sizes.sectors));

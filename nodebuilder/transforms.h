@@ -25,19 +25,19 @@ private:
 };
 
 // Deathmatch conversion for version 1 or another version.
-void dmit(std::vector<Thing>& things, std::vector<Sector>& sectors, int version);
+void dmit(Level& level, int version);  // THINGS and SECTORS
 
 // Randomises the places of things with the seed (sorts THINGS by x, then y).
-void rand_thing(std::vector<Thing>& things, long seed);
+void rand_thing(Level& level, long seed);
 
 // Mirrors the level about the Y axis. False when a coordinate cannot be
 // mirrored within 16 bits (x = -32768).
-bool flip(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector<LineDef>& lineDefs,
-          std::vector<Node>& nodes, std::vector<Seg>& segs, std::string& error);
+// THINGS, VERTEXES, LINEDEFS, NODES and SEGS change; nothing when it fails.
+bool flip(Level& level, std::string& error);
 
 // Shifts the level. False when a coordinate or height would leave 16 bits.
-bool shift(std::vector<Thing>& things, std::vector<Vertex>& vertices, std::vector<Node>& nodes,
-           std::vector<Sector>& sectors, int dx, int dy, int dz, std::string& error);
+// THINGS, VERTEXES, NODES and SECTORS change; nothing when it fails.
+bool shift(Level& level, int dx, int dy, int dz, std::string& error);
 
 // The sizes in bytes of the level's eleven entries, for the report.
 struct LevelSizes {

@@ -45,6 +45,22 @@ std::vector<Thing> thingsOfTypes(std::initializer_list<int> types) {
     return out;
 }
 
+// The transforms take a level; these tests hold only its things and sectors.
+void dmit(std::vector<Thing>& things, std::vector<Sector>& sectors, int version) {
+    Level level;
+    level.things = std::move(things);
+    level.sectors = std::move(sectors);
+    korvex::dmit(level, version);
+    things = std::move(level.things);
+    sectors = std::move(level.sectors);
+}
+void rand_thing(std::vector<Thing>& things, long seed) {
+    Level level;
+    level.things = std::move(things);
+    korvex::rand_thing(level, seed);
+    things = std::move(level.things);
+}
+
 TEST(Dmit, VersionOneReplacesMonstersInOrder) {
     std::vector<Thing> things;
     for (int i = 0; i < 20; ++i) things.push_back({0, 0, 0, 3001, 1});
@@ -89,11 +105,11 @@ TEST(Dmit, SubstitutesItemsWeaponsAndSectors) {
     std::vector<int> types;
     for (const Thing& t : weapons) types.push_back(t.type);
     EXPECT_EQ(types, (std::vector<int>{2005, 2002, 2004, 2002, 2004, 2003, 2006, 2001, 2001}));
-    EXPECT_EQ(sectors[0].special, 0);
-    EXPECT_EQ(std::string(sectors[0].floorFlat, 8), std::string("FLAT1_1\0", 8));
-    EXPECT_EQ(sectors[1].special, 0);
-    EXPECT_EQ(std::string(sectors[1].floorFlat, 8), std::string("FWATER1\0", 8));
-    EXPECT_EQ(sectors[2].special, 9);
+    EXPECT_EQ(sectors[0].type, 0);
+    EXPECT_EQ(std::string(sectors[0].floorFlat.data(), 8), std::string("FLAT1_1\0", 8));
+    EXPECT_EQ(sectors[1].type, 0);
+    EXPECT_EQ(std::string(sectors[1].floorFlat.data(), 8), std::string("FWATER1\0", 8));
+    EXPECT_EQ(sectors[2].type, 9);
 }
 
 TEST(RandThing, MovesOnlyWhatMayMoveAndKeepsEveryPlace) {
@@ -150,7 +166,7 @@ TEST(Flip, MirrorsAndTwiceIsTheSameLevel) {
     l.segs = {{1, 2, 16384, 3, 0, 0}, {2, 1, -16384, 3, 1, 0}, {1, 0, -32768, 0, 0, 0}};
     Level m = l;
     std::string error;
-    ASSERT_TRUE(flip(m.things, m.vertices, m.lineDefs, m.nodes, m.segs, error));
+    ASSERT_TRUE(flip(m, error));
     EXPECT_EQ(m.vertices[4].x, -512);
     EXPECT_EQ(m.things[1].x, -300);
     EXPECT_EQ(m.lineDefs[3].start, 2);
@@ -169,7 +185,7 @@ TEST(Flip, MirrorsAndTwiceIsTheSameLevel) {
     EXPECT_EQ(m.segs[0].start, 2);
     EXPECT_EQ(m.segs[0].angle, -16384);
     EXPECT_EQ(m.segs[2].angle, -32768);
-    ASSERT_TRUE(flip(m.things, m.vertices, m.lineDefs, m.nodes, m.segs, error));
+    ASSERT_TRUE(flip(m, error));
     EXPECT_EQ(toBytes(m.things), toBytes(l.things));
     EXPECT_EQ(toBytes(m.vertices), toBytes(l.vertices));
     EXPECT_EQ(toBytes(m.lineDefs), toBytes(l.lineDefs));
@@ -178,7 +194,7 @@ TEST(Flip, MirrorsAndTwiceIsTheSameLevel) {
 
     Level edge = twoRooms();
     edge.vertices[0].x = -32768;
-    EXPECT_FALSE(flip(edge.things, edge.vertices, edge.lineDefs, edge.nodes, edge.segs, error));
+    EXPECT_FALSE(flip(edge, error));
     EXPECT_NE(error.find("VERTEX 0"), std::string::npos) << error;
     EXPECT_EQ(edge.things[1].x, 300) << "nothing changes when the level cannot be mirrored";
 }
@@ -191,7 +207,7 @@ TEST(Shift, MovesCoordinatesBoxesAndHeights) {
     n.leftBox = {256, 0, 0, 256};
     l.nodes = {n};
     std::string error;
-    ASSERT_TRUE(shift(l.things, l.vertices, l.nodes, l.sectors, 16, -8, 24, error));
+    ASSERT_TRUE(shift(l, 16, -8, 24, error));
     EXPECT_EQ(l.vertices[5].x, 528);
     EXPECT_EQ(l.vertices[5].y, 248);
     EXPECT_EQ(l.things[0].x, 80);
@@ -201,11 +217,11 @@ TEST(Shift, MovesCoordinatesBoxesAndHeights) {
     EXPECT_EQ(l.nodes[0].rightBox.top, 248);
     EXPECT_EQ(l.nodes[0].rightBox.right, 528);
     EXPECT_EQ(l.nodes[0].leftBox.left, 16);
-    EXPECT_EQ(l.sectors[1].floorHeight, 40);
-    EXPECT_EQ(l.sectors[1].ceilingHeight, 152);
+    EXPECT_EQ(l.sectors[1].floor, 40);
+    EXPECT_EQ(l.sectors[1].ceiling, 152);
 
     Level far = twoRooms();
-    EXPECT_FALSE(shift(far.things, far.vertices, far.nodes, far.sectors, 32500, 0, 0, error));
+    EXPECT_FALSE(shift(far, 32500, 0, 0, error));
     EXPECT_EQ(far.vertices[4].x, 512) << "nothing changes when a coordinate would wrap";
 }
 

@@ -9,6 +9,7 @@
 
 #include "nodebuilder/patch.h"
 #include "platform/clock.h"
+#include "common/dos_error_text.h"
 #include "platform/dosfs.h"
 
 namespace korvex {
@@ -63,22 +64,22 @@ bool wad_read_bytes(const WadFile& file, std::int64_t offset, std::span<std::uin
     return readAt(file.handle->file, offset, out);
 }
 
-std::string entryName(const char name[8]) {
+std::string entryName(const wad::LumpName& name) {
     std::size_t n = 0;
     while (n < 8 && name[n] != '\0') ++n;
-    return std::string(name, n);
+    return std::string(name.data(), n);
 }
 
-void setEntryName(char name[8], std::string_view text) {
-    std::memset(name, 0, 8);
-    std::memcpy(name, text.data(), std::min<std::size_t>(8, text.size()));
+void setEntryName(wad::LumpName& name, std::string_view text) {
+    name = {};
+    std::memcpy(name.data(), text.data(), std::min<std::size_t>(8, text.size()));
 }
 
-bool sameName(const char a[8], const char b[8]) { return std::strncmp(a, b, 8) == 0; }
+bool sameName(const wad::LumpName& a, const wad::LumpName& b) { return std::strncmp(a.data(), b.data(), 8) == 0; }
 
-int recordSizeForName(const char name[8]) {
+int recordSizeForName(const wad::LumpName& name) {
     for (int i = 1; i < kLevelEntries; ++i) {
-        char want[8];
+        wad::LumpName want;
         setEntryName(want, kLevelLumpNames[i]);
         if (sameName(name, want)) return kLevelRecordSizes[i];
     }
@@ -89,9 +90,9 @@ std::int32_t resource_count(const Entry& entry) {
     return entry.size / recordSizeForName(entry.name);
 }
 
-bool levelNumbers(const char name[8], int& episode, int& map) {
+bool levelNumbers(const wad::LumpName& name, int& episode, int& map) {
     char text[9] = {};
-    std::memcpy(text, name, 8);
+    std::memcpy(text, name.data(), 8);
     int e = 0, m = 0;
     if (std::sscanf(text, "E%dM%d", &e, &m) == 2) {
         episode = e;
@@ -171,7 +172,7 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
             e.readOffset = readInt32(p);
             e.readSize = readInt32(p + 4);
             e.size = e.readSize;
-            std::memcpy(e.name, p + 8, 8);
+            std::memcpy(e.name.data(), p + 8, 8);
             e.count = resource_count(e);
         }
         file.handle = std::move(handle);
@@ -191,6 +192,7 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
     int episode = 0, map = 0;
     double version = 0;
     if (patch_detect(text, episode, map, version)) {
+        if (!patch_header_in_range(episode, map, error)) return false;
         file.kind = kPatch;
         file.episode = episode;
         file.map = map;
@@ -200,9 +202,9 @@ bool wad_open(WadFile& file, std::string_view path, bool forReading, bool sameAs
         file.entries.resize(kLevelEntries);
         char marker[16];
         if (episode + 1 == 4)
-            std::snprintf(marker, sizeof marker, "MAP%02d", (map + 1) % 100);
+            std::snprintf(marker, sizeof marker, "MAP%02d", map + 1);
         else
-            std::snprintf(marker, sizeof marker, "E%dM%d", (episode + 1) % 10, (map + 1) % 10);
+            std::snprintf(marker, sizeof marker, "E%dM%d", episode + 1, map + 1);
         setEntryName(file.entries[0].name, marker);
         for (int i = 1; i < kLevelEntries; ++i) setEntryName(file.entries[i].name, kLevelLumpNames[i]);
         return true;
@@ -475,7 +477,7 @@ bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
         }
     }
     if (int rc = out.finish(); rc != 0) {
-        error = "DOS error " + std::to_string(rc);
+        error = dos_error::text(rc);
         return false;
     }
     return true;
@@ -493,7 +495,7 @@ bool wad_flush(WadFile& output, const WadFile& input, std::string& error) {
         output.pending.clear();
         output.pending.shrink_to_fit();
         if (rc != 0) {
-            error = "DOS error " + std::to_string(rc);
+            error = dos_error::text(rc);
             return false;
         }
         return true;
@@ -518,25 +520,42 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     auto lying = [&](std::size_t k) -> std::int64_t {
         return previous ? previous->places[k].offset : input.entries[k].readOffset;
     };
+    auto lyingSize = [&](std::size_t k) -> std::int64_t {
+        return previous ? previous->places[k].size : input.entries[k].readSize;
+    };
+    // The length of what lies below an in-place write.
+    const std::int64_t lyingLength = previous ? directoryEnd(*previous) : input.fileSize;
+    // In place, the gaps between real lumps stay, so that lumps move only
+    // when an earlier one has grown. An entry that lay with no size places
+    // nothing and leaves no gap: a label keeps its place among the lumps only
+    // when its offset lies inside the file after the last real lump, else it
+    // goes where the output has got to.
     std::vector<std::int64_t> offsets(n);
     std::int64_t end = 12;
+    bool anchored = false;  // a real lump has been placed
+    std::int64_t anchorAt = 0, anchorWas = 0;  // its new and its lying offset
     for (std::size_t k = 0; k < n; ++k) {
         const Entry& e = input.entries[k];
-        if (k == 0) {
-            offsets[k] = 12;
-        } else {
-            const Entry& prev = input.entries[k - 1];
-            std::int64_t step = prev.size;
-            if (inPlace && lying(k - 1) != 0) step = std::max<std::int64_t>(step, lying(k) - lying(k - 1));
-            offsets[k] = offsets[k - 1] + step;
+        std::int64_t at = end;
+        // A lump that lies in the file; one whose place is bent (a lump
+        // replaced before it was ever read) goes where the output has got to.
+        const bool real = inPlace && lyingSize(k) > 0 && lying(k) > 0 && lying(k) + lyingSize(k) <= lyingLength;
+        const bool kept = real || (inPlace && e.size == 0 && lying(k) >= anchorWas && lying(k) <= lyingLength);
+        if (kept && anchored) at = std::max(end, anchorAt + (lying(k) - anchorWas));
+        if (real) {
+            anchored = true;
+            anchorAt = at;
+            anchorWas = lying(k);
         }
-        end = offsets[k] + e.size;
+        offsets[k] = at;
+        if (e.size > 0 || real) end = at + e.size;
         if (end > std::numeric_limits<std::int32_t>::max()) {
             error = "output larger than a WAD can address";
             return false;
         }
     }
     const std::int64_t dirOffset = n ? end : 12;
+    for (std::int64_t& at : offsets) at = std::min(at, dirOffset);  // a label past the last lump
     const std::int64_t dirEnd = dirOffset + static_cast<std::int64_t>(n) * 16;
     if (dirEnd > std::numeric_limits<std::int32_t>::max()) {
         error = "output larger than a WAD can address";
@@ -565,7 +584,7 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         std::uint8_t* p = layer.directory.data() + k * 16;
         writeInt32(p, static_cast<std::int32_t>(offsets[k]));
         writeInt32(p + 4, e.size);
-        std::memcpy(p + 8, e.name, 8);
+        std::memcpy(p + 8, e.name.data(), 8);
     }
     std::memcpy(layer.header, input.kind == kPatch ? "PWAD" : input.identification, 4);
     writeInt32(layer.header + 4, static_cast<std::int32_t>(n));

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lump_name.h"
+
 namespace korvex {
 
 enum FileKind : int { kNotRecognised = 0, kWad = 1, kPatch = 2 };
@@ -44,7 +46,7 @@ extern const char* const kLevelLumpNames[kLevelEntries];
 extern const int kLevelRecordSizes[kLevelEntries];
 
 struct Entry {
-    char name[8] = {};
+    wad::LumpName name{};  // as read: compared exactly, never normalised
     std::int32_t readOffset = 0;  // the directory as read
     std::int32_t readSize = 0;
     std::int32_t size = 0;  // output size
@@ -81,9 +83,9 @@ struct OutputLayer {
 struct InputHandle;  // the open input file
 
 // The name of an entry as text, at most 8 characters, up to the first NUL.
-std::string entryName(const char name[8]);
-void setEntryName(char name[8], std::string_view text);
-bool sameName(const char a[8], const char b[8]);  // compared on 8 characters
+std::string entryName(const wad::LumpName& name);
+void setEntryName(wad::LumpName& name, std::string_view text);
+bool sameName(const wad::LumpName& a, const wad::LumpName& b);  // compared on 8 characters
 
 struct WadFile {
     std::string path;
@@ -116,7 +118,7 @@ struct WadFile {
 
 // Record size for an entry name: one of the ten level lump names (the marker
 // position has no name of its own: size 1), else 1.
-int recordSizeForName(const char name[8]);
+int recordSizeForName(const wad::LumpName& name);
 // The record count of an entry by that rule.
 std::int32_t resource_count(const Entry& entry);
 
@@ -153,7 +155,7 @@ void wad_close(WadFile& file);
 
 // The level name of an entry: "E%dM%d" gives episode and map, "MAP%d"
 // episode 4 and the map. False when the name is no level.
-bool levelNumbers(const char name[8], int& episode, int& map);
+bool levelNumbers(const wad::LumpName& name, int& episode, int& map);
 
 // Typed copies of lump bytes and back (little-endian records).
 template <typename T>

@@ -206,6 +206,66 @@ TEST(WadWrite, InPlaceWithLumpsOutOfFileOrderReadsEveryLumpBeforeOverwritingIt) 
     EXPECT_EQ(lumpOf(result, e[1]), bytes("BBBBBBBB"));
 }
 
+TEST(WadWrite, InPlaceZeroSizeEntriesPlaceNothingWhateverTheirOffsets) {
+    fs::path dir = testDir("wadio");
+    // A zero-size label between two lumps and one at the end, their offsets
+    // bent to each value; the lump before them grows by 2.
+    const std::int32_t offsets[] = {1500000000, 0x7ffffff0, -7, 0, 3, 1 << 20};
+    for (std::int32_t bogus : offsets) {
+        auto wad = makeWad({{"A", bytes("aaaa")}, {"F_START", {}}, {"B", bytes("bbbbbb")}, {"F_END", {}}});
+        const auto d = static_cast<std::size_t>(get32(wad, 8));
+        put32(wad, d + 16, bogus);
+        put32(wad, d + 48, bogus);
+        writeBytes(dir / "Z.WAD", wad);
+        WadFile in, out;
+        std::string error;
+        ASSERT_TRUE(wad_open(in, (dir / "Z.WAD").string(), true, false, error)) << error;
+        ASSERT_TRUE(wad_open(out, (dir / "Z.WAD").string(), false, true, error));
+        out.kind = kWad;
+        resource_update(in, 0, bytes("AAAAAA"));
+        ASSERT_TRUE(wad_write(out, in, 0, error)) << bogus << ": " << error;
+        auto result = readBytes(dir / "Z.WAD");
+        // Lumps 12 + 6 + 6 bytes, then the directory; the old file lies below.
+        EXPECT_EQ(result.size(), std::max<std::size_t>(wad.size(), 12 + 12 + 64)) << bogus;
+        auto e = directoryOf(result);
+        ASSERT_EQ(e.size(), 4u);
+        EXPECT_EQ(lumpOf(result, e[0]), bytes("AAAAAA"));
+        EXPECT_EQ(e[1].offset, 18) << bogus;
+        EXPECT_EQ(e[2].offset, 18) << bogus;
+        EXPECT_EQ(lumpOf(result, e[2]), bytes("bbbbbb"));
+        EXPECT_EQ(e[3].offset, 24) << bogus;
+        EXPECT_EQ(get32(result, 8), 24) << bogus;
+    }
+}
+
+TEST(WadWrite, InPlaceBentOffsetsOfLumpsMadeAnewLeaveNoGap) {
+    fs::path dir = testDir("wadio");
+    // B was empty and C was never read; both are made anew. Their offsets
+    // as read point far into (or past) the file.
+    auto wad = makeWad({{"A", bytes("aaaa")}, {"B", {}}, {"C", bytes("cc")}, {"D", bytes("dddd")}});
+    const auto d = static_cast<std::size_t>(get32(wad, 8));
+    put32(wad, d + 16, static_cast<std::int32_t>(wad.size()) - 1);
+    put32(wad, d + 32, 1500000000);
+    writeBytes(dir / "N.WAD", wad);
+    WadFile in, out;
+    std::string error;
+    ASSERT_TRUE(wad_open(in, (dir / "N.WAD").string(), true, false, error)) << error;
+    ASSERT_TRUE(wad_open(out, (dir / "N.WAD").string(), false, true, error));
+    out.kind = kWad;
+    resource_update(in, 1, bytes("BB"));
+    resource_update(in, 2, bytes("CCC"));
+    ASSERT_TRUE(wad_write(out, in, 0, error)) << error;
+    auto result = readBytes(dir / "N.WAD");
+    auto e = directoryOf(result);
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[1].offset, 16);
+    EXPECT_EQ(e[2].offset, 18);
+    EXPECT_EQ(lumpOf(result, e[2]), bytes("CCC"));
+    EXPECT_EQ(lumpOf(result, e[3]), bytes("dddd"));
+    EXPECT_EQ(e[3].offset, 21);
+    EXPECT_EQ(result.size(), std::max<std::size_t>(wad.size(), 25 + 64));
+}
+
 TEST(WadWrite, NewFilePacksLumpsAndWritesReplacedOnes) {
     fs::path dir = testDir("wadio");
     writeBytes(dir / "IN.WAD", makeWad({{"A", bytes("aaaa")}, {"B", bytes("bb")}}, "IWAD"));

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -66,6 +67,41 @@ std::string parentOf(const std::string& p) {
 }
 
 int fail(int err) { return dosErrorFromErrno(err); }
+
+// The new file of a replacement is named after its target and the process
+// making it: ".NAME.tarvo-PID.XXXXXX".
+std::string replacementPrefix(const std::string& name) { return "." + name + ".tarvo-"; }
+
+// A process killed while it replaced `name` leaves its new file behind.
+// Removed here: the files of that name and form whose process is gone, and
+// that belong to this user; nothing else is touched.
+void removeStaleReplacements(const std::string& where, const std::string& name) {
+    const std::string prefix = replacementPrefix(name);
+    DIR* d = ::opendir(where.empty() ? "." : where.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n.size() <= prefix.size() + 7 || n.substr(0, prefix.size()) != prefix) continue;
+        std::string_view rest = n.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string_view::npos || rest.size() - dot != 7) continue;
+        long pid = 0;
+        bool digits = dot <= 9;
+        for (std::size_t i = 0; i < dot && digits; ++i) {
+            digits = rest[i] >= '0' && rest[i] <= '9';
+            pid = pid * 10 + (rest[i] - '0');
+        }
+        if (!digits || pid <= 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        const std::string path = where + std::string(n);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            stale.push_back(path);
+    }
+    ::closedir(d);
+    for (const std::string& path : stale) ::unlink(path.c_str());
+}
 
 }  // namespace
 
@@ -310,7 +346,9 @@ int FileReplacement::open(std::string_view dosPath) {
     dir_ = parentOf(target);
     const std::string name =
         target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
-    const std::string tmpl = (target.find('/') == std::string::npos ? std::string() : dir_ + "/") + "." + name + ".XXXXXX";
+    const std::string where = target.find('/') == std::string::npos ? std::string() : dir_ + "/";
+    removeStaleReplacements(where, name);
+    const std::string tmpl = where + replacementPrefix(name) + std::to_string(::getpid()) + ".XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
@@ -376,6 +414,26 @@ int replaceFile(std::string_view dosPath, std::span<const std::byte> data) {
     if (int err = f.open(dosPath); err != kOk) return err;
     if (int err = f.write(data); err != kOk) return err;
     return f.commit();
+}
+
+bool sameFile(std::string_view a, std::string_view b) {
+    const std::string ra = resolve(a), rb = resolve(b);
+    if (ra.empty() || rb.empty()) return false;
+    struct stat sa, sb;
+    const bool hasA = ::stat(ra.c_str(), &sa) == 0, hasB = ::stat(rb.c_str(), &sb) == 0;
+    if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (hasA != hasB) return false;
+    // Neither exists yet: the same place when their directories are the same
+    // directory and their names are equal.
+    auto split = [](const std::string& p) {
+        const auto slash = p.find_last_of('/');
+        return std::make_pair(slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : p.substr(0, slash)),
+                              slash == std::string::npos ? p : p.substr(slash + 1));
+    };
+    const auto [dirA, nameA] = split(ra);
+    const auto [dirB, nameB] = split(rb);
+    return nameA == nameB && ::stat(dirA.c_str(), &sa) == 0 && ::stat(dirB.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int removeFile(std::string_view dosPath) {

@@ -78,7 +78,10 @@ private:
 // A file replaced from pieces: the bytes go to a new file beside the target,
 // and commit() renames it over the target once all of them are on disk.
 // Without a commit (an error, or the object going away) the new file is
-// removed and the old one stays as it was.
+// removed and the old one stays as it was. The new file is named
+// ".NAME.tarvo-PID.XXXXXX" beside the target; one left by a process that was
+// killed (its PID no longer lives) is removed by the next replacement of the
+// same target.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -104,6 +107,10 @@ int readFile(std::string_view dosPath, std::vector<std::byte>& out);
 // Writes the new content to a file beside the target and renames it over the
 // target only when every write succeeded: the old file survives any failure.
 int replaceFile(std::string_view dosPath, std::span<const std::byte> data);
+
+// Whether two names reach the same file: the same file on disk when both
+// exist (links and other spellings included), else the same place.
+bool sameFile(std::string_view a, std::string_view b);
 
 int removeFile(std::string_view dosPath);
 int renameFile(std::string_view from, std::string_view to);

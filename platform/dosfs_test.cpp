@@ -7,6 +7,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/testprobe/testutil.h"
 
@@ -255,6 +257,56 @@ TEST(DosFs, AFileReplacedFromPiecesChangesOnlyOnCommit) {
     EXPECT_EQ(readText(d / "map.wad"), "new content");
     EXPECT_EQ(findAll(d / "*", kAttrHidden, found), kOk);
     EXPECT_EQ(found.size(), 1u);
+}
+
+TEST(DosFs, AReplacementRemovesOnlyTheStaleNewFilesOfItsOwnTarget) {
+    TempDir d;
+    writeText(d / "map.wad", "old");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // its process is gone
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".map.wad.tarvo-" + dead + ".a1B2c3", true},
+        {".map.wad.tarvo-" + alive + ".a1B2c3", false},  // still being written
+        {".map.wad.a1B2c3", false},                      // not of this form
+        {".other.wad.tarvo-" + dead + ".a1B2c3", false},  // another target
+        {".map.wad.tarvo-" + dead + ".a1B2c", false},
+        {".map.wad.tarvo-x" + dead + ".a1B2c3", false},
+    };
+    for (const Case& c : cases) writeText(d / c.name, "stale");
+    ASSERT_EQ(replaceFile(d / "MAP.WAD", bytes("new")), kOk);
+    EXPECT_EQ(readText(d / "map.wad"), "new");
+    for (const Case& c : cases) EXPECT_EQ(::access((d / c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+}
+
+TEST(DosFs, SameFileFollowsOtherSpellingsAndLinks) {
+    TempDir d;
+    ::mkdir((d / "sub").c_str(), 0755);
+    writeText(d / "map.wad", "a");
+    writeText(d / "other.wad", "b");
+    ASSERT_EQ(::symlink((d / "map.wad").c_str(), (d / "link.wad").c_str()), 0);
+    ASSERT_EQ(::link((d / "map.wad").c_str(), (d / "hard.wad").c_str()), 0);
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {d / "map.wad", d / "map.wad", true},
+        {d / "map.wad", d / "sub/../MAP.WAD", true},
+        {d / "map.wad", d / "link.wad", true},
+        {d / "map.wad", d / "hard.wad", true},
+        {d / "map.wad", d / "other.wad", false},
+        {d / "new.wad", d / "sub/../new.wad", true},  // neither exists yet
+        {d / "new.wad", d / "sub/new.wad", false},
+        {d / "new.wad", d / "map.wad", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
 TEST(DosFs, ReadOnlyFilesAreNeitherReplacedNorOpenedForWriting) {

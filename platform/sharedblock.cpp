@@ -87,6 +87,11 @@ std::string runtimeDirectory() {
     return privateDirectory(dir) ? dir : std::string();
 }
 
+std::string runtimeDirectoryPlace() {
+    std::string dir = runtimeDirectory();
+    return dir.empty() ? "/tmp/tarvo-" + std::to_string(::getuid()) : dir;
+}
+
 Block::~Block() { reset(); }
 
 Block::Block(Block&& other) noexcept { *this = std::move(other); }

@@ -52,5 +52,8 @@ private:
 };
 
 std::string runtimeDirectory();  // $XDG_RUNTIME_DIR or /tmp/tarvo-UID, mode 0700
+// The directory the block is made in, for messages: the one runtimeDirectory
+// chose, or, when none could be had, the one it would have made.
+std::string runtimeDirectoryPlace();
 
 }  // namespace platform::sharedblock

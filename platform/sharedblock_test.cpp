@@ -35,6 +35,14 @@ void mark(Block& b) {
     std::memcpy(b.data(), "\5Tarvo", 6);
 }
 
+TEST_F(SharedBlock, ThePlaceOfTheBlockIsAlwaysARealDirectory) {
+    EXPECT_EQ(runtimeDirectoryPlace(), dir_.path());
+    // A runtime directory others may write is passed over for the user's own one.
+    ::chmod(dir_.path().c_str(), 0777);
+    const std::string place = runtimeDirectoryPlace();
+    EXPECT_EQ(place, "/tmp/tarvo-" + std::to_string(::getuid()));
+}
+
 TEST_F(SharedBlock, ChildSeesAndChangesTheLaunchersBlock) {
     Block b;
     ASSERT_TRUE(b.create());

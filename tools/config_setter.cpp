@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "common/dos_error_text.h"
 #include "platform/console.h"
 
 namespace tarvo {
@@ -118,13 +119,12 @@ int runConfigSetter(const std::vector<std::string>& params) {
     }
     if (int err = writeConfig(name, record)) {
         platform::console::writeLine("ERROR:");
-        platform::console::writeLine("Error saving config file! (DOS error " + std::to_string(err) + ")");
+        platform::console::writeLine("Error saving config file! " + dos_error::text(err));
         return 1;
     }
     if (int err = createPaletteFile(name)) {
         platform::console::writeLine("ERROR:");
-        platform::console::writeLine("Cannot create " + paletteName(name) + " (DOS error " +
-                                     std::to_string(err) + ")");
+        platform::console::writeLine("Cannot create " + paletteName(name) + ": " + dos_error::text(err));
         return 1;
     }
     return 0;
