@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "common/dos_error_text.h"
 #include "common/wad.h"
@@ -198,22 +199,54 @@ TEST_F(MapIoTest, ALumpOutsideTheFileLeavesTheStoreUnchanged) {
     EXPECT_EQ(lastPending().rfind("*Load\\", 0), 0u);
 }
 
-TEST_F(MapIoTest, ReferencesToMissingObjectsAreReportedAndNeverFollowed) {
-    Room r;
-    // LineDef 0 names vertex 4000 and SideDef 900; SideDef 1 names sector 77.
-    encode(r.lines.data(), LineDef{4000, 1, 1, 0, 0, 900, -1});
-    SideDef bad = sideOf(77);
-    encode(r.sides.data() + kSideDefBytes, bad);
-    wad::WadWriter w("PWAD");
-    r.addTo(w, "MAP01");
-    openList({writeWad("refs.wad", w)});
-    mapState().mapNumber = 1;
-    ASSERT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::Loaded);
-    EXPECT_EQ(lastPending(),
-              "*Load\\This map refers to objects that do not exist: 1 LINEDEFS name missing VERTEXES. 1 LINEDEFS "
-              "name missing SIDEDEFS. 1 SIDEDEFS name missing SECTORS.");
-    EXPECT_EQ(store().sideSector(0), kNoObject);
-    store().computeDisplay(0);
+// References to objects that do not exist are repaired as the map loads, so
+// that no operation meets one: the notice says what was done.
+TEST_F(MapIoTest, ReferencesToMissingObjectsAreRepairedAtLoad) {
+    struct Case {
+        LineDef line0;       // LineDef 0 of the room, damaged
+        int side1Sector;     // the sector SideDef 1 names
+        int lines;           // LineDefs left
+        LineDef expected0;   // LineDef 0 after the load (when 4 are left)
+        const char* notice;
+    } cases[] = {
+        {{4000, 1, 1, 0, 0, 0, -1}, 0, 3, {3, 0, 1, 0, 0, 3, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing VERTEXES and were "
+         "removed."},
+        {{-1, 1, 1, 0, 0, 0, -1}, 0, 3, {3, 0, 1, 0, 0, 3, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing VERTEXES and were "
+         "removed."},
+        {{0, 1, 1, 0, 0, 0, 900}, 0, 4, {0, 1, 1, 0, 0, 0, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing SIDEDEFS: those "
+         "sides were dropped (a LINEDEF left with no side was removed)."},
+        // Only the second side exists: the LineDef turns round to keep it.
+        {{0, 1, 4, 0, 0, -1, 1}, 0, 4, {1, 0, 4, 0, 0, 1, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing SIDEDEFS: those "
+         "sides were dropped (a LINEDEF left with no side was removed)."},
+        {{0, 1, 1, 0, 0, 900, -1}, 77, 3, {3, 0, 1, 0, 0, 3, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing SIDEDEFS: those "
+         "sides were dropped (a LINEDEF left with no side was removed). 1 SIDEDEFS named missing SECTORS and now "
+         "belong to sector 0."},
+    };
+    for (const Case& c : cases) {
+        Room r;
+        encode(r.lines.data(), c.line0);
+        encode(r.sides.data() + kSideDefBytes, sideOf(c.side1Sector));
+        wad::WadWriter w("PWAD");
+        r.addTo(w, "MAP01");
+        openList({writeWad("refs.wad", w)});
+        mapState().mapNumber = 1;
+        clearPending();
+        ASSERT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::Loaded);
+        EXPECT_EQ(lastPending(), c.notice);
+        EXPECT_EQ(referenceProblems(), "");
+        EXPECT_EQ(store().lineDefs(), c.lines);
+        if (c.lines == 4) {
+            const LineDef l = store().getLineDef(0);
+            EXPECT_EQ(std::tie(l.start, l.end, l.side1, l.side2),
+                      std::tie(c.expected0.start, c.expected0.end, c.expected0.side1, c.expected0.side2));
+        }
+        EXPECT_EQ(store().getSideDef(1).sector, 0);
+    }
 }
 
 TEST_F(MapIoTest, LowMemoryAbortsTheLoadAndMakesANewMap) {
@@ -232,6 +265,9 @@ TEST_F(MapIoTest, LowMemoryAbortsTheLoadAndMakesANewMap) {
     ASSERT_FALSE(journalLines.empty());
     EXPECT_EQ(journalLines.back(), "low mem!");
     EXPECT_EQ(store().things(), 0);
+    // What is left came from no file: a save never puts it over the PWAD.
+    EXPECT_EQ(mapState().mapWad, 255);
+    EXPECT_FALSE(mapState().modified);
 }
 
 TEST_F(MapIoTest, TooFewRecordsEndTheProgram) {

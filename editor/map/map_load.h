@@ -54,5 +54,11 @@ std::array<int, 5> mapLumps(const wad::WadFile& file, int labelIndex);
 // Problems of references between records: LineDefs naming missing vertices
 // or SideDefs, SideDefs naming missing sectors. Empty when there are none.
 std::string referenceProblems();
+// Mends those references so that every operation can follow them: LineDefs
+// naming a missing vertex, or left with no SideDef, are removed; a missing
+// side is dropped (a LineDef with only its second side is turned round);
+// SideDefs naming a missing sector join sector 0. The notice text saying
+// what was repaired; empty when nothing was.
+std::string repairReferences();
 
 }  // namespace em_map
