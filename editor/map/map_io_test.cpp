@@ -357,39 +357,116 @@ TEST_F(SaveTest, SavingWritesTheOneMapPwad) {
     EXPECT_EQ(ptrs[1]->entry(10).offset, d);
 }
 
+// A renamed map is saved under its new label; the map it was loaded as
+// stays in the file, as every lump that is not the saved map's does.
 TEST_F(SaveTest, LabelsFollowTheGame) {
     loadRoomPwad("save2.wad");
     mapState().mapNumber = 12;
     SaveContext c = context(Game::Doom);
     ASSERT_EQ(save(c, false), SaveResult::Saved);
-    EXPECT_EQ(wad::nameText(ptrs[1]->entry(0).name), "E2M3");
+    EXPECT_EQ(wad::nameText(ptrs[1]->entry(0).name), "MAP01");
+    EXPECT_GE(ptrs[1]->find("E2M3"), 0);
     mapState().mapNumber = 7;
     c = context(Game::Doom2);
     ASSERT_EQ(save(c, false), SaveResult::Saved);
-    EXPECT_EQ(wad::nameText(ptrs[1]->entry(0).name), "MAP07");
+    EXPECT_GE(ptrs[1]->find("MAP07"), 0);
+    EXPECT_GE(ptrs[1]->find("E2M3"), 0);
 }
 
-TEST_F(SaveTest, MoreThanTwentyLumpsAskBeforeErasingOtherMaps) {
-    const struct {
-        int lumps;
-        bool warned;
-    } cases[] = {{20, false}, {21, true}};
-    for (const auto& tc : cases) {
-        const std::string path = loadRoomPwad("multi" + std::to_string(tc.lumps) + ".wad", tc.lumps);
-        const auto before = fileBytes(path);
-        boxes.clear();
-        answer = Answer::Cancel;
-        SaveContext c = context();
-        const SaveResult r = save(c, false);
-        EXPECT_EQ(boxes.size(), tc.warned ? 1u : 0u) << tc.lumps;
-        if (tc.warned) {
-            EXPECT_EQ(r, SaveResult::NotSaved);
-            EXPECT_EQ(boxes[0].lines.back(), "Do you still want to save to this file?");
-            EXPECT_EQ(fileBytes(path), before);
-        } else {
-            EXPECT_EQ(r, SaveResult::Saved);
+// Saving into a PWAD that holds the game's resources and other maps keeps
+// every lump that is not part of the saved map, byte for byte and in order,
+// the map's own lumps replaced where they stood.
+TEST_F(SaveTest, EveryOtherLumpOfThePwadIsKept) {
+    const auto bytes = [](const std::string& text) {
+        std::vector<std::byte> b;
+        for (char ch : text) b.push_back(static_cast<std::byte>(ch));
+        return b;
+    };
+    wad::WadWriter w("PWAD");
+    w.add("PNAMES", bytes("pnames data"));
+    w.add("TEXTURE1", bytes("texture1 data"));
+    w.addLabel("P_START");
+    w.add("WALL01", bytes("a patch"));
+    w.addLabel("P_END");
+    Room(64).addTo(w, "MAP02");
+    w.add("REJECT", bytes("map02 reject"));
+    Room(128).addTo(w, "MAP01");
+    w.add("NODES", bytes("old nodes"));
+    w.add("REJECT", bytes("old reject"));
+    w.add("BLOCKMAP", bytes("old blockmap"));
+    w.addLabel("S_START");
+    w.add("TROOA1", bytes("a sprite"));
+    w.addLabel("S_END");
+    w.add("D_RUNNIN", bytes("music"));
+    const std::string path = writeWad("keep.wad", w);
+    wad::WadWriter iw("IWAD");
+    Room(64).addTo(iw, "MAP01");
+    openList({writeWad("base-iwad.wad", iw), path});
+    wad::WadFile before;
+    ASSERT_EQ(before.open(path), wad::OpenError::None);
+    mapState().mapNumber = 1;
+    MapSource src = source(Game::Doom2);
+    src.mapTable[1] = 1;
+    ASSERT_EQ(loadMap(src, 100), LoadResult::Loaded);
+    store().addThing(Thing{5, 6, 7, 8, 9});
+    SaveContext c = context();
+    ASSERT_EQ(save(c, false), SaveResult::Saved);
+    EXPECT_TRUE(boxes.empty());
+
+    wad::WadFile& after = *ptrs[1];
+    const int oldMap = before.find("MAP01"), newMap = after.find("MAP01");
+    ASSERT_EQ(newMap, oldMap);
+    // Before the map and after it, every lump as it was.
+    const auto sameLumps = [&](int from, int to, int shift) {
+        for (int i = from; i < to; ++i) {
+            std::vector<std::byte> a, b;
+            ASSERT_TRUE(before.readLump(i, a));
+            ASSERT_TRUE(after.readLump(i + shift, b));
+            EXPECT_EQ(wad::nameText(before.entry(i).name), wad::nameText(after.entry(i + shift).name));
+            EXPECT_EQ(a, b) << wad::nameText(before.entry(i).name);
         }
+    };
+    sameLumps(0, oldMap, 0);
+    // The old map had 9 entries after its label (no SSECTORS); the saved one 10.
+    const int oldEnd = oldMap + 1 + 9;
+    EXPECT_EQ(wad::nameText(before.entry(oldEnd).name), "S_START");
+    sameLumps(oldEnd, before.entryCount(), 1);
+    EXPECT_EQ(after.entryCount(), before.entryCount() + 1);
+    // The map itself is the store's.
+    std::vector<std::byte> things, nodes;
+    ASSERT_TRUE(after.readLump(newMap + 1, things));
+    EXPECT_EQ(things.size(), 2u * kThingBytes);
+    ASSERT_TRUE(after.readLump(after.find("NODES", newMap), nodes));
+    EXPECT_TRUE(nodes.empty());
+}
+
+// A lump whose data lies outside the file cannot be kept: the save says so
+// first and writes only after OK.
+TEST_F(SaveTest, ALumpThatCannotBeKeptIsNamedBeforeTheSave) {
+    const std::string path = loadRoomPwad("lost.wad", 8);
+    auto b = fileBytes(path);
+    // The last directory entry (a PAD) is made to claim data beyond the end.
+    const std::size_t last = b.size() - 16;
+    const auto put32 = [&](std::size_t at, std::int32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::byte>((v >> (8 * k)) & 0xFF);
+    };
+    put32(last, 12);
+    put32(last + 4, 1 << 20);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    ASSERT_EQ(ptrs[1]->open(path), wad::OpenError::None);
+    for (Answer a : {Answer::Cancel, Answer::Ok}) {
+        boxes.clear();
+        answer = a;
+        SaveContext c = context();
+        EXPECT_EQ(save(c, false), a == Answer::Ok ? SaveResult::Saved : SaveResult::NotSaved);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Save warning");
+        EXPECT_NE(boxes[0].lines[1].find("1 lumps cannot be kept"), std::string::npos) << boxes[0].lines[1];
+        EXPECT_NE(boxes[0].lines[1].find("(PAD)"), std::string::npos) << boxes[0].lines[1];
+        if (a == Answer::Cancel) EXPECT_EQ(fileBytes(path), b);
     }
+    EXPECT_EQ(ptrs[1]->entryCount(), 11);  // the map alone: the PAD is gone
 }
 
 TEST_F(SaveTest, DeletedSideDefsAndSectorsAreNotWritten) {
