@@ -119,6 +119,8 @@ std::string signatureOf(const std::string& out) {
                                line.find("runtime error:") != std::string::npos;
         if (first.empty() && (sanitizer || line.rfind("ERROR:", 0) == 0 || line.find("DEBUG:em_map") != std::string::npos)) {
             first = line;
+            // The fatal exit writes "ERROR:" and the message on the next line.
+            if (first == "ERROR:" && std::getline(in, line)) first += " " + line;
             if (const std::size_t at = first.find("runtime error:"); at != std::string::npos) {
                 const std::size_t file = first.rfind('/', at);
                 if (file != std::string::npos) first = first.substr(file + 1);
