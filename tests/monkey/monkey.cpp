@@ -181,8 +181,15 @@ bool Workspace::prepare(const fs::path& bin, const fs::path& dataSources, std::s
     return writeFixtures(dir, error);
 }
 
-Outcome runScript(const Workspace& ws, const std::string& fixture, const std::vector<std::string>& lines,
+Start startFor(std::uint32_t seed) {
+    static const char* const settings[3] = {"", "TARVO_CONVMEM=90000", "TARVO_XMS_KB=0"};
+    const auto& names = fixtureNames();
+    return {names[seed % names.size()], settings[(seed / names.size()) % 3]};
+}
+
+Outcome runScript(const Workspace& ws, const Start& start, const std::vector<std::string>& lines,
                   int timeoutSeconds) {
+    const std::string& fixture = start.fixture;
     const fs::path rd = ws.dir / "runs" / (std::to_string(getpid()) + "-" + std::to_string(gRunNumber++));
     std::error_code ec;
     fs::remove_all(rd, ec);
@@ -196,7 +203,7 @@ Outcome runScript(const Workspace& ws, const std::string& fixture, const std::ve
         for (const auto& l : lines) s << l << "\n";
     }
     const std::string cmd = "cd " + shellQuote(rd.string()) +
-                            " && env -u COMSPEC TARVO_VIDEO=headless TARVO_SCRIPT=script.txt "
+                            " && env -u COMSPEC TARVO_VIDEO=headless TARVO_SCRIPT=script.txt " + start.env + " "
                             "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 timeout -s KILL " +
                             std::to_string(timeoutSeconds) + " " + shellQuote((ws.binDir / "tarvo").string()) + " " +
                             shellQuote(fixture) + " > out.txt 2>&1 < /dev/null";
@@ -229,23 +236,26 @@ std::vector<std::string> shrink(std::vector<std::string> lines,
     return lines;
 }
 
-std::string keptScript(const std::string& fixture, const std::vector<std::string>& lines, const std::string& note) {
-    std::string out = "# fixture: " + fixture + "\n";
+std::string keptScript(const Start& start, const std::vector<std::string>& lines, const std::string& note) {
+    std::string out = "# fixture: " + start.fixture + "\n";
+    if (!start.env.empty()) out += "# env: " + start.env + "\n";
     std::istringstream in(note);
     for (std::string l; std::getline(in, l);) out += "# " + l + "\n";
     for (const auto& l : lines) out += l + "\n";
     return out;
 }
 
-bool readKeptScript(const fs::path& file, std::string& fixture, std::vector<std::string>& lines) {
+bool readKeptScript(const fs::path& file, Start& start, std::vector<std::string>& lines) {
     std::ifstream in(file);
     std::string l;
     if (!std::getline(in, l) || l.rfind("# fixture: ", 0) != 0) return false;
-    fixture = l.substr(11);
+    start = Start{l.substr(11), ""};
     lines.clear();
-    while (std::getline(in, l))
-        if (!l.empty() && l[0] != '#') lines.push_back(l);
-    return !fixture.empty();
+    while (std::getline(in, l)) {
+        if (l.rfind("# env: ", 0) == 0) start.env = l.substr(7);
+        else if (!l.empty() && l[0] != '#') lines.push_back(l);
+    }
+    return !start.fixture.empty();
 }
 
 }  // namespace monkey

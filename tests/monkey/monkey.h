@@ -46,9 +46,18 @@ struct Outcome {
     std::string output;
 };
 
-// Runs the launcher and editor in a fresh copy of the workspace on `fixture`
+// Where a run starts: the map, and the machine's settings as environment
+// words (less conventional memory, no XMS) that drive the low-memory paths.
+struct Start {
+    std::string fixture;
+    std::string env;
+};
+// The start of seed n's run: the maps and settings in turn.
+Start startFor(std::uint32_t seed);
+
+// Runs the launcher and editor in a fresh copy of the workspace from `start`
 // with the script; a run longer than `timeoutSeconds` is a hang.
-Outcome runScript(const Workspace& ws, const std::string& fixture, const std::vector<std::string>& lines,
+Outcome runScript(const Workspace& ws, const Start& start, const std::vector<std::string>& lines,
                   int timeoutSeconds = 120);
 
 // Removes lines while `stillFails` holds for the rest (at most `budget`
@@ -57,8 +66,9 @@ std::vector<std::string> shrink(std::vector<std::string> lines,
                                 const std::function<bool(const std::vector<std::string>&)>& stillFails,
                                 int budget);
 
-// A kept script: "# fixture: NAME" on its first line, then the script.
-std::string keptScript(const std::string& fixture, const std::vector<std::string>& lines, const std::string& note);
-bool readKeptScript(const fs::path& file, std::string& fixture, std::vector<std::string>& lines);
+// A kept script: "# fixture: NAME" on its first line, "# env: WORDS" when
+// the run had settings, comments, then the script.
+std::string keptScript(const Start& start, const std::vector<std::string>& lines, const std::string& note);
+bool readKeptScript(const fs::path& file, Start& start, std::vector<std::string>& lines);
 
 }  // namespace monkey

@@ -37,14 +37,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     fs::create_directories(keep);
-    const auto& fixtures = fixtureNames();
     long stepsRun = 0;
     int findings = 0;
     std::map<std::string, int> bySignature;
     for (int r = 0; r < runs; ++r, ++seed) {
-        const std::string& fixture = fixtures[seed % fixtures.size()];
+        const Start start = startFor(seed);
         const std::vector<std::string> lines = generateScript(seed, steps);
-        const Outcome o = runScript(ws, fixture, lines);
+        const Outcome o = runScript(ws, start, lines);
         stepsRun += steps;
         if (!o.fault) {
             std::printf(".");
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
             continue;
         }
         ++findings;
-        std::printf("\nseed %u on %s: %s\n", seed, fixture.c_str(), o.signature.c_str());
+        std::printf("\nseed %u on %s %s: %s\n", seed, start.fixture.c_str(), start.env.c_str(), o.signature.c_str());
         if (bySignature[o.signature]++ > 0) continue;  // the same fault again: not shrunk twice
         std::printf("shrinking %zu lines", lines.size());
         std::fflush(stdout);
@@ -61,11 +60,11 @@ int main(int argc, char** argv) {
             [&](const std::vector<std::string>& l) {
                 std::printf(".");
                 std::fflush(stdout);
-                return runScript(ws, fixture, l).signature == o.signature;
+                return runScript(ws, start, l).signature == o.signature;
             },
             shrinkBudget);
         const fs::path out = keep / ("found-" + std::to_string(seed) + ".txt");
-        std::ofstream(out) << keptScript(fixture, small, "seed " + std::to_string(seed) + ": " + o.signature);
+        std::ofstream(out) << keptScript(start, small, "seed " + std::to_string(seed) + ": " + o.signature);
         std::printf(" %zu lines: %s\n", small.size(), out.c_str());
     }
     std::printf("\nruns %d, steps %ld, findings %d, distinct faults %zu\n", runs, stepsRun, findings,

@@ -21,25 +21,24 @@ const Workspace* workspace(std::string& error) {
     return ws;
 }
 
-std::string describe(const std::string& fixture, const std::vector<std::string>& lines, const Outcome& o) {
-    std::string text = "fault on " + fixture + ": " + o.signature + "\nscript:\n";
+std::string describe(const Start& start, const std::vector<std::string>& lines, const Outcome& o) {
+    std::string text = "fault on " + start.fixture + " " + start.env + ": " + o.signature + "\nscript:\n";
     for (const auto& l : lines) text += "  " + l + "\n";
     const std::size_t tail = o.output.size() > 3000 ? o.output.size() - 3000 : 0;
     return text + "output (end):\n" + o.output.substr(tail);
 }
 
-// Twelve scripts of 120 steps, three on each map: seeds fixed, so a failure
-// here is reproduced by `monkey --seed N --runs 1`.
+// Twelve scripts of 120 steps, three on each map, in each of the settings:
+// seeds fixed, so a failure here is reproduced by `monkey --seed N --runs 1`.
 TEST(Monkey, ShortSeededRunFindsNoFault) {
     std::string error;
     const Workspace* ws = workspace(error);
     if (!ws) GTEST_SKIP() << error;
-    const auto& fixtures = fixtureNames();
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-        const std::string& fixture = fixtures[seed % fixtures.size()];
+        const Start start = startFor(seed);
         const std::vector<std::string> lines = generateScript(seed, 120);
-        const Outcome o = runScript(*ws, fixture, lines);
-        EXPECT_FALSE(o.fault) << "seed " << seed << ", " << describe(fixture, lines, o);
+        const Outcome o = runScript(*ws, start, lines);
+        EXPECT_FALSE(o.fault) << "seed " << seed << ", " << describe(start, lines, o);
     }
 }
 
@@ -52,11 +51,11 @@ TEST(Monkey, KeptScriptsFindNoFault) {
         if (e.path().extension() == ".txt") kept.push_back(e.path());
     std::sort(kept.begin(), kept.end());
     for (const fs::path& file : kept) {
-        std::string fixture;
+        Start start;
         std::vector<std::string> lines;
-        ASSERT_TRUE(readKeptScript(file, fixture, lines)) << file;
-        const Outcome o = runScript(*ws, fixture, lines);
-        EXPECT_FALSE(o.fault) << file.filename() << ": " << describe(fixture, lines, o);
+        ASSERT_TRUE(readKeptScript(file, start, lines)) << file;
+        const Outcome o = runScript(*ws, start, lines);
+        EXPECT_FALSE(o.fault) << file.filename() << ": " << describe(start, lines, o);
     }
 }
 
