@@ -462,11 +462,25 @@ TEST_F(SaveTest, ALumpThatCannotBeKeptIsNamedBeforeTheSave) {
         EXPECT_EQ(save(c, false), a == Answer::Ok ? SaveResult::Saved : SaveResult::NotSaved);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, "Save warning");
-        EXPECT_NE(boxes[0].lines[1].find("1 lumps cannot be kept"), std::string::npos) << boxes[0].lines[1];
-        EXPECT_NE(boxes[0].lines[1].find("(PAD)"), std::string::npos) << boxes[0].lines[1];
+        EXPECT_NE(boxes[0].lines[1].find("holds lumps that cannot be kept, as their data lies outside the file: PAD."),
+                  std::string::npos)
+            << boxes[0].lines[1];
         if (a == Answer::Cancel) EXPECT_EQ(fileBytes(path), b);
     }
     EXPECT_EQ(ptrs[1]->entryCount(), 11);  // the map alone: the PAD is gone
+    // A header counting entries the file's end cut off.
+    b = fileBytes(path);
+    put32(4, 13);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    ASSERT_EQ(ptrs[1]->open(path), wad::OpenError::None);
+    boxes.clear();
+    answer = Answer::Cancel;
+    SaveContext c = context();
+    EXPECT_EQ(save(c, false), SaveResult::NotSaved);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].lines[1].find(": 2 entries past the end of the file."), std::string::npos) << boxes[0].lines[1];
+    EXPECT_EQ(fileBytes(path), b);
 }
 
 TEST_F(SaveTest, DeletedSideDefsAndSectorsAreNotWritten) {

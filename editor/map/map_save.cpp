@@ -125,8 +125,8 @@ SaveResult save(SaveContext& ctx, bool timed) {
         b.height = 130;
         b.wrap = true;
         b.lines = {"",
-                   file.fileName() + ": " + std::to_string(lost.size()) +
-                       " lumps cannot be kept, as their data lies outside the file (" + names + ").  ",
+                   file.fileName() + " holds lumps that cannot be kept, as their data lies outside the file: " +
+                       names + ".  ",
                    "Saving to this file will lose them.",
                    "",
                    "Do you still want to save to this file?"};

@@ -98,6 +98,10 @@ std::vector<std::string> unkeptLumps(const wad::WadFile& file, MapEntries map) {
         if (i >= map.first && i < map.end) continue;
         if (file.entry(i).size != 0 && !file.lumpInFile(i)) names.push_back(wad::nameText(file.entry(i).name));
     }
+    // Entries the header counts but the file's end cut off: nothing of them
+    // can be read, not even their names.
+    if (file.headerCount() > file.entryCount())
+        names.push_back(std::to_string(file.headerCount() - file.entryCount()) + " entries past the end of the file");
     return names;
 }
 

@@ -23,7 +23,8 @@ struct MapEntries {
 MapEntries mapEntries(const wad::WadFile& file, const std::string& label, const std::string& otherLabel);
 
 // The lumps a save cannot keep, by name: those whose data lies outside the
-// file (a lying directory).
+// file (a lying directory), and a note of the directory entries the file's
+// end cut off.
 std::vector<std::string> unkeptLumps(const wad::WadFile& file, MapEntries map);
 
 // The new file: the kept lumps in order, with the store's map under `label`

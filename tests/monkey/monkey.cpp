@@ -21,11 +21,14 @@ const char* pickOf(Rng& r, const std::array<const char*, N>& a) {
     return a[static_cast<std::size_t>(pick(r, static_cast<int>(N)))];
 }
 
-// A point on the screen, mostly over the map area right of the panel.
+// A point on the screen: often near the middle of the map area, where a
+// loaded map (and every object Goto finds) is shown; else anywhere on the
+// map area, or anywhere at all (menus, panel).
 std::string point(Rng& r) {
-    const bool map = pick(r, 5) != 0;
-    const int x = map ? 170 + pick(r, 470) : pick(r, 640);
-    const int y = map ? 20 + pick(r, 440) : pick(r, 480);
+    const int where = pick(r, 10);
+    int x = pick(r, 640), y = pick(r, 480);
+    if (where < 5) x = 368 - 80 + pick(r, 161), y = 240 - 80 + pick(r, 161);
+    else if (where < 8) x = 170 + pick(r, 470), y = 20 + pick(r, 440);
     return std::to_string(x) + " " + std::to_string(y);
 }
 
