@@ -280,15 +280,24 @@ TEST_F(MapIoTest, TooFewRecordsEndTheProgram) {
     EXPECT_EQ(fatalOf([&] { loadMap(source(Game::Doom2), 100); }), "Incomplete map.");
 }
 
-TEST_F(MapIoTest, ALumpBeyondThePageTableEndsTheProgramNamingIt) {
+// A map beyond the store's capacity (Freedoom II has some) is refused with a
+// notice; the map in memory and its file stay as they were.
+TEST_F(MapIoTest, ALumpBeyondThePageTableIsRefusedNamingIt) {
+    wad::WadWriter small("PWAD");
+    Room().addTo(small, "MAP02");
     Room r;
     r.things.resize(8192 * kThingBytes);
-    wad::WadWriter w("PWAD");
-    r.addTo(w, "MAP01");
-    openList({writeWad("huge.wad", w)});
+    r.addTo(small, "MAP01");
+    openList({writeWad("huge.wad", small)});
+    mapState().mapNumber = 2;
+    ASSERT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::Loaded);
+    mapState().modified = true;
     mapState().mapNumber = 1;
-    EXPECT_EQ(fatalOf([&] { loadMap(source(Game::Doom2), 100); }),
-              "Map too large: the map store has no room for all records of lump THINGS.");
+    EXPECT_EQ(fatalOf([&] { EXPECT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::TooLarge); }), "");
+    EXPECT_EQ(lastPending(), "*Load\\Map too large: the map store has no room for all records of lump THINGS.");
+    EXPECT_EQ(store().things(), 1);
+    EXPECT_EQ(store().lineDefs(), 4);
+    EXPECT_TRUE(mapState().modified);
 }
 
 TEST(MapLabels, BothNamings) {

@@ -53,6 +53,9 @@ bool searchLabel(const MapSource& src, const std::string& label, int highest, in
 
 const char* const kLumpNames[5] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS"};
 const Kind kLumpKinds[5] = {Kind::Things, Kind::LineDefs, Kind::SideDefs, Kind::Vertices, Kind::Sectors};
+const std::size_t kLumpRecordBytes[5] = {kThingBytes, kLineDefBytes, kSideDefBytes, kVertexBytes, kSectorBytes};
+const std::size_t kLumpPerPage[5] = {kThingsPerPage, kLineDefsPerPage, kSideDefsPerPage, kVerticesPerPage,
+                                     kSectorsPerPage};
 
 void progress(int loaded) {
     if (graphicsOn()) statusBox("Loading" + std::string(static_cast<std::size_t>(loaded), '.'), "");
@@ -207,6 +210,16 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
             queueNotice("Load\\" + (err.empty() ? std::string("Error reading ") + kLumpNames[k] + "." : err));
             if (gfx) statusBox("", "");
             return LoadResult::ReadFailed;
+        }
+    }
+
+    // A lump beyond the store's capacity is refused before the store is
+    // touched: the map in memory stays and the editor goes on.
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (data[k].size() / kLumpRecordBytes[k] / kLumpPerPage[k] >= static_cast<std::size_t>(kPageTable)) {
+            queueNotice("Load\\" + textString(125) + kLumpNames[k] + ".");
+            if (gfx) statusBox("", "");
+            return LoadResult::TooLarge;
         }
     }
 

@@ -35,6 +35,7 @@ enum class LoadResult {
     Loaded,
     NotFound,     // "Load\Map not found.", store unchanged
     ReadFailed,   // the WAD's lumps could not be read, store unchanged
+    TooLarge,     // a lump holds more records than the store can: message 125 + its name, store unchanged
     OutOfMemory,  // "Load map\Out of memory", a new map was made
 };
 
