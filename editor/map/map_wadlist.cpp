@@ -47,7 +47,6 @@ SaveContext saveContextOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& s
         list.openAll(false);
         fill(list, storage);
     };
-    c.lumpCount = [&list](int w) { return list.entry(w).lumpCount; };
     c.afterSave = [&list](int w) {
         rescinfo::WadEntry& e = list.entry(w);
         e.lumpCount = e.file.headerCount();
