@@ -175,7 +175,7 @@ bool Workspace::prepare(const fs::path& bin, const fs::path& dataSources, std::s
     }
     const std::string cmd = "cd " + shellQuote(dir.string()) + " && " + shellQuote((bin / "cfgset").string()) +
                             " TARVO.CFG gameEngine=2 gameDirectory=game dataDirectory=data pwadDirectory=. "
-                            "timedSaveMinutes=0 > prepare.log 2>&1 && " +
+                            "timedSaveMinutes=0 gameExecutable=/bin/true > prepare.log 2>&1 && " +
                             shellQuote((bin / "tarvocfg").string()) + " REBUILD TARVO.CFG >> prepare.log 2>&1 < /dev/null";
     if (!run(cmd)) {
         error = "the data set could not be built: " + slurp(dir / "prepare.log");
