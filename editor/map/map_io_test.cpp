@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "editor/messages/messages.h"
 #include "common/dos_error_text.h"
@@ -199,22 +200,54 @@ TEST_F(MapIoTest, ALumpOutsideTheFileLeavesTheStoreUnchanged) {
     EXPECT_EQ(lastPending().rfind("*Load\\", 0), 0u);
 }
 
-TEST_F(MapIoTest, ReferencesToMissingObjectsAreReportedAndNeverFollowed) {
-    Room r;
-    // LineDef 0 names vertex 4000 and SideDef 900; SideDef 1 names sector 77.
-    encode(r.lines.data(), LineDef{4000, 1, 1, 0, 0, 900, -1});
-    SideDef bad = sideOf(77);
-    encode(r.sides.data() + kSideDefBytes, bad);
-    wad::WadWriter w("PWAD");
-    r.addTo(w, "MAP01");
-    openList({writeWad("refs.wad", w)});
-    mapState().mapNumber = 1;
-    ASSERT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::Loaded);
-    EXPECT_EQ(lastPending(),
-              "*Load\\This map refers to objects that do not exist: 1 LINEDEFS name missing VERTEXES. 1 LINEDEFS "
-              "name missing SIDEDEFS. 1 SIDEDEFS name missing SECTORS.");
-    EXPECT_EQ(store().sideSector(0), kNoObject);
-    store().computeDisplay(0);
+// References to objects that do not exist are repaired as the map loads, so
+// that no operation meets one: the notice says what was done.
+TEST_F(MapIoTest, ReferencesToMissingObjectsAreRepairedAtLoad) {
+    struct Case {
+        LineDef line0;       // LineDef 0 of the room, damaged
+        int side1Sector;     // the sector SideDef 1 names
+        int lines;           // LineDefs left
+        LineDef expected0;   // LineDef 0 after the load (when 4 are left)
+        const char* notice;
+    } cases[] = {
+        {{4000, 1, 1, 0, 0, 0, -1}, 0, 3, {3, 0, 1, 0, 0, 3, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing VERTEXES and were "
+         "removed."},
+        {{-1, 1, 1, 0, 0, 0, -1}, 0, 3, {3, 0, 1, 0, 0, 3, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing VERTEXES and were "
+         "removed."},
+        {{0, 1, 1, 0, 0, 0, 900}, 0, 4, {0, 1, 1, 0, 0, 0, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing SIDEDEFS: those "
+         "sides were dropped (a LINEDEF left with no side was removed)."},
+        // Only the second side exists: the LineDef turns round to keep it.
+        {{0, 1, 4, 0, 0, -1, 1}, 0, 4, {1, 0, 4, 0, 0, 1, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing SIDEDEFS: those "
+         "sides were dropped (a LINEDEF left with no side was removed)."},
+        {{0, 1, 1, 0, 0, 900, -1}, 77, 3, {3, 0, 1, 0, 0, 3, -1},
+         "*Load\\This map refers to objects that do not exist; repaired: 1 LINEDEFS named missing SIDEDEFS: those "
+         "sides were dropped (a LINEDEF left with no side was removed). 1 SIDEDEFS named missing SECTORS and now "
+         "belong to sector 0."},
+    };
+    for (const Case& c : cases) {
+        Room r;
+        encode(r.lines.data(), c.line0);
+        encode(r.sides.data() + kSideDefBytes, sideOf(c.side1Sector));
+        wad::WadWriter w("PWAD");
+        r.addTo(w, "MAP01");
+        openList({writeWad("refs.wad", w)});
+        mapState().mapNumber = 1;
+        clearPending();
+        ASSERT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::Loaded);
+        EXPECT_EQ(lastPending(), c.notice);
+        EXPECT_EQ(referenceProblems(), "");
+        EXPECT_EQ(store().lineDefs(), c.lines);
+        if (c.lines == 4) {
+            const LineDef l = store().getLineDef(0);
+            EXPECT_EQ(std::tie(l.start, l.end, l.side1, l.side2),
+                      std::tie(c.expected0.start, c.expected0.end, c.expected0.side1, c.expected0.side2));
+        }
+        EXPECT_EQ(store().getSideDef(1).sector, 0);
+    }
 }
 
 TEST_F(MapIoTest, LowMemoryAbortsTheLoadAndMakesANewMap) {
@@ -233,6 +266,9 @@ TEST_F(MapIoTest, LowMemoryAbortsTheLoadAndMakesANewMap) {
     ASSERT_FALSE(journalLines.empty());
     EXPECT_EQ(journalLines.back(), "low mem!");
     EXPECT_EQ(store().things(), 0);
+    // What is left came from no file: a save never puts it over the PWAD.
+    EXPECT_EQ(mapState().mapWad, 255);
+    EXPECT_FALSE(mapState().modified);
 }
 
 TEST_F(MapIoTest, TooFewRecordsEndTheProgram) {
@@ -245,15 +281,24 @@ TEST_F(MapIoTest, TooFewRecordsEndTheProgram) {
     EXPECT_EQ(fatalOf([&] { loadMap(source(Game::Doom2), 100); }), "Incomplete map.");
 }
 
-TEST_F(MapIoTest, ALumpBeyondThePageTableEndsTheProgramNamingIt) {
+// A map beyond the store's capacity (Freedoom II has some) is refused with a
+// notice; the map in memory and its file stay as they were.
+TEST_F(MapIoTest, ALumpBeyondThePageTableIsRefusedNamingIt) {
+    wad::WadWriter small("PWAD");
+    Room().addTo(small, "MAP02");
     Room r;
     r.things.resize(8192 * kThingBytes);
-    wad::WadWriter w("PWAD");
-    r.addTo(w, "MAP01");
-    openList({writeWad("huge.wad", w)});
+    r.addTo(small, "MAP01");
+    openList({writeWad("huge.wad", small)});
+    mapState().mapNumber = 2;
+    ASSERT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::Loaded);
+    mapState().modified = true;
     mapState().mapNumber = 1;
-    EXPECT_EQ(fatalOf([&] { loadMap(source(Game::Doom2), 100); }),
-              "Map too large: the map store has no room for all records of lump THINGS.");
+    EXPECT_EQ(fatalOf([&] { EXPECT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::TooLarge); }), "");
+    EXPECT_EQ(lastPending(), "*Load\\Map too large: the map store has no room for all records of lump THINGS.");
+    EXPECT_EQ(store().things(), 1);
+    EXPECT_EQ(store().lineDefs(), 4);
+    EXPECT_TRUE(mapState().modified);
 }
 
 TEST(MapLabels, BothNamings) {
@@ -322,39 +367,130 @@ TEST_F(SaveTest, SavingWritesTheOneMapPwad) {
     EXPECT_EQ(ptrs[1]->entry(10).offset, d);
 }
 
+// A renamed map is saved under its new label; the map it was loaded as
+// stays in the file, as every lump that is not the saved map's does.
 TEST_F(SaveTest, LabelsFollowTheGame) {
     loadRoomPwad("save2.wad");
     mapState().mapNumber = 12;
     SaveContext c = context(Game::Doom);
     ASSERT_EQ(save(c, false), SaveResult::Saved);
-    EXPECT_EQ(wad::nameText(ptrs[1]->entry(0).name), "E2M3");
+    EXPECT_EQ(wad::nameText(ptrs[1]->entry(0).name), "MAP01");
+    EXPECT_GE(ptrs[1]->find("E2M3"), 0);
     mapState().mapNumber = 7;
     c = context(Game::Doom2);
     ASSERT_EQ(save(c, false), SaveResult::Saved);
-    EXPECT_EQ(wad::nameText(ptrs[1]->entry(0).name), "MAP07");
+    EXPECT_GE(ptrs[1]->find("MAP07"), 0);
+    EXPECT_GE(ptrs[1]->find("E2M3"), 0);
 }
 
-TEST_F(SaveTest, MoreThanTwentyLumpsAskBeforeErasingOtherMaps) {
-    const struct {
-        int lumps;
-        bool warned;
-    } cases[] = {{20, false}, {21, true}};
-    for (const auto& tc : cases) {
-        const std::string path = loadRoomPwad("multi" + std::to_string(tc.lumps) + ".wad", tc.lumps);
-        const auto before = fileBytes(path);
-        boxes.clear();
-        answer = Answer::Cancel;
-        SaveContext c = context();
-        const SaveResult r = save(c, false);
-        EXPECT_EQ(boxes.size(), tc.warned ? 1u : 0u) << tc.lumps;
-        if (tc.warned) {
-            EXPECT_EQ(r, SaveResult::NotSaved);
-            EXPECT_EQ(boxes[0].lines.back(), "Do you still want to save to this file?");
-            EXPECT_EQ(fileBytes(path), before);
-        } else {
-            EXPECT_EQ(r, SaveResult::Saved);
+// Saving into a PWAD that holds the game's resources and other maps keeps
+// every lump that is not part of the saved map, byte for byte and in order,
+// the map's own lumps replaced where they stood.
+TEST_F(SaveTest, EveryOtherLumpOfThePwadIsKept) {
+    const auto bytes = [](const std::string& text) {
+        std::vector<std::byte> b;
+        for (char ch : text) b.push_back(static_cast<std::byte>(ch));
+        return b;
+    };
+    wad::WadWriter w("PWAD");
+    w.add("PNAMES", bytes("pnames data"));
+    w.add("TEXTURE1", bytes("texture1 data"));
+    w.addLabel("P_START");
+    w.add("WALL01", bytes("a patch"));
+    w.addLabel("P_END");
+    Room(64).addTo(w, "MAP02");
+    w.add("REJECT", bytes("map02 reject"));
+    Room(128).addTo(w, "MAP01");
+    w.add("NODES", bytes("old nodes"));
+    w.add("REJECT", bytes("old reject"));
+    w.add("BLOCKMAP", bytes("old blockmap"));
+    w.addLabel("S_START");
+    w.add("TROOA1", bytes("a sprite"));
+    w.addLabel("S_END");
+    w.add("D_RUNNIN", bytes("music"));
+    const std::string path = writeWad("keep.wad", w);
+    wad::WadWriter iw("IWAD");
+    Room(64).addTo(iw, "MAP01");
+    openList({writeWad("base-iwad.wad", iw), path});
+    wad::WadFile before;
+    ASSERT_EQ(before.open(path), wad::OpenError::None);
+    mapState().mapNumber = 1;
+    MapSource src = source(Game::Doom2);
+    src.mapTable[1] = 1;
+    ASSERT_EQ(loadMap(src, 100), LoadResult::Loaded);
+    store().addThing(Thing{5, 6, 7, 8, 9});
+    SaveContext c = context();
+    ASSERT_EQ(save(c, false), SaveResult::Saved);
+    EXPECT_TRUE(boxes.empty());
+
+    wad::WadFile& after = *ptrs[1];
+    const int oldMap = before.find("MAP01"), newMap = after.find("MAP01");
+    ASSERT_EQ(newMap, oldMap);
+    // Before the map and after it, every lump as it was.
+    const auto sameLumps = [&](int from, int to, int shift) {
+        for (int i = from; i < to; ++i) {
+            std::vector<std::byte> a, b;
+            ASSERT_TRUE(before.readLump(i, a));
+            ASSERT_TRUE(after.readLump(i + shift, b));
+            EXPECT_EQ(wad::nameText(before.entry(i).name), wad::nameText(after.entry(i + shift).name));
+            EXPECT_EQ(a, b) << wad::nameText(before.entry(i).name);
         }
+    };
+    sameLumps(0, oldMap, 0);
+    // The old map had 9 entries after its label (no SSECTORS); the saved one 10.
+    const int oldEnd = oldMap + 1 + 9;
+    EXPECT_EQ(wad::nameText(before.entry(oldEnd).name), "S_START");
+    sameLumps(oldEnd, before.entryCount(), 1);
+    EXPECT_EQ(after.entryCount(), before.entryCount() + 1);
+    // The map itself is the store's.
+    std::vector<std::byte> things, nodes;
+    ASSERT_TRUE(after.readLump(newMap + 1, things));
+    EXPECT_EQ(things.size(), 2u * kThingBytes);
+    ASSERT_TRUE(after.readLump(after.find("NODES", newMap), nodes));
+    EXPECT_TRUE(nodes.empty());
+}
+
+// A lump whose data lies outside the file cannot be kept: the save says so
+// first and writes only after OK.
+TEST_F(SaveTest, ALumpThatCannotBeKeptIsNamedBeforeTheSave) {
+    const std::string path = loadRoomPwad("lost.wad", 8);
+    auto b = fileBytes(path);
+    // The last directory entry (a PAD) is made to claim data beyond the end.
+    const std::size_t last = b.size() - 16;
+    const auto put32 = [&](std::size_t at, std::int32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::byte>((v >> (8 * k)) & 0xFF);
+    };
+    put32(last, 12);
+    put32(last + 4, 1 << 20);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    ASSERT_EQ(ptrs[1]->open(path), wad::OpenError::None);
+    for (Answer a : {Answer::Cancel, Answer::Ok}) {
+        boxes.clear();
+        answer = a;
+        SaveContext c = context();
+        EXPECT_EQ(save(c, false), a == Answer::Ok ? SaveResult::Saved : SaveResult::NotSaved);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Save warning");
+        EXPECT_NE(boxes[0].lines[1].find("holds lumps that cannot be kept, as their data lies outside the file: PAD."),
+                  std::string::npos)
+            << boxes[0].lines[1];
+        if (a == Answer::Cancel) EXPECT_EQ(fileBytes(path), b);
     }
+    EXPECT_EQ(ptrs[1]->entryCount(), 11);  // the map alone: the PAD is gone
+    // A header counting entries the file's end cut off.
+    b = fileBytes(path);
+    put32(4, 13);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    ASSERT_EQ(ptrs[1]->open(path), wad::OpenError::None);
+    boxes.clear();
+    answer = Answer::Cancel;
+    SaveContext c = context();
+    EXPECT_EQ(save(c, false), SaveResult::NotSaved);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].lines[1].find(": 2 entries past the end of the file."), std::string::npos) << boxes[0].lines[1];
+    EXPECT_EQ(fileBytes(path), b);
 }
 
 TEST_F(SaveTest, DeletedSideDefsAndSectorsAreNotWritten) {

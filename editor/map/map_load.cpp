@@ -55,6 +55,9 @@ bool searchLabel(const MapSource& src, const std::string& label, int highest, in
 
 const char* const kLumpNames[5] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS"};
 const Kind kLumpKinds[5] = {Kind::Things, Kind::LineDefs, Kind::SideDefs, Kind::Vertices, Kind::Sectors};
+const std::size_t kLumpRecordBytes[5] = {kThingBytes, kLineDefBytes, kSideDefBytes, kVertexBytes, kSectorBytes};
+const std::size_t kLumpPerPage[5] = {kThingsPerPage, kLineDefsPerPage, kSideDefsPerPage, kVerticesPerPage,
+                                     kSectorsPerPage};
 
 void progress(int loaded) {
     if (graphicsOn()) statusBox("Loading" + std::string(static_cast<std::size_t>(loaded), '.'), "");
@@ -122,6 +125,60 @@ std::string referenceProblems() {
     return t;
 }
 
+std::string repairReferences() {
+    Store& s = store();
+    const bool checks = s.checks();
+    s.setChecks(false);
+    // A SideDef of a missing sector joins sector 0, so its LineDef keeps its
+    // side and the user sees it where it was.
+    int sideSectors = 0;
+    for (int i = 0; i < s.sideDefs(); ++i) {
+        if (!s.sideDefLive(i)) continue;
+        SideDef d = s.getSideDef(i);
+        if (d.sector >= 0 && d.sector < s.sectors()) continue;
+        d.sector = 0;
+        s.putSideDef(i, d);
+        ++sideSectors;
+    }
+    // A side naming a missing (or deleted) SideDef is dropped; a LineDef left
+    // with only its second side is turned round so that side is its first.
+    // A LineDef with no side, or with a missing vertex, cannot be drawn nor
+    // edited and is removed (from the top down, as removing moves the last
+    // LineDef into the slot).
+    int lineVertices = 0, lineSides = 0;
+    for (int i = s.lineDefs() - 1; i >= 0; --i) {
+        LineDef l = s.getLineDef(i);
+        if (l.start < 0 || l.start >= s.vertices() || l.end < 0 || l.end >= s.vertices()) {
+            s.deleteLineDef(i, false);
+            ++lineVertices;
+            continue;
+        }
+        const bool live1 = s.sideDefLive(l.side1), live2 = l.side2 == -1 || s.sideDefLive(l.side2);
+        if (live1 && live2) continue;
+        ++lineSides;
+        if (!live2) l.side2 = -1;
+        if (!live1) {
+            if (l.side2 == -1) {
+                s.deleteLineDef(i, false);
+                continue;
+            }
+            std::swap(l.start, l.end);
+            l.side1 = l.side2;
+            l.side2 = -1;
+        }
+        s.putLineDef(i, l);
+    }
+    s.setChecks(checks);
+    if (lineVertices + lineSides + sideSectors == 0) return "";
+    std::string t = "This map refers to objects that do not exist; repaired:";
+    if (lineVertices) t += " " + std::to_string(lineVertices) + " LINEDEFS named missing VERTEXES and were removed.";
+    if (lineSides)
+        t += " " + std::to_string(lineSides) +
+             " LINEDEFS named missing SIDEDEFS: those sides were dropped (a LINEDEF left with no side was removed).";
+    if (sideSectors) t += " " + std::to_string(sideSectors) + " SIDEDEFS named missing SECTORS and now belong to sector 0.";
+    return t;
+}
+
 LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& options) {
     MapState& st = mapState();
     Store& s = store();
@@ -158,6 +215,16 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
         }
     }
 
+    // A lump beyond the store's capacity is refused before the store is
+    // touched: the map in memory stays and the editor goes on.
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (data[k].size() / kLumpRecordBytes[k] / kLumpPerPage[k] >= static_cast<std::size_t>(kPageTable)) {
+            queueNotice("Load\\" + textString(125) + kLumpNames[k] + ".");
+            if (gfx) statusBox("", "");
+            return LoadResult::TooLarge;
+        }
+    }
+
     st.mapWad = w;
     s.reset();
     s.zeroFreeCounts();
@@ -175,6 +242,10 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
             queueNotice("Load map\\Out of memory");
             s.reset();
             s.setChecks(true);
+            // What is left is not the file's map: it belongs to no file, so
+            // no save can put it in place of the PWAD.
+            st.mapWad = 255;
+            st.modified = false;
             host().newMap ? host().newMap() : void();
             return LoadResult::OutOfMemory;
         }
@@ -188,8 +259,11 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
 
     if (s.vertices() < 3 || s.lineDefs() < 3 || s.sideDefs() < 3 || s.sectors() < 1) fatalExit("Incomplete map.");
 
-    const std::string problems = referenceProblems();
-    if (!problems.empty()) queueNotice("Load\\" + problems);
+    const std::string repaired = repairReferences();
+    if (!repaired.empty()) {
+        queueNotice("Load\\" + repaired);
+        s.computeAllDisplays();
+    }
 
     st.modified = false;
     // The view is centred on the mean of the vertices the LineDefs use.

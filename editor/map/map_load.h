@@ -35,6 +35,7 @@ enum class LoadResult {
     Loaded,
     NotFound,     // "Load\Map not found.", store unchanged
     ReadFailed,   // the WAD's lumps could not be read, store unchanged
+    TooLarge,     // a lump holds more records than the store can: message 125 + its name, store unchanged
     OutOfMemory,  // "Load map\Out of memory", a new map was made
 };
 
@@ -54,5 +55,11 @@ std::array<int, 5> mapLumps(const wad::WadFile& file, int labelIndex);
 // Problems of references between records: LineDefs naming missing vertices
 // or SideDefs, SideDefs naming missing sectors. Empty when there are none.
 std::string referenceProblems();
+// Mends those references so that every operation can follow them: LineDefs
+// naming a missing vertex, or left with no SideDef, are removed; a missing
+// side is dropped (a LineDef with only its second side is turned round);
+// SideDefs naming a missing sector join sector 0. The notice text saying
+// what was repaired; empty when nothing was.
+std::string repairReferences();
 
 }  // namespace em_map

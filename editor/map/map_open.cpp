@@ -94,6 +94,16 @@ GridHover gridHover(const GridButton& b, Game game, const std::function<std::str
     return h;
 }
 
+namespace {
+// A load that left the store as it was leaves the map number of the map in
+// memory too, so a later save writes it under its own label.
+bool loadedOrRestore(LoadResult r, int mapNumberBefore) {
+    if (r == LoadResult::NotFound || r == LoadResult::ReadFailed || r == LoadResult::TooLarge)
+        mapState().mapNumber = mapNumberBefore;
+    return r == LoadResult::Loaded;
+}
+}  // namespace
+
 bool loadPwadMap(SaveContext& save, const MapSource& source, int w, const LoadPwadMapHooks& hooks) {
     if (!savePrompt(save)) return false;
     if (hooks.helpKeyword) hooks.helpKeyword("load pwad map");
@@ -106,9 +116,10 @@ bool loadPwadMap(SaveContext& save, const MapSource& source, int w, const LoadPw
     // Nothing chosen, "other", or the map already loaded from that WAD.
     if (b == nullptr || b->mapNumber == 0) return false;
     if (b->mapNumber == st.mapNumber && b->wad == st.mapWad && mapLoaded) return false;
+    const int before = st.mapNumber;
     st.mapNumber = b->mapNumber;
     journal("WAD:" + std::to_string(b->wad));
-    return loadMap(source, b->wad) == LoadResult::Loaded;
+    return loadedOrRestore(loadMap(source, b->wad), before);
 }
 
 OpenFileOutcome openMapFile(rescinfo::WadList& list, const std::string& fileName, const LoadOptions& options) {
@@ -154,10 +165,12 @@ OpenFileOutcome openMapFile(rescinfo::WadList& list, const std::string& fileName
     MapState& st = mapState();
     if (added || st.mapWad != index || lowest != st.mapNumber) {
         if (maps > 1 && lastPending().empty()) statusBox(std::to_string(maps) + " maps.", "found");
+        const int before = st.mapNumber;
         st.mapNumber = lowest;
         std::vector<wad::WadFile*> storage;
         const MapSource src = mapSourceOf(list, storage);
-        return loadMap(src, index, options) == LoadResult::Loaded ? OpenFileOutcome::Loaded : OpenFileOutcome::NotLoaded;
+        return loadedOrRestore(loadMap(src, index, options), before) ? OpenFileOutcome::Loaded
+                                                                     : OpenFileOutcome::NotLoaded;
     }
     statusBox("Already", "loaded");
     return OpenFileOutcome::AlreadyLoaded;

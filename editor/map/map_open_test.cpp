@@ -93,6 +93,23 @@ TEST_F(OpenMapTest, ChoosingTheCurrentMapOrOtherDoesNothing) {
     mapState() = MapState{};
 }
 
+// A chosen map that cannot be loaded leaves the map in memory with its own
+// number, so F2 never writes it under the other map's label.
+TEST_F(OpenMapTest, AMapThatDoesNotLoadKeepsTheMapNumber) {
+    MapSource src;
+    src.game = Game::Doom2;
+    SaveContext save;
+    mapState() = MapState{};
+    mapState().mapNumber = 7;
+    mapState().mapWad = 1;
+    LoadPwadMapHooks hooks;
+    hooks.choose = [](const OpenMapGrid& g) { return &g.buttons[2]; };
+    EXPECT_FALSE(loadPwadMap(save, src, 100, hooks));
+    EXPECT_EQ(lastPending(), "*Load\\Map not found.");
+    EXPECT_EQ(mapState().mapNumber, 7);
+    mapState() = MapState{};
+}
+
 TEST_F(OpenMapTest, TheChooserListsMatchingFilesAndDirectories) {
     const std::string dir = std::string(TARVO_TEST_TMP) + "/chooser";
     std::filesystem::remove_all(dir);

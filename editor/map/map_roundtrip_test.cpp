@@ -61,7 +61,7 @@ TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
         mapState().mapNumber = n;
         const Lumps a = readMapLumps(iwad, e);
         const std::string fatal = fatalOf([&] { loadMap(src, 100, LoadOptions{true, false}); });
-        // A map beyond the store's capacity ends the program naming the lump.
+        // A map beyond the store's capacity is refused with a notice naming the lump.
         const char* over = a.things.size() / 10 > 8191       ? "THINGS"
                            : a.lines.size() / 14 > 32767     ? "LINEDEFS"
                            : a.sides.size() / 30 > 16383     ? "SIDEDEFS"
@@ -69,7 +69,10 @@ TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
                            : a.sectors.size() / 26 > 16383   ? "SECTORS"
                                                              : nullptr;
         if (over != nullptr) {
-            EXPECT_EQ(fatal, "Map too large: the map store has no room for all records of lump " + std::string(over) + ".");
+            EXPECT_EQ(fatal, "");
+            EXPECT_EQ(lastPending(),
+                      "*Load\\Map too large: the map store has no room for all records of lump " + std::string(over) + ".");
+            clearPending();
             ++oversized;
             continue;
         }

@@ -6,6 +6,7 @@
 #include "common/dos_error_text.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
+#include "editor/map/pwad_keep.h"
 #include "editor/map/undo.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
@@ -113,18 +114,32 @@ SaveResult save(SaveContext& ctx, bool timed) {
     }
     wad::WadFile& file = *ctx.wads[static_cast<std::size_t>(st.mapWad)];
     statusBox("Saving", "");
-    const int lumps = ctx.lumpCount ? ctx.lumpCount(st.mapWad) : file.headerCount();
-    if (lumps > 20) {
+    // A file the list no longer holds open is read again: its lumps are kept
+    // as well, and one that exists but cannot be read is not overwritten.
+    if (!file.isOpen() && file.open(file.fileName()) != wad::OpenError::None &&
+        platform::dosfs::exists(file.fileName())) {
+        queueError("PWAD Save\\" + file.fileName() + " cannot be read: saving would lose what it holds.");
+        statusBox("", "");
+        return SaveResult::NotSaved;
+    }
+    // Every lump of the file that is not this map's is kept; one that cannot
+    // be (its data lies outside the file) is named before anything is written.
+    const std::string label = mapLabel(st.mapNumber, ctx.game);
+    const MapEntries own = mapEntries(file, label, otherMapLabel(st.mapNumber, ctx.game));
+    const std::vector<std::string> lost = unkeptLumps(file, own);
+    if (!lost.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < lost.size() && i < 8; ++i) names += (i ? ", " : "") + lost[i];
+        if (lost.size() > 8) names += ", ...";
         SaveBox b;
         b.title = "Save warning";
         b.width = 300;
         b.height = 130;
         b.wrap = true;
         b.lines = {"",
-                   file.fileName() + " seems to have more than one map.  ",
-                   "Saving to this file will erase all other maps.",
-                   "To save to another file, select ",
-                   "\"W\"AD``list, \"S\"ave``as``PWAD... (Ctrl-F4).",
+                   file.fileName() + " holds lumps that cannot be kept, as their data lies outside the file: " +
+                       names + ".  ",
+                   "Saving to this file will lose them.",
                    "",
                    "Do you still want to save to this file?"};
         b.buttons = SaveBox::Buttons::OkCancel;
@@ -136,7 +151,13 @@ SaveResult save(SaveContext& ctx, bool timed) {
     Store& s = store();
     compactForSaving(s);
     statusBox("Saving", ".");
-    const std::vector<std::byte> image = buildMapPwad(mapLabel(st.mapNumber, ctx.game));
+    std::vector<std::byte> image;
+    std::string readError;
+    if (!buildKeepingPwad(file, own, label, image, readError)) {
+        queueError("PWAD Save\\" + readError);
+        statusBox("", "");
+        return SaveResult::NotSaved;
+    }
     statusBox("Saving", "......");
     // The new file is written beside the old one and renamed over it only
     // when every write succeeded: a failed save leaves the old file intact.

@@ -1,5 +1,6 @@
-// Saving the map in memory as a PWAD that holds exactly this one map, Save as
-// PWAD, the save prompt, the timed save and Rename map. The dialogs are drawn
+// Saving the map in memory into its PWAD (every other lump of the PWAD kept),
+// Save as PWAD (a new PWAD of this one map), the save prompt, the timed save
+// and Rename map. The dialogs are drawn
 // by the user interface; here they are questions asked through SaveUi.
 #pragma once
 #include <cstdint>
@@ -52,8 +53,6 @@ struct SaveContext {
     std::function<int(const std::string& fileName)> addPwad;
     // Closes and reopens every WAD of the list (scanning the new PWAD).
     std::function<void()> reopenAll;
-    // The lump count the list holds for WAD w (the header's count when unset).
-    std::function<int(int w)> lumpCount;
     // Called after WAD w was rewritten and reopened by a save.
     std::function<void(int w)> afterSave;
 };

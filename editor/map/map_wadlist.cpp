@@ -47,14 +47,13 @@ SaveContext saveContextOf(rescinfo::WadList& list, std::vector<wad::WadFile*>& s
         list.openAll(false);
         fill(list, storage);
     };
-    c.lumpCount = [&list](int w) { return list.entry(w).lumpCount; };
     c.afterSave = [&list](int w) {
         rescinfo::WadEntry& e = list.entry(w);
-        e.lumpCount = 11;
+        e.lumpCount = e.file.headerCount();
         e.directoryOffset = e.file.directoryOffset();
-        // The file now holds this one map under its (perhaps renamed) label
-        // and nothing else: what the list knows of it is read again, so the
-        // map table and the Open Map grids show what the file holds.
+        // The file now holds this map under its (perhaps renamed) label
+        // beside the lumps it kept: what the list knows of it is read again,
+        // so the map table and the Open Map grids show what the file holds.
         if (w > 0 && e.file.isOpen()) {
             e.scanned = false;
             list.reMapPWADs();

@@ -231,7 +231,8 @@ TEST_F(WadListMapTest, OpenMapFileGivesNoUpdatedNotice) {
 }
 
 // A map renamed and saved into its PWAD: the list's map set and map table
-// follow the file, which now holds that one map under its new label.
+// follow the file, which now holds it under its new label beside the maps
+// it held before.
 TEST_F(WadListMapTest, ASaveUpdatesWhatTheListKnowsOfThePwad) {
     platform::xms::setCapacityKB(65536);
     std::vector<std::byte> things;
@@ -258,11 +259,12 @@ TEST_F(WadListMapTest, ASaveUpdatesWhatTheListKnowsOfThePwad) {
     SaveContext c = saveContextOf(list, storage);
     ASSERT_EQ(save(c, false), SaveResult::Saved) << lastPending();
     EXPECT_TRUE(list.hasMap(1, 5));
-    EXPECT_FALSE(list.hasMap(1, 1));
-    EXPECT_FALSE(list.hasMap(1, 2));
+    EXPECT_TRUE(list.hasMap(1, 1));
+    EXPECT_TRUE(list.hasMap(1, 2));
     EXPECT_EQ(list.mapTable(5), 1);
-    EXPECT_EQ(list.mapTable(1), 0);
-    EXPECT_EQ(list.lowestMapOf(1), 5);
+    EXPECT_EQ(list.mapTable(1), 1);
+    EXPECT_EQ(list.lowestMapOf(1), 1);
+    EXPECT_EQ(list.entry(1).lumpCount, list.entry(1).file.headerCount());
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(mapState().mapWad, 1);
     EXPECT_EQ(list.pendingText(), "");

@@ -186,10 +186,24 @@ bool playParamsText(const std::vector<std::string>& words, std::string& out) {
     return true;
 }
 
-std::string responseFileText(const std::vector<std::string>& words) {
-    std::string out;
-    for (const auto& w : words) out += (hasBlank(w) ? "\"" + w + "\"" : w) + "\n";
-    return out;
+// The game reads a response file as words between white space; a word that
+// begins with a double quote runs to the next double quote on the same line.
+// So a word with white space is quoted and then holds no double quote; one
+// without is written as it is unless it begins with a double quote; no word
+// can hold a line end.
+bool responseFileText(const std::vector<std::string>& words, std::string& out, std::string* refused) {
+    out.clear();
+    for (const auto& w : words) {
+        const bool white = w.empty() || w.find_first_of(" \t\r\v\f") != std::string::npos;
+        const bool quote = w.find('"') != std::string::npos;
+        if (w.find('\n') != std::string::npos || (white && quote) || (!w.empty() && w[0] == '"')) {
+            if (refused) *refused = w;
+            out.clear();
+            return false;
+        }
+        out += (white ? "\"" + w + "\"" : w) + "\n";
+    }
+    return true;
 }
 
 std::string thingCheckMessage(const std::vector<int>& thingTypes, bool deathmatchOn) {
@@ -543,7 +557,14 @@ void playMap() {
     const std::vector<std::string> words =
         playParameterWords(c.gameParameters.str(), pwads, warpText(doom2, m.mapNumber, options, c.turboScale), skill);
     const bool responseFile = s.heretic() || list.iwadVersion() > 102;
-    std::string play;
+    std::string play, response, refused;
+    if (responseFile && !responseFileText(words, response, &refused)) {
+        for (char& ch : refused)
+            if (static_cast<unsigned char>(ch) < 32) ch = '?';
+        setPending("Play map\\The game cannot read the name " + refused +
+                   " from RUNPARAM.TXT: it holds a double quote or a line end.  Rename the file.");
+        return;
+    }
     if (responseFile) {
         // One word for the launcher even when the directory holds a blank.
         if (!playParamsText({"@" + absoluteName("RUNPARAM.TXT")}, play)) {
@@ -564,8 +585,7 @@ void playMap() {
     block().setFlag(SharedBlock::Build, build);
     block().setFlag(SharedBlock::PlayMap, true);
     if (responseFile) {
-        const std::string body = responseFileText(words);
-        const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(body.data()), body.size());
+        const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(response.data()), response.size());
         if (platform::dosfs::replaceFile("RUNPARAM.TXT", bytes) != 0)
             fatalExit("Error writing RUNPARAM.TXT");
     }

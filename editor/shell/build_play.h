@@ -73,8 +73,11 @@ std::vector<std::string> playParameterWords(const std::string& gameParameters, c
 // words holding blanks are put in double quotes. False for a word that
 // cannot be written so (an empty word, or one holding a double quote).
 bool playParamsText(const std::vector<std::string>& words, std::string& out);
-// RUNPARAM.TXT: one word a line, a word holding blanks in double quotes.
-std::string responseFileText(const std::vector<std::string>& words);
+// RUNPARAM.TXT: one word a line, a word holding blanks in double quotes, as
+// the game reads it back. False, with the word in `refused`, for a word the
+// game cannot read back whole (a line end, a leading double quote, or a
+// double quote beside white space).
+bool responseFileText(const std::vector<std::string>& words, std::string& out, std::string* refused = nullptr);
 // Play map's thing checks: the pending message, empty when the map may run.
 std::string thingCheckMessage(const std::vector<int>& thingTypes, bool deathmatchOn);
 // "Load config file"'s new argument list: "/C:" + the name, then the "/"

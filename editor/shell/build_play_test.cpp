@@ -80,8 +80,35 @@ TEST(BuildText, GameParametersAndTheirTexts) {
     EXPECT_EQ(text, "-file \"/w/my map.wad\" /w/x;y.wad -skill 3");
     EXPECT_FALSE(playParamsText({"-file", "/w/say \"hi\".wad"}, text));
     EXPECT_FALSE(playParamsText({"-file", ""}, text));
-    EXPECT_EQ(responseFileText({"-file", "/w/my map.wad", "-warp", "1", "1"}),
-              "-file\n\"/w/my map.wad\"\n-warp\n1\n1\n");
+}
+
+// RUNPARAM.TXT holds each word as the game reads it back (a quoted word runs
+// to the next double quote on its line); a PWAD name it cannot hold whole is
+// refused, never written split or cut.
+TEST(BuildText, ResponseFileWordsReadBackWhole) {
+    struct Case {
+        std::string pwad;
+        const char* text;  // nullptr: refused
+    } cases[] = {
+        {"/w/my map.wad", "-file\n\"/w/my map.wad\"\n-skill\n3\n"},
+        {"/w/tab\tmap.wad", "-file\n\"/w/tab\tmap.wad\"\n-skill\n3\n"},
+        {"/w/say\"hi\".wad", "-file\n/w/say\"hi\".wad\n-skill\n3\n"},  // read up to the next blank
+        {"/w/say \"hi\".wad", nullptr},
+        {"\"/w/x.wad", nullptr},
+        {"/w/two\nlines.wad", nullptr},
+        {"/w/cr\rx\"y.wad", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string text, refused;
+        const bool ok = responseFileText({"-file", c.pwad, "-skill", "3"}, text, &refused);
+        if (c.text) {
+            EXPECT_TRUE(ok) << c.pwad;
+            EXPECT_EQ(text, c.text);
+        } else {
+            EXPECT_FALSE(ok) << c.pwad;
+            EXPECT_EQ(refused, c.pwad);
+        }
+    }
 }
 
 TEST(BuildText, ThingChecks) {
