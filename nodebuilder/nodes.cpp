@@ -82,11 +82,7 @@ void Builder::gather(const std::vector<std::int32_t>& ids, SegArrays& out) const
     out.resize(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const SegRec& s = segs_[ids[i]];
-        out.x1[i] = vx_[s.start];
-        out.y1[i] = vy_[s.start];
-        out.x2[i] = vx_[s.end];
-        out.y2[i] = vy_[s.end];
-        out.angle[i] = s.angle;
+        out.set(i, vx_[s.start], vy_[s.start], vx_[s.end], vy_[s.end], s.angle);
     }
 }
 

@@ -11,10 +11,14 @@ namespace korvex {
 
 enum Side : int { kRight = 0, kLeft = 1, kSplit = -1 };
 
-// The segs of one set, in list order, as parallel arrays.
+// The segs of one set, in list order, as parallel arrays. The end points
+// are kept as doubles as well, for the classification of segs two at a time:
+// every line value A·x + B·y + C of map coordinates stays far below 2^53, so
+// it is exact in a double. Those arrays have two spare entries at the end.
 struct SegArrays {
     std::vector<std::int32_t> x1, y1, x2, y2;
     std::vector<std::int16_t> angle;
+    std::vector<double> fx1, fy1, fx2, fy2;
     std::size_t size() const { return x1.size(); }
     void resize(std::size_t n) {
         x1.resize(n);
@@ -22,6 +26,22 @@ struct SegArrays {
         x2.resize(n);
         y2.resize(n);
         angle.resize(n);
+        fx1.assign(n + 2, 0.0);
+        fy1.assign(n + 2, 0.0);
+        fx2.assign(n + 2, 0.0);
+        fy2.assign(n + 2, 0.0);
+    }
+    void set(std::size_t k, std::int32_t sx1, std::int32_t sy1, std::int32_t sx2, std::int32_t sy2,
+             std::int16_t a) {
+        x1[k] = sx1;
+        y1[k] = sy1;
+        x2[k] = sx2;
+        y2[k] = sy2;
+        angle[k] = a;
+        fx1[k] = sx1;
+        fy1[k] = sy1;
+        fx2[k] = sx2;
+        fy2[k] = sy2;
     }
 };
 
@@ -136,18 +156,36 @@ inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int6
 // below; the caller passes the score to beat.
 Tally tallyPartition(const Partition& p, const SegArrays& segs, std::int64_t abandonAt);
 
+// Boxes as parallel arrays (doubles, as the segs' end points, with two
+// spare entries), each with the number of segs it holds.
+struct BoxArrays {
+    std::vector<double> minX, maxX, minY, maxY;
+    std::vector<std::int32_t> count;
+    std::size_t size() const { return count.size(); }
+    void clear() {
+        for (auto* v : {&minX, &maxX, &minY, &maxY}) v->clear();
+        count.clear();
+    }
+    void add(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1, std::int32_t n) {
+        count.push_back(n);
+        minX.push_back(x0);
+        maxX.push_back(x1);
+        minY.push_back(y0);
+        maxY.push_back(y1);
+    }
+    void pad() {
+        for (auto* v : {&minX, &maxX, &minY, &maxY}) v->resize(count.size() + 2, 0.0);
+    }
+};
+
 // A set's segs grouped for the partition search: sorted along a space-
 // filling curve into groups of 16, and those into groups of 16 groups, each
 // with the box of its segs' end points. A group whose box lies wholly on one
 // side of a candidate line is counted without looking at its segs.
 struct SegGroups {
-    struct Box {
-        std::int32_t minX, maxX, minY, maxY;
-        std::int32_t count;
-    };
-    SegArrays segs;          // the set's segs, in curve order
-    std::vector<Box> small;  // per 16 segs
-    std::vector<Box> large;  // per 16 small groups
+    SegArrays segs;   // the set's segs, in curve order
+    BoxArrays small;  // per 16 segs
+    BoxArrays large;  // per 16 small groups
 
     void build(const SegArrays& set);
 };
