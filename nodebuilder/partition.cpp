@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <numeric>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,7 +14,8 @@ namespace korvex {
 namespace {
 
 constexpr std::size_t kChunk = 64;
-constexpr std::size_t kGroup = 16;
+constexpr std::size_t kLeaf = 16;  // segs per small group
+constexpr std::size_t kFan = 16;   // small groups per large group
 
 // Without a popcount instruction in the base instruction set the builtin
 // becomes a library call; this is the inline equivalent.
@@ -98,13 +101,25 @@ inline void tallySpan(const Partition& p, const SegArrays& s, std::size_t from, 
 
 }  // namespace
 
+LineKey LineKey::of(const Partition& p) {
+    std::int64_t g = p.A == 0 ? std::abs(p.B) : p.B == 0 ? std::abs(p.A) : std::gcd(p.A, p.B);
+    if (g == 0) g = 1;
+    LineKey k;
+    k.a = p.A / g;
+    k.b = p.B / g;
+    k.c = p.C / g;
+    k.onLine = (p.T + g - 1) / g;
+    k.near = (2 * p.T + 2) / g;
+    k.angle = p.angle;
+    return k;
+}
+
 Tally tallyPartition(const Partition& p, const SegArrays& segs, std::int64_t abandonAt) {
     Tally t;
     const std::size_t n = segs.size();
     for (std::size_t from = 0; from < n; from += kChunk) {
         tallySpan(p, segs, from, std::min(n, from + kChunk), t);
-        if (abandonAt >= 0 &&
-            reachableScore(static_cast<std::int64_t>(n), t.right, t.left, t.split) <= abandonAt) {
+        if (abandonAt >= 0 && cannotBeat(static_cast<std::int64_t>(n), t.right, t.left, t.split, abandonAt)) {
             t.abandoned = true;
             return t;
         }
@@ -179,25 +194,19 @@ inline std::int64_t segsIn(const BoxArrays& b, std::uint64_t mask, std::size_t f
 
 }  // namespace
 
-void SegGroups::build(const SegArrays& set) {
-    const std::size_t n = set.size();
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> order(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t cx = static_cast<std::uint32_t>((set.x1[i] + set.x2[i]) / 2 + 32768);
-        const std::uint32_t cy = static_cast<std::uint32_t>((set.y1[i] + set.y2[i]) / 2 + 32768);
-        order[i] = {spread(cx) | (spread(cy) << 1), static_cast<std::uint32_t>(i)};
-    }
-    std::sort(order.begin(), order.end());
-    segs.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t i = order[k].second;
-        segs.set(k, set.x1[i], set.y1[i], set.x2[i], set.y2[i], set.angle[i]);
-    }
+std::uint32_t curveKey(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    const std::uint32_t cx = static_cast<std::uint32_t>((x1 + x2) / 2 + 32768);
+    const std::uint32_t cy = static_cast<std::uint32_t>((y1 + y2) / 2 + 32768);
+    return spread(cx) | (spread(cy) << 1);
+}
+
+void SegGroups::buildBoxes() {
+    const std::size_t n = segs.size();
     small.clear();
     large.clear();
     std::int32_t lx0 = INT32_MAX, lx1 = INT32_MIN, ly0 = INT32_MAX, ly1 = INT32_MIN, ln = 0;
-    for (std::size_t from = 0; from < n; from += kGroup) {
-        const std::size_t to = std::min(n, from + kGroup);
+    for (std::size_t from = 0; from < n; from += kLeaf) {
+        const std::size_t to = std::min(n, from + kLeaf);
         std::int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
         for (std::size_t k = from; k < to; ++k) {
             x0 = std::min({x0, segs.x1[k], segs.x2[k]});
@@ -211,7 +220,7 @@ void SegGroups::build(const SegArrays& set) {
         ly0 = std::min(ly0, y0);
         ly1 = std::max(ly1, y1);
         ln += static_cast<std::int32_t>(to - from);
-        if (small.size() % kGroup == 0 || to == n) {
+        if (small.size() % kFan == 0 || to == n) {
             large.add(lx0, lx1, ly0, ly1, ln);
             lx0 = ly0 = INT32_MAX;
             lx1 = ly1 = INT32_MIN;
@@ -230,9 +239,9 @@ Tally tallyGroups(const Partition& p, const SegGroups& g, std::int64_t abandonAt
     Tally t;
     const std::int64_t n = static_cast<std::int64_t>(g.segs.size());
     auto hopeless = [&] {
-        return abandonAt >= 0 && reachableScore(n, t.right, t.left, t.split) <= abandonAt;
+        return abandonAt >= 0 && cannotBeat(n, t.right, t.left, t.split, abandonAt);
     };
-    constexpr std::int64_t kLarge = static_cast<std::int64_t>(kGroup * kGroup);
+    constexpr std::int64_t kLarge = static_cast<std::int64_t>(kLeaf * kFan);
     const std::size_t largeCount = g.large.size();
     const std::size_t words = (largeCount + 63) / 64;
     std::uint64_t few[4];
@@ -254,15 +263,15 @@ Tally tallyGroups(const Partition& p, const SegGroups& g, std::int64_t abandonAt
     for (std::size_t w = 0; w < words; ++w) {
         for (std::uint64_t bits = crossedLarge[w]; bits; bits &= bits - 1) {
             const std::size_t big = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-            const std::size_t firstSmall = big * kGroup;
-            const std::size_t lastSmall = std::min(g.small.size(), firstSmall + kGroup);
+            const std::size_t firstSmall = big * kFan;
+            const std::size_t lastSmall = std::min(g.small.size(), firstSmall + kFan);
             const BoxMasks m = boxMasks(p, g.small, firstSmall, lastSmall);
-            t.left += segsIn(g.small, m.left, firstSmall, static_cast<std::int64_t>(kGroup));
-            t.right += segsIn(g.small, m.right, firstSmall, static_cast<std::int64_t>(kGroup));
+            t.left += segsIn(g.small, m.left, firstSmall, static_cast<std::int64_t>(kLeaf));
+            t.right += segsIn(g.small, m.right, firstSmall, static_cast<std::int64_t>(kLeaf));
             const std::uint64_t valid = (std::uint64_t{1} << (lastSmall - firstSmall)) - 1;
             for (std::uint64_t crossed = valid & ~(m.left | m.right); crossed; crossed &= crossed - 1) {
                 const std::size_t sm = firstSmall + static_cast<std::size_t>(__builtin_ctzll(crossed));
-                const std::size_t from = sm * kGroup;
+                const std::size_t from = sm * kLeaf;
                 tallySpan(p, g.segs, from, from + static_cast<std::size_t>(g.small.count[sm]), t);
                 if (hopeless()) {
                     t.abandoned = true;

@@ -71,6 +71,30 @@ struct Partition {
     std::int64_t value(std::int64_t x, std::int64_t y) const { return A * x + B * y + C; }
 };
 
+// What the classification against a partition depends on. Two partitions
+// through integer points on the same line in the same direction have
+// equations that are multiples of one primitive equation a·x + b·y + c (by
+// their g = gcd(A, B)); a line value is g times the primitive value m, an
+// integer at every map point. So the signs of all values agree, the
+// tolerance tests |value| >= T and the near test |value| <= 2T + 2 become
+// |m| >= ceil(T / g) and |m| <= floor((2T + 2) / g), and a split point is
+// the same quotient of exact integers. With those two bounds and the angle
+// equal too, both partitions classify every seg alike: the same counts.
+struct LineKey {
+    std::int64_t a = 0, b = 0, c = 0;
+    std::int64_t onLine = 0, near = 0;
+    std::int16_t angle = 0;
+    bool operator==(const LineKey&) const = default;
+
+    static LineKey of(const Partition& p);
+    std::uint64_t hash() const {
+        std::uint64_t h = static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ull;
+        for (std::int64_t v : {b, c, onLine, near, static_cast<std::int64_t>(angle)})
+            h = (h ^ static_cast<std::uint64_t>(v)) * 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 29);
+    }
+};
+
 // The point where the partition meets the line of the seg (sx1, sy1)-(sx2, sy2),
 // rounded half away from zero. False when the lines are parallel.
 inline bool splitPoint(const Partition& p, std::int32_t sx1, std::int32_t sy1, std::int32_t sx2,
@@ -136,10 +160,12 @@ inline std::int64_t partitionScore(std::int64_t right, std::int64_t left, std::i
     return left * right / (split * 17 / 3 + 1);
 }
 
-// The best score a candidate can still reach once it has counted `right`,
-// `left` and `split` of n segs.
-inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int64_t left,
-                                   std::int64_t split) {
+// Whether a candidate that has counted `right`, `left` and `split` of n
+// segs can no longer score above `abandonAt` (>= 0): the most it can reach,
+// product / d in integers, is at most abandonAt exactly when product is
+// below (abandonAt + 1) · d, which spares the division.
+inline bool cannotBeat(std::int64_t n, std::int64_t right, std::int64_t left, std::int64_t split,
+                       std::int64_t abandonAt) {
     const std::int64_t m = n - split;  // the most segs that can still end up unsplit
     std::int64_t product;
     if (2 * right >= m)
@@ -148,7 +174,7 @@ inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int6
         product = left * (m - left);
     else
         product = (m / 2) * (m - m / 2);
-    return product / (split * 17 / 3 + 1);
+    return product < (abandonAt + 1) * (split * 17 / 3 + 1);
 }
 
 // Classifies every seg of the set against p. With abandonAt >= 0 the count
@@ -187,8 +213,13 @@ struct SegGroups {
     BoxArrays small;  // per 16 segs
     BoxArrays large;  // per 16 small groups
 
-    void build(const SegArrays& set);
+    // Fills the boxes once segs holds the set's segs in curve order.
+    void buildBoxes();
 };
+
+// A seg's place on the space-filling curve that orders segs for grouping:
+// its midpoint's interleaved coordinate bits.
+std::uint32_t curveKey(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 
 // The same counts as tallyPartition, from the groups.
 Tally tallyGroups(const Partition& p, const SegGroups& groups, std::int64_t abandonAt);
