@@ -80,31 +80,30 @@ private:
     std::vector<std::uint32_t> lineStamp_;
     std::uint32_t stamp_ = 0;
     std::string marks_;
-    // The lines of a set's candidates so far.
+    // The lines of a set's candidates so far, as the numbers of the kept
+    // candidates whose partitions (parts_) have them.
     class LineSet {
     public:
         void start(std::size_t count) {
             std::size_t size = 16;
             while (size < 2 * count) size *= 2;
-            slots_.assign(size, LineKey{});
-            used_.assign(size, 0);
+            slots_.assign(size, -1);
         }
-        // False when the key was there already.
-        bool insert(const LineKey& key) {
+        // False when a kept candidate has the line already; otherwise the
+        // line is noted for candidate `kept`.
+        bool insert(const LineKey& key, const std::vector<Partition>& parts, std::int32_t kept) {
             const std::size_t mask = slots_.size() - 1;
             for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
-                if (!used_[at]) {
-                    used_[at] = 1;
-                    slots_[at] = key;
+                if (slots_[at] < 0) {
+                    slots_[at] = kept;
                     return true;
                 }
-                if (slots_[at] == key) return false;
+                if (LineKey::of(parts[static_cast<std::size_t>(slots_[at])]) == key) return false;
             }
         }
 
     private:
-        std::vector<LineKey> slots_;
-        std::vector<std::uint8_t> used_;
+        std::vector<std::int32_t> slots_;
     };
     LineSet lines_;
     // Scratch reused from set to set.
@@ -158,7 +157,7 @@ std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, cons
     std::size_t kept = 0;
     for (std::uint32_t k : candidates) {
         const Partition p = partitionOf(a, k);
-        if (!lines_.insert(LineKey::of(p))) continue;
+        if (!lines_.insert(LineKey::of(p), parts, static_cast<std::int32_t>(kept))) continue;
         candidates[kept++] = k;
         parts.push_back(p);
     }
