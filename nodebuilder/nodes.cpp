@@ -57,7 +57,7 @@ private:
     }
     void gather(const std::vector<std::int32_t>& ids, SegArrays& out) const;
     Partition partitionOf(const SegArrays& a, std::size_t k) const {
-        return Partition::through(a.x1[k], a.y1[k], a.x2[k], a.y2[k], a.angle[k]);
+        return Partition::through(a.x1(k), a.y1(k), a.x2(k), a.y2(k), a.angle[k]);
     }
     // The position in the set of the chosen partition seg, or -1.
     std::int64_t choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a,
@@ -307,7 +307,7 @@ bool Builder::divide(std::int32_t setId, bool gathered) {
     r.segs.reserve(ids.size());
     for (std::size_t k = 0; k < ids.size(); ++k) {
         const std::int32_t id = ids[k];
-        const Side side = sideOf(p, a.x1[k], a.y1[k], a.x2[k], a.y2[k], a.angle[k]);
+        const Side side = sideOf(p, a.x1(k), a.y1(k), a.x2(k), a.y2(k), a.angle[k]);
         sideOf_[id] = static_cast<std::int8_t>(side);
         switch (side) {
             case kRight: r.segs.push_back(id); break;

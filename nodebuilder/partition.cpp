@@ -64,7 +64,7 @@ inline SignMasks signMasks(const Partition& p, const SegArrays& s, std::size_t f
 #else
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t k = from + i;
-        const std::int64_t a = p.value(s.x1[k], s.y1[k]), b = p.value(s.x2[k], s.y2[k]);
+        const std::int64_t a = p.value(s.x1(k), s.y1(k)), b = p.value(s.x2(k), s.y2(k));
         m.aPos |= static_cast<std::uint64_t>(a > 0) << i;
         m.aNeg |= static_cast<std::uint64_t>(a < 0) << i;
         m.bPos |= static_cast<std::uint64_t>(b > 0) << i;
@@ -75,8 +75,8 @@ inline SignMasks signMasks(const Partition& p, const SegArrays& s, std::size_t f
 }
 
 inline Side straddlerSide(const Partition& p, const SegArrays& s, std::size_t k) {
-    return sideOfStraddler(p, p.value(s.x1[k], s.y1[k]), p.value(s.x2[k], s.y2[k]), s.x1[k], s.y1[k],
-                           s.x2[k], s.y2[k], s.angle[k]);
+    return sideOfStraddler(p, p.value(s.x1(k), s.y1(k)), p.value(s.x2(k), s.y2(k)), s.x1(k), s.y1(k),
+                           s.x2(k), s.y2(k), s.angle[k]);
 }
 
 // Adds the sides of the segs from..to (at most 64) to the tally.
@@ -209,10 +209,10 @@ void SegGroups::buildBoxes() {
         const std::size_t to = std::min(n, from + kLeaf);
         std::int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
         for (std::size_t k = from; k < to; ++k) {
-            x0 = std::min({x0, segs.x1[k], segs.x2[k]});
-            x1 = std::max({x1, segs.x1[k], segs.x2[k]});
-            y0 = std::min({y0, segs.y1[k], segs.y2[k]});
-            y1 = std::max({y1, segs.y1[k], segs.y2[k]});
+            x0 = std::min({x0, segs.x1(k), segs.x2(k)});
+            x1 = std::max({x1, segs.x1(k), segs.x2(k)});
+            y0 = std::min({y0, segs.y1(k), segs.y2(k)});
+            y1 = std::max({y1, segs.y1(k), segs.y2(k)});
         }
         small.add(x0, x1, y0, y1, static_cast<std::int32_t>(to - from));
         lx0 = std::min(lx0, x0);

@@ -12,19 +12,15 @@ namespace korvex {
 enum Side : int { kRight = 0, kLeft = 1, kSplit = -1 };
 
 // The segs of one set, in list order, as parallel arrays. The end points
-// are kept as doubles as well, for the classification of segs two at a time:
-// every line value A·x + B·y + C of map coordinates stays far below 2^53, so
-// it is exact in a double. Those arrays have two spare entries at the end.
+// are integers kept as doubles, for the classification of segs two at a
+// time: every line value A·x + B·y + C of map coordinates stays far below
+// 2^53, so it is exact in a double. The arrays have two spare entries at the
+// end.
 struct SegArrays {
-    std::vector<std::int32_t> x1, y1, x2, y2;
-    std::vector<std::int16_t> angle;
     std::vector<double> fx1, fy1, fx2, fy2;
-    std::size_t size() const { return x1.size(); }
+    std::vector<std::int16_t> angle;
+    std::size_t size() const { return angle.size(); }
     void resize(std::size_t n) {
-        x1.resize(n);
-        y1.resize(n);
-        x2.resize(n);
-        y2.resize(n);
         angle.resize(n);
         fx1.assign(n + 2, 0.0);
         fy1.assign(n + 2, 0.0);
@@ -33,16 +29,16 @@ struct SegArrays {
     }
     void set(std::size_t k, std::int32_t sx1, std::int32_t sy1, std::int32_t sx2, std::int32_t sy2,
              std::int16_t a) {
-        x1[k] = sx1;
-        y1[k] = sy1;
-        x2[k] = sx2;
-        y2[k] = sy2;
         angle[k] = a;
         fx1[k] = sx1;
         fy1[k] = sy1;
         fx2[k] = sx2;
         fy2[k] = sy2;
     }
+    std::int32_t x1(std::size_t k) const { return static_cast<std::int32_t>(fx1[k]); }
+    std::int32_t y1(std::size_t k) const { return static_cast<std::int32_t>(fy1[k]); }
+    std::int32_t x2(std::size_t k) const { return static_cast<std::int32_t>(fx2[k]); }
+    std::int32_t y2(std::size_t k) const { return static_cast<std::int32_t>(fy2[k]); }
 };
 
 // A partition line through a seg's end points, with its line equation
