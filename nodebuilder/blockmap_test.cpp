@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "nodebuilder/nodes_testing.h"
 
@@ -137,6 +138,58 @@ TEST(Blockmap, FreedoomLevelsListEveryLineDefFromItsStart) {
                     << name << " LineDef " << i << " in block " << k;
             }
         }
+    }
+}
+
+// The block-by-block answer agrees with the walk itself on every block, for
+// lines of every slope between points all over a grid, off it too.
+TEST(Blockmap, WalkPlanAgreesWithTheWalk) {
+    const BlockGrid grid = BlockGrid::make(-300, -200, 9, 7);
+    std::uint32_t seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    int answered = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int px = -400 + next(1500), py = -300 + next(1100);
+        int qx = -400 + next(1500), qy = -300 + next(1100);
+        if (n % 4 == 0) qy = py + next(9) - 4;  // nearly level
+        if (n % 4 == 1) qx = px + next(9) - 4;  // nearly upright
+        const ScaledPoint p = grid.scaled(px, py), q = grid.scaled(qx, qy);
+        std::vector<bool> walked(static_cast<std::size_t>(grid.blockCount()), false);
+        walkScaled(grid, p, q, [&](std::int32_t k) {
+            walked[static_cast<std::size_t>(k)] = true;
+            return true;
+        });
+        const WalkPlan plan(grid, p, q);
+        for (int row = 0; row < grid.rows; ++row) {
+            for (int column = 0; column < grid.columns; ++column) {
+                const int says = plan.visits(grid, column, row);
+                if (says < 0) continue;
+                ++answered;
+                ASSERT_EQ(says == 1, walked[static_cast<std::size_t>(row * grid.columns + column)])
+                    << "(" << px << "," << py << ")-(" << qx << "," << qy << ") block " << column << "," << row;
+            }
+        }
+    }
+    EXPECT_GT(answered, 20000 * 9 * 7 / 3);
+}
+
+// The division by the block width through the reciprocal matches the
+// integer division, at and around every multiple.
+TEST(Blockmap, BlockOfIsTheTruncatingDivision) {
+    for (int rows : {0, 1, 30, 200, 32767}) {
+        const BlockGrid grid = BlockGrid::make(0, 0, 1, rows);
+        const std::int64_t t = 128 * static_cast<std::int64_t>(grid.scale);
+        for (std::int64_t m = -3000; m <= 3000; m += 7) {
+            for (std::int64_t d : {-1, 0, 1}) {
+                const std::int64_t v = m * t + d;
+                ASSERT_EQ(grid.blockOf(v), v / t) << v;
+            }
+        }
+        for (std::int64_t v : {std::int64_t{1} << 40, -(std::int64_t{1} << 40) - 1})
+            ASSERT_EQ(grid.blockOf(v), v / t) << v;
     }
 }
 

@@ -37,7 +37,8 @@ struct SegRec {
 
 // One set of segs: a subsector when it has no children.
 struct SegSet {
-    std::vector<std::int32_t> segs;  // seg ids in list order (kept for subsectors)
+    std::vector<std::int32_t> segs;   // seg ids in list order (kept for subsectors)
+    std::vector<std::int32_t> curve;  // the same ids along a space-filling curve
     BoundingBox box{};
     std::int32_t right = -1, left = -1;
     std::int32_t px = 0, py = 0, pdx = 0, pdy = 0;  // the partition line, as chosen
@@ -56,16 +57,19 @@ private:
     }
     void gather(const std::vector<std::int32_t>& ids, SegArrays& out) const;
     Partition partitionOf(const SegArrays& a, std::size_t k) const {
-        return Partition::through(a.x1[k], a.y1[k], a.x2[k], a.y2[k], a.angle[k]);
+        return Partition::through(a.x1(k), a.y1(k), a.x2(k), a.y2(k), a.angle[k]);
     }
     // The position in the set of the chosen partition seg, or -1.
-    std::int64_t choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a);
+    std::int64_t choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a,
+                                 const std::vector<std::int32_t>& curve);
     std::int64_t searchParallel(const SegArrays& a, const SegGroups* groups,
                                 const std::vector<std::uint32_t>& candidates, std::int64_t best,
                                 std::int64_t bestPos);
+    // Whether the set is convex; leaves its segs gathered in a_.
     bool convex(const std::vector<std::int32_t>& ids);
     // Chooses the set's partition and divides it; false when it stays whole.
-    bool divide(std::int32_t setId);
+    // `gathered`: a_ already holds the set's segs.
+    bool divide(std::int32_t setId, bool gathered);
     std::int32_t splitSeg(const Partition& p, std::int32_t id);
     BoundingBox bounds(const std::vector<std::int32_t>& ids) const;
 
@@ -76,45 +80,103 @@ private:
     std::vector<std::uint32_t> lineStamp_;
     std::uint32_t stamp_ = 0;
     std::string marks_;
+    // The lines of a set's candidates so far, as the numbers of the kept
+    // candidates whose partitions (parts_) have them.
+    class LineSet {
+    public:
+        void start(std::size_t count) {
+            std::size_t size = 16;
+            while (size < 2 * count) size *= 2;
+            slots_.assign(size, -1);
+        }
+        // False when a kept candidate has the line already; otherwise the
+        // line is noted for candidate `kept`.
+        bool insert(const LineKey& key, const std::vector<Partition>& parts, std::int32_t kept) {
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
+                if (slots_[at] < 0) {
+                    slots_[at] = kept;
+                    return true;
+                }
+                if (LineKey::of(parts[static_cast<std::size_t>(slots_[at])]) == key) return false;
+            }
+        }
+
+    private:
+        std::vector<std::int32_t> slots_;
+    };
+    LineSet lines_;
+    // Scratch reused from set to set.
+    SegArrays a_;
+    SegGroups groups_;
+    std::vector<std::uint32_t> candidates_;
+    std::vector<Partition> parts_;  // the candidates' partitions
+    std::vector<std::int8_t> sideOf_;     // per seg id, while a set is divided
+    std::vector<std::int32_t> leftPart_;  // per split seg id: its left part's id
 };
 
 void Builder::gather(const std::vector<std::int32_t>& ids, SegArrays& out) const {
     out.resize(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const SegRec& s = segs_[ids[i]];
-        out.x1[i] = vx_[s.start];
-        out.y1[i] = vy_[s.start];
-        out.x2[i] = vx_[s.end];
-        out.y2[i] = vy_[s.end];
-        out.angle[i] = s.angle;
+        out.set(i, vx_[s.start], vy_[s.start], vx_[s.end], vy_[s.end], s.angle);
     }
 }
 
-std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a) {
+// The turning bar: "\\\b" at even positions, "/\b" at odd ones.
+std::string_view turningBar(std::size_t from, std::size_t count) {
+    static const std::string bar = [] {
+        std::string s;
+        for (int k = 0; k < 2048; ++k) s += (k % 2 == 0) ? "\\\b" : "/\b";
+        return s;
+    }();
+    return std::string_view(bar).substr(2 * (from % 2), 2 * count);
+}
+
+std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, const SegArrays& a,
+                                      const std::vector<std::int32_t>& curve) {
     const std::size_t n = ids.size();
     ++stamp_;
-    std::vector<std::uint32_t> candidates;
-    marks_.clear();
-    marks_.reserve(n * 3);
+    std::vector<std::uint32_t>& candidates = candidates_;
+    candidates.clear();
+    if (options_.progress) {
+        for (std::size_t k = 0; k < n; k += 2000) progress(turningBar(k, std::min<std::size_t>(2000, n - k)));
+    }
     for (std::size_t k = 0; k < n; ++k) {
-        marks_ += (k % 2 == 0) ? "\\\b" : "/\b";
-        const std::int16_t line = segs_[ids[k]].lineDef;
-        if (lineStamp_[static_cast<std::uint16_t>(line)] == stamp_) continue;
-        lineStamp_[static_cast<std::uint16_t>(line)] = stamp_;
+        const std::uint16_t line = static_cast<std::uint16_t>(segs_[ids[k]].lineDef);
+        if (lineStamp_[line] == stamp_) continue;
+        lineStamp_[line] = stamp_;
         candidates.push_back(static_cast<std::uint32_t>(k));
     }
-    progress(marks_);
+    // A candidate on the line of an earlier one, in its direction, would
+    // count exactly as that one did; as the later of equal scores it cannot
+    // win, so it need not be counted.
+    lines_.start(candidates.size());
+    std::vector<Partition>& parts = parts_;
+    parts.clear();
+    std::size_t kept = 0;
+    for (std::uint32_t k : candidates) {
+        const Partition p = partitionOf(a, k);
+        if (!lines_.insert(LineKey::of(p), parts, static_cast<std::int32_t>(kept))) continue;
+        candidates[kept++] = k;
+        parts.push_back(p);
+    }
+    candidates.resize(kept);
 
-    SegGroups groups;
+    SegGroups& groups = groups_;
     const bool grouped = n >= kGroupedSetSize;
-    if (grouped) groups.build(a);
+    if (grouped) {
+        gather(curve, groups.segs);
+        groups.buildBoxes();
+    }
 
     // The winner is the highest score and, of equal scores, the earliest
     // candidate in the list; a candidate is abandoned once it can no longer
     // be that.
     std::int64_t best = -1, bestPos = -1;
-    auto count = [&](std::uint32_t k) {
-        const Partition p = partitionOf(a, k);
+    auto count = [&](std::size_t c) {
+        const std::uint32_t k = candidates[c];
+        const Partition& p = parts[c];
         const std::int64_t abandonAt = best < 0 ? -1 : (k < bestPos ? best - 1 : best);
         const Tally t = grouped ? tallyGroups(p, groups, abandonAt) : tallyPartition(p, a, abandonAt);
         if (t.abandoned || t.right == static_cast<std::int64_t>(n)) return;
@@ -124,10 +186,9 @@ std::int64_t Builder::choosePartition(const std::vector<std::int32_t>& ids, cons
             bestPos = k;
         }
     };
-    const std::vector<std::uint32_t>& rest = candidates;
-    if (options_.threads > 1 && n >= kParallelSetSize && rest.size() > 1)
-        return searchParallel(a, grouped ? &groups : nullptr, rest, best, bestPos);
-    for (std::uint32_t k : rest) count(k);
+    if (options_.threads > 1 && n >= kParallelSetSize && candidates.size() > 1)
+        return searchParallel(a, grouped ? &groups : nullptr, candidates, best, bestPos);
+    for (std::size_t c = 0; c < candidates.size(); ++c) count(c);
     return bestPos;
 }
 
@@ -156,7 +217,7 @@ std::int64_t Builder::searchParallel(const SegArrays& a, const SegGroups* groups
                     const std::int64_t bestPos = kPosMask - (key & kPosMask);
                     abandonAt = bestPos < pos ? score : score - 1;
                 }
-                const Partition p = partitionOf(a, pos);
+                const Partition& p = parts_[c];
                 const Tally t = groups ? tallyGroups(p, *groups, abandonAt)
                                        : tallyPartition(p, a, abandonAt);
                 if (t.abandoned || t.right == n) continue;
@@ -178,7 +239,7 @@ std::int64_t Builder::searchParallel(const SegArrays& a, const SegGroups* groups
 }
 
 bool Builder::convex(const std::vector<std::int32_t>& ids) {
-    SegArrays a;
+    SegArrays& a = a_;
     gather(ids, a);
     for (std::size_t k = 0; k < a.size(); ++k)
         if (!allRight(partitionOf(a, k), a, k)) return false;
@@ -211,6 +272,8 @@ std::int32_t Builder::splitSeg(const Partition& p, std::int32_t id) {
     }
     segs_[id] = right;
     segs_.push_back(left);
+    sideOf_.push_back(0);
+    leftPart_.push_back(-1);
     return static_cast<std::int32_t>(segs_.size() - 1);
 }
 
@@ -228,33 +291,51 @@ BoundingBox Builder::bounds(const std::vector<std::int32_t>& ids) const {
                        static_cast<std::int16_t>(minX), static_cast<std::int16_t>(maxX)};
 }
 
-bool Builder::divide(std::int32_t setId) {
+bool Builder::divide(std::int32_t setId, bool gathered) {
     std::vector<std::int32_t> ids = std::move(sets_[setId].segs);
-    SegArrays a;
-    gather(ids, a);
-    const std::int64_t pos = choosePartition(ids, a);
+    std::vector<std::int32_t> curve = std::move(sets_[setId].curve);
+    SegArrays& a = a_;
+    if (!gathered) gather(ids, a);
+    const std::int64_t pos = choosePartition(ids, a, curve);
     if (pos < 0) {
         sets_[setId].segs = std::move(ids);
+        sets_[setId].curve = std::move(curve);
         return false;
     }
     const Partition p = partitionOf(a, static_cast<std::size_t>(pos));
-    std::vector<std::int32_t> right, left;
-    right.reserve(ids.size());
+    SegSet r, l;
+    r.segs.reserve(ids.size());
     for (std::size_t k = 0; k < ids.size(); ++k) {
-        switch (sideOf(p, a.x1[k], a.y1[k], a.x2[k], a.y2[k], a.angle[k])) {
-            case kRight: right.push_back(ids[k]); break;
-            case kLeft: left.push_back(ids[k]); break;
-            case kSplit:
-                left.push_back(splitSeg(p, ids[k]));
-                right.push_back(ids[k]);
+        const std::int32_t id = ids[k];
+        const Side side = sideOf(p, a.x1(k), a.y1(k), a.x2(k), a.y2(k), a.angle[k]);
+        sideOf_[id] = static_cast<std::int8_t>(side);
+        switch (side) {
+            case kRight: r.segs.push_back(id); break;
+            case kLeft: l.segs.push_back(id); break;
+            case kSplit: {
+                const std::int32_t part = splitSeg(p, id);
+                leftPart_[id] = part;
+                l.segs.push_back(part);
+                r.segs.push_back(id);
                 break;
+            }
         }
     }
-    SegSet r, l;
-    r.box = bounds(right);
-    l.box = bounds(left);
-    r.segs = std::move(right);
-    l.segs = std::move(left);
+    // The children keep the curve order; a split seg's left part takes the
+    // place of the seg.
+    r.curve.reserve(r.segs.size());
+    l.curve.reserve(l.segs.size());
+    for (std::int32_t id : curve) {
+        switch (sideOf_[id]) {
+            case kRight: r.curve.push_back(id); break;
+            case kLeft: l.curve.push_back(id); break;
+            default:
+                r.curve.push_back(id);
+                l.curve.push_back(leftPart_[id]);
+        }
+    }
+    r.box = bounds(r.segs);
+    l.box = bounds(l.segs);
     const std::int32_t rightId = static_cast<std::int32_t>(sets_.size());
     sets_.push_back(std::move(r));
     sets_.push_back(std::move(l));
@@ -288,7 +369,7 @@ bool Builder::run(Level& level, std::string& error) {
         vy_.push_back(level.vertices[v].y);
     }
 
-    lineStamp_.assign(65536, 0);
+    lineStamp_.assign(lines.size(), 0);
     segs_.reserve(lines.size() * 2);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineDef& ld = lines[i];
@@ -308,10 +389,22 @@ bool Builder::run(Level& level, std::string& error) {
         return false;
     }
 
+    sideOf_.assign(segs_.size(), 0);
+    leftPart_.assign(segs_.size(), -1);
     SegSet root;
     root.segs.resize(segs_.size());
     for (std::size_t i = 0; i < segs_.size(); ++i) root.segs[i] = static_cast<std::int32_t>(i);
     root.box = bounds(root.segs);
+    {
+        std::vector<std::pair<std::uint32_t, std::int32_t>> order(segs_.size());
+        for (std::size_t i = 0; i < segs_.size(); ++i) {
+            const SegRec& r = segs_[i];
+            order[i] = {curveKey(vx_[r.start], vy_[r.start], vx_[r.end], vy_[r.end]), static_cast<std::int32_t>(i)};
+        }
+        std::sort(order.begin(), order.end());
+        root.curve.reserve(order.size());
+        for (const auto& o : order) root.curve.push_back(o.second);
+    }
     sets_.push_back(std::move(root));
 
     char head[48];
@@ -320,7 +413,7 @@ bool Builder::run(Level& level, std::string& error) {
 
     // The recursion, with an explicit stack: left child first, then right.
     std::vector<std::pair<std::int32_t, char>> todo;
-    if (divide(0)) {
+    if (divide(0, false)) {
         todo.emplace_back(sets_[0].right, 'R');
         todo.emplace_back(sets_[0].left, 'L');
     }
@@ -329,10 +422,11 @@ bool Builder::run(Level& level, std::string& error) {
         todo.pop_back();
         if (convex(sets_[id].segs)) {
             progress("*\b\b");
+            sets_[id].curve = {};
             continue;
         }
         progress(std::string_view(&mark, 1));
-        if (divide(id)) {
+        if (divide(id, true)) {
             todo.emplace_back(sets_[id].right, 'R');
             todo.emplace_back(sets_[id].left, 'L');
         }

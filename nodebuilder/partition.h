@@ -11,18 +11,34 @@ namespace korvex {
 
 enum Side : int { kRight = 0, kLeft = 1, kSplit = -1 };
 
-// The segs of one set, in list order, as parallel arrays.
+// The segs of one set, in list order, as parallel arrays. The end points
+// are integers kept as doubles, for the classification of segs two at a
+// time: every line value A·x + B·y + C of map coordinates stays far below
+// 2^53, so it is exact in a double. The arrays have two spare entries at the
+// end.
 struct SegArrays {
-    std::vector<std::int32_t> x1, y1, x2, y2;
+    std::vector<double> fx1, fy1, fx2, fy2;
     std::vector<std::int16_t> angle;
-    std::size_t size() const { return x1.size(); }
+    std::size_t size() const { return angle.size(); }
     void resize(std::size_t n) {
-        x1.resize(n);
-        y1.resize(n);
-        x2.resize(n);
-        y2.resize(n);
         angle.resize(n);
+        fx1.assign(n + 2, 0.0);
+        fy1.assign(n + 2, 0.0);
+        fx2.assign(n + 2, 0.0);
+        fy2.assign(n + 2, 0.0);
     }
+    void set(std::size_t k, std::int32_t sx1, std::int32_t sy1, std::int32_t sx2, std::int32_t sy2,
+             std::int16_t a) {
+        angle[k] = a;
+        fx1[k] = sx1;
+        fy1[k] = sy1;
+        fx2[k] = sx2;
+        fy2[k] = sy2;
+    }
+    std::int32_t x1(std::size_t k) const { return static_cast<std::int32_t>(fx1[k]); }
+    std::int32_t y1(std::size_t k) const { return static_cast<std::int32_t>(fy1[k]); }
+    std::int32_t x2(std::size_t k) const { return static_cast<std::int32_t>(fx2[k]); }
+    std::int32_t y2(std::size_t k) const { return static_cast<std::int32_t>(fy2[k]); }
 };
 
 // A partition line through a seg's end points, with its line equation
@@ -49,6 +65,30 @@ struct Partition {
         return p;
     }
     std::int64_t value(std::int64_t x, std::int64_t y) const { return A * x + B * y + C; }
+};
+
+// What the classification against a partition depends on. Two partitions
+// through integer points on the same line in the same direction have
+// equations that are multiples of one primitive equation a·x + b·y + c (by
+// their g = gcd(A, B)); a line value is g times the primitive value m, an
+// integer at every map point. So the signs of all values agree, the
+// tolerance tests |value| >= T and the near test |value| <= 2T + 2 become
+// |m| >= ceil(T / g) and |m| <= floor((2T + 2) / g), and a split point is
+// the same quotient of exact integers. With those two bounds and the angle
+// equal too, both partitions classify every seg alike: the same counts.
+struct LineKey {
+    std::int64_t a = 0, b = 0, c = 0;
+    std::int64_t onLine = 0, near = 0;
+    std::int16_t angle = 0;
+    bool operator==(const LineKey&) const = default;
+
+    static LineKey of(const Partition& p);
+    std::uint64_t hash() const {
+        std::uint64_t h = static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ull;
+        for (std::int64_t v : {b, c, onLine, near, static_cast<std::int64_t>(angle)})
+            h = (h ^ static_cast<std::uint64_t>(v)) * 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 29);
+    }
 };
 
 // The point where the partition meets the line of the seg (sx1, sy1)-(sx2, sy2),
@@ -116,10 +156,12 @@ inline std::int64_t partitionScore(std::int64_t right, std::int64_t left, std::i
     return left * right / (split * 17 / 3 + 1);
 }
 
-// The best score a candidate can still reach once it has counted `right`,
-// `left` and `split` of n segs.
-inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int64_t left,
-                                   std::int64_t split) {
+// Whether a candidate that has counted `right`, `left` and `split` of n
+// segs can no longer score above `abandonAt` (>= 0): the most it can reach,
+// product / d in integers, is at most abandonAt exactly when product is
+// below (abandonAt + 1) · d, which spares the division.
+inline bool cannotBeat(std::int64_t n, std::int64_t right, std::int64_t left, std::int64_t split,
+                       std::int64_t abandonAt) {
     const std::int64_t m = n - split;  // the most segs that can still end up unsplit
     std::int64_t product;
     if (2 * right >= m)
@@ -128,7 +170,7 @@ inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int6
         product = left * (m - left);
     else
         product = (m / 2) * (m - m / 2);
-    return product / (split * 17 / 3 + 1);
+    return product < (abandonAt + 1) * (split * 17 / 3 + 1);
 }
 
 // Classifies every seg of the set against p. With abandonAt >= 0 the count
@@ -136,21 +178,44 @@ inline std::int64_t reachableScore(std::int64_t n, std::int64_t right, std::int6
 // below; the caller passes the score to beat.
 Tally tallyPartition(const Partition& p, const SegArrays& segs, std::int64_t abandonAt);
 
+// Boxes as parallel arrays (doubles, as the segs' end points, with two
+// spare entries), each with the number of segs it holds.
+struct BoxArrays {
+    std::vector<double> minX, maxX, minY, maxY;
+    std::vector<std::int32_t> count;
+    std::size_t size() const { return count.size(); }
+    void clear() {
+        for (auto* v : {&minX, &maxX, &minY, &maxY}) v->clear();
+        count.clear();
+    }
+    void add(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1, std::int32_t n) {
+        count.push_back(n);
+        minX.push_back(x0);
+        maxX.push_back(x1);
+        minY.push_back(y0);
+        maxY.push_back(y1);
+    }
+    void pad() {
+        for (auto* v : {&minX, &maxX, &minY, &maxY}) v->resize(count.size() + 2, 0.0);
+    }
+};
+
 // A set's segs grouped for the partition search: sorted along a space-
 // filling curve into groups of 16, and those into groups of 16 groups, each
 // with the box of its segs' end points. A group whose box lies wholly on one
 // side of a candidate line is counted without looking at its segs.
 struct SegGroups {
-    struct Box {
-        std::int32_t minX, maxX, minY, maxY;
-        std::int32_t count;
-    };
-    SegArrays segs;          // the set's segs, in curve order
-    std::vector<Box> small;  // per 16 segs
-    std::vector<Box> large;  // per 16 small groups
+    SegArrays segs;   // the set's segs, in curve order
+    BoxArrays small;  // per 16 segs
+    BoxArrays large;  // per 16 small groups
 
-    void build(const SegArrays& set);
+    // Fills the boxes once segs holds the set's segs in curve order.
+    void buildBoxes();
 };
+
+// A seg's place on the space-filling curve that orders segs for grouping:
+// its midpoint's interleaved coordinate bits.
+std::uint32_t curveKey(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 
 // The same counts as tallyPartition, from the groups.
 Tally tallyGroups(const Partition& p, const SegGroups& groups, std::int64_t abandonAt);

@@ -38,10 +38,20 @@ private:
     std::vector<std::atomic<std::uint32_t>> words_;
 };
 
-// A one-sided wall as listed in a block: its end points. Each block holds
-// copies of its walls, so a walk reads one block's walls from one place.
+// A one-sided wall as listed in a block: its end points and its number among
+// the walls. Each block holds copies of its walls, so a walk reads one
+// block's walls from one place.
 struct BlockWall {
     std::int32_t x1, y1, x2, y2;
+    std::int32_t wall;
+};
+
+// The walls that blocked the latest sight lines from each sample point of
+// one LineDef, most recent first: the next line from there is most often
+// blocked by one of them too.
+struct Hints {
+    static constexpr int kKept = 2;
+    std::int32_t wall[4][kKept] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
 };
 
 struct Point {
@@ -75,10 +85,20 @@ private:
         std::int32_t line;
         std::int32_t sector[2];  // right, left
         Sample sample[4];
+        std::int32_t point[4];  // the samples' numbers among all distinct sample points
     };
-    void markPair(const TwoSided& i, const TwoSided& j);
-    bool lineOfSight(const TwoSided& i, const TwoSided& j) const;
-    bool clearPath(const Sample& p, const Sample& q) const;
+    // What is known of the sight lines from one sample point of the LineDef
+    // in hand to every sample point: 0 not walked yet, 1 clear, 2 blocked.
+    // Sample points are shared by LineDefs that meet, so one line is walked
+    // once for all the LineDef pairs it belongs to.
+    struct Known {
+        std::uint8_t* from[4];
+    };
+    void markPair(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& known);
+    bool lineOfSight(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& known) const;
+    bool clearPath(const Sample& p, const Sample& q, std::int32_t* hints) const;
+    // Whether the walk from p to q visits a block that lists the wall.
+    bool walkMeets(const Sample& p, const Sample& q, std::int32_t wall) const;
 
     const Level& level_;
     const RejectOptions& options_;
@@ -87,7 +107,12 @@ private:
     BlockGrid grid_;
     std::vector<std::uint32_t> blockStart_;  // per block, into blockWalls_
     std::vector<BlockWall> blockWalls_;
+    std::vector<BlockWall> walls_;              // per wall: its end points
+    std::vector<std::uint32_t> wallBlockStart_; // per wall, into wallBlocks_
+    std::vector<std::int64_t> wallBlocks_;      // the blocks that list each wall
+    std::vector<std::int32_t> wallBlockColumn_, wallBlockRow_;  // and their places
     std::vector<TwoSided> twoSided_;
+    std::int32_t points_ = 0;  // distinct sample points
 };
 
 bool RejectBuilder::prepare(std::string& error) {
@@ -120,9 +145,28 @@ bool RejectBuilder::prepare(std::string& error) {
         }
         twoSided_.push_back(t);
     }
+    {
+        std::vector<std::pair<std::uint64_t, std::int32_t>> at;
+        at.reserve(twoSided_.size() * 4);
+        for (std::size_t n = 0; n < twoSided_.size(); ++n)
+            for (int k = 0; k < 4; ++k) {
+                const Point& p = twoSided_[n].sample[k].map;
+                const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
+                                          static_cast<std::uint32_t>(p.y);
+                at.emplace_back(key, static_cast<std::int32_t>(n * 4 + static_cast<std::size_t>(k)));
+            }
+        std::sort(at.begin(), at.end());
+        for (std::size_t n = 0; n < at.size(); ++n) {
+            if (n > 0 && at[n].first != at[n - 1].first) ++points_;
+            twoSided_[static_cast<std::size_t>(at[n].second / 4)].point[at[n].second % 4] = points_;
+        }
+        if (!at.empty()) ++points_;
+    }
 
-    // Each block's one-sided walls, in list order.
+    // Each block's one-sided walls, in list order; every wall gets a number
+    // the first time a block lists it.
     const std::int64_t blocks = static_cast<std::int64_t>(columns) * rows;
+    std::vector<std::int32_t> wallOf(lines.size(), -1);
     blockStart_.assign(static_cast<std::size_t>(blocks) + 1, 0);
     for (std::int64_t k = 0; k < blocks; ++k) {
         blockStart_[k] = static_cast<std::uint32_t>(blockWalls_.size());
@@ -131,57 +175,145 @@ bool RejectBuilder::prepare(std::string& error) {
             const std::int32_t line = static_cast<std::uint16_t>(bm[at]);
             if (line >= static_cast<std::int32_t>(lines.size()) || lines[line].side2 != -1) continue;
             const Vertex a = verts[lines[line].start], b = verts[lines[line].end];
-            blockWalls_.push_back({a.x, a.y, b.x, b.y});
+            if (wallOf[line] < 0) {
+                wallOf[line] = static_cast<std::int32_t>(walls_.size());
+                walls_.push_back({a.x, a.y, b.x, b.y, wallOf[line]});
+            }
+            blockWalls_.push_back({a.x, a.y, b.x, b.y, wallOf[line]});
         }
     }
     blockStart_[blocks] = static_cast<std::uint32_t>(blockWalls_.size());
+
+    // And the blocks of each wall.
+    wallBlockStart_.assign(walls_.size() + 1, 0);
+    for (const BlockWall& w : blockWalls_) ++wallBlockStart_[w.wall + 1];
+    for (std::size_t w = 0; w < walls_.size(); ++w) wallBlockStart_[w + 1] += wallBlockStart_[w];
+    wallBlocks_.resize(blockWalls_.size());
+    std::vector<std::uint32_t> fill(wallBlockStart_.begin(), wallBlockStart_.end() - 1);
+    for (std::int64_t k = 0; k < blocks; ++k)
+        for (std::uint32_t n = blockStart_[k]; n < blockStart_[k + 1]; ++n)
+            wallBlocks_[fill[blockWalls_[n].wall]++] = k;
+    wallBlockColumn_.resize(wallBlocks_.size());
+    wallBlockRow_.resize(wallBlocks_.size());
+    for (std::size_t n = 0; n < wallBlocks_.size(); ++n) {
+        wallBlockColumn_[n] = static_cast<std::int32_t>(wallBlocks_[n] % columns);
+        wallBlockRow_[n] = static_cast<std::int32_t>(wallBlocks_[n] / columns);
+    }
     return true;
 }
 
-// Whether the sight line from p to q passes no one-sided wall listed in the
-// blocks its walk visits. A wall blocks only when each of the two segments
-// has the other's end points strictly on opposite sides of its line.
-bool RejectBuilder::clearPath(const Sample& p, const Sample& q) const {
-    const std::int64_t A = static_cast<std::int64_t>(p.map.y) - q.map.y;
-    const std::int64_t B = static_cast<std::int64_t>(q.map.x) - p.map.x;
-    const std::int64_t C = static_cast<std::int64_t>(p.map.x) * q.map.y -
-                           static_cast<std::int64_t>(q.map.x) * p.map.y;
-    const std::int32_t minX = std::min(p.map.x, q.map.x), maxX = std::max(p.map.x, q.map.x);
-    const std::int32_t minY = std::min(p.map.y, q.map.y), maxY = std::max(p.map.y, q.map.y);
-    const std::int64_t px = p.map.x, py = p.map.y, qx = q.map.x, qy = q.map.y;
-    const BlockWall* walls = blockWalls_.data();
-    const std::uint32_t* start = blockStart_.data();
-    return walkScaled(grid_, p.scaled, q.scaled, [&](std::int32_t block) {
-        for (std::uint32_t n = start[block], end = start[block + 1]; n < end; ++n) {
-            const BlockWall w = walls[n];
-            // Two segments that cross properly overlap in both extents.
-            if (std::max(w.x1, w.x2) < minX || std::min(w.x1, w.x2) > maxX ||
-                std::max(w.y1, w.y2) < minY || std::min(w.y1, w.y2) > maxY)
-                continue;
-            if (!opposite(A * w.x1 + B * w.y1 + C, A * w.x2 + B * w.y2 + C)) continue;
-            const std::int64_t wA = static_cast<std::int64_t>(w.y1) - w.y2;
-            const std::int64_t wB = static_cast<std::int64_t>(w.x2) - w.x1;
-            const std::int64_t wC = static_cast<std::int64_t>(w.x1) * w.y2 - static_cast<std::int64_t>(w.x2) * w.y1;
-            if (opposite(wA * px + wB * py + wC, wA * qx + wB * qy + wC)) return false;  // blocked
+// The sight line from p to q, and the crossing test of a wall against it:
+// a wall blocks only when each of the two segments has the other's end
+// points strictly on opposite sides of its line.
+struct SightLine {
+    std::int64_t A, B, C;
+    std::int32_t minX, maxX, minY, maxY;
+    std::int64_t px, py, qx, qy;
+
+    SightLine(const Point& p, const Point& q)
+        : A(static_cast<std::int64_t>(p.y) - q.y), B(static_cast<std::int64_t>(q.x) - p.x),
+          C(static_cast<std::int64_t>(p.x) * q.y - static_cast<std::int64_t>(q.x) * p.y),
+          minX(std::min(p.x, q.x)), maxX(std::max(p.x, q.x)), minY(std::min(p.y, q.y)),
+          maxY(std::max(p.y, q.y)), px(p.x), py(p.y), qx(q.x), qy(q.y) {}
+
+    bool crossedBy(const BlockWall& w) const {
+        // Two segments that cross properly overlap in both extents.
+        if (std::max(w.x1, w.x2) < minX || std::min(w.x1, w.x2) > maxX || std::max(w.y1, w.y2) < minY ||
+            std::min(w.y1, w.y2) > maxY)
+            return false;
+        if (!opposite(A * w.x1 + B * w.y1 + C, A * w.x2 + B * w.y2 + C)) return false;
+        const std::int64_t wA = static_cast<std::int64_t>(w.y1) - w.y2;
+        const std::int64_t wB = static_cast<std::int64_t>(w.x2) - w.x1;
+        const std::int64_t wC = static_cast<std::int64_t>(w.x1) * w.y2 - static_cast<std::int64_t>(w.x2) * w.y1;
+        return opposite(wA * px + wB * py + wC, wA * qx + wB * qy + wC);
+    }
+};
+
+bool RejectBuilder::walkMeets(const Sample& p, const Sample& q, std::int32_t wall) const {
+    const std::uint32_t firstBlock = wallBlockStart_[wall], lastBlock = wallBlockStart_[wall + 1];
+    // The walk begins in p's block when that lies on the grid.
+    const ScaledPoint& ps = p.scaled;
+    if (ps.x >= 0 && ps.y >= 0 && ps.column < grid_.columns && ps.row < grid_.rows) {
+        for (std::uint32_t n = firstBlock; n < lastBlock; ++n)
+            if (wallBlockColumn_[n] == ps.column && wallBlockRow_[n] == ps.row) return true;
+    }
+    const WalkPlan plan(grid_, p.scaled, q.scaled);
+    bool planned = true;
+    for (std::uint32_t n = firstBlock; n < lastBlock && planned; ++n) {
+        const int says = plan.visits(grid_, wallBlockColumn_[n], wallBlockRow_[n]);
+        if (says > 0) return true;
+        planned = says == 0;
+    }
+    if (planned) return false;
+    const std::int64_t* first = wallBlocks_.data() + firstBlock;
+    const std::int64_t* last = wallBlocks_.data() + lastBlock;
+    bool met = false;
+    walkRuns(grid_, p.scaled, q.scaled, [&](std::int64_t from, std::int64_t step, std::int64_t n) {
+        for (const std::int64_t* b = first; b != last; ++b) {
+            const std::int64_t d = *b - from;
+            if (step == 1 || step == -1) {
+                met = d * step >= 0 && d * step < n;
+            } else {
+                met = step == 0 ? d == 0 : d % step == 0 && d / step >= 0 && d / step < n;
+            }
+            if (met) return false;
         }
         return true;
     });
+    return met;
 }
 
-bool RejectBuilder::lineOfSight(const TwoSided& i, const TwoSided& j) const {
-    for (int k = 0; k < 4; ++k)
-        for (int c = 0; c < 4; ++c)
-            if (clearPath(i.sample[k], j.sample[c])) return true;
+// Whether the sight line from p to q passes no one-sided wall listed in the
+// blocks its walk visits. The walls that blocked recent lines from p are
+// tried first: one that crosses this line, listed in a block the walk
+// visits, blocks it as the walk would find. Otherwise the walk tests every
+// wall of every block it visits; a wall found blocking becomes a hint.
+bool RejectBuilder::clearPath(const Sample& p, const Sample& q, std::int32_t* hints) const {
+    const SightLine sight(p.map, q.map);
+    for (int h = 0; h < Hints::kKept && hints[h] >= 0; ++h) {
+        const std::int32_t wall = hints[h];
+        if (sight.crossedBy(walls_[static_cast<std::size_t>(wall)]) && walkMeets(p, q, wall)) {
+            for (int m = h; m > 0; --m) hints[m] = hints[m - 1];
+            hints[0] = wall;
+            return false;
+        }
+    }
+    const BlockWall* walls = blockWalls_.data();
+    const std::uint32_t* start = blockStart_.data();
+    std::int32_t blocker = -1;
+    walkScaled(grid_, p.scaled, q.scaled, [&](std::int32_t block) {
+        for (std::uint32_t n = start[block], end = start[block + 1]; n < end; ++n) {
+            if (sight.crossedBy(walls[n])) {
+                blocker = walls[n].wall;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (blocker < 0) return true;
+    for (int m = Hints::kKept - 1; m > 0; --m) hints[m] = hints[m - 1];
+    hints[0] = blocker;
     return false;
 }
 
-void RejectBuilder::markPair(const TwoSided& i, const TwoSided& j) {
+bool RejectBuilder::lineOfSight(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& known) const {
+    for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < 4; ++c) {
+            std::uint8_t& walked = known.from[k][j.point[c]];
+            if (!walked) walked = clearPath(i.sample[k], j.sample[c], hints.wall[k]) ? 1 : 2;
+            if (walked == 1) return true;
+        }
+    }
+    return false;
+}
+
+void RejectBuilder::markPair(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& walked) {
     int known = -1;  // the pair's sight test, run at most once
     for (int si = 0; si < 2; ++si) {
         for (int sj = 0; sj < 2; ++sj) {
             const std::int32_t e = i.sector[si], f = j.sector[sj];
             if (e == f || adjacent_.get(e, f) || visible_.get(e, f)) continue;
-            if (known < 0) known = lineOfSight(i, j) ? 1 : 0;
+            if (known < 0) known = lineOfSight(i, j, hints, walked) ? 1 : 0;
             if (known) {
                 visible_.set(e, f);
                 visible_.set(f, e);
@@ -206,20 +338,45 @@ void RejectBuilder::run() {
     std::atomic<std::size_t> next{0};
     std::mutex printLock;
     std::size_t printed = 0;
+    // Each thread takes a run of LineDefs at a time; LineDefs that meet are
+    // mostly near in number, so their shared sample points fall in one run.
+    // A run's rows take at most about 4 MB.
+    const std::size_t points = static_cast<std::size_t>(points_);
+    const std::size_t kRun = std::clamp<std::size_t>((std::size_t{4} << 20) / (4 * points + 1), 4, 64);
     auto work = [&] {
+        std::vector<std::int32_t> rowOf(points, -1);
+        std::vector<std::uint8_t> rows;
+        std::vector<std::int32_t> used;
         for (;;) {
-            const std::size_t a = next.fetch_add(1, std::memory_order_relaxed);
-            if (a >= n) return;
+            const std::size_t first = next.fetch_add(kRun, std::memory_order_relaxed);
+            if (first >= n) return;
+            const std::size_t last = std::min(n, first + kRun);
             if (options_.progress) {
                 std::lock_guard<std::mutex> hold(printLock);
-                for (; printed <= a; ++printed) {
+                for (; printed < last; ++printed) {
                     char text[32];
                     std::snprintf(text, sizeof text, "%04d\b\b\b\b",
                                   lineCount - twoSided_[printed].line);
                     options_.progress(text);
                 }
             }
-            for (std::size_t b = a + 1; b < n; ++b) markPair(twoSided_[a], twoSided_[b]);
+            for (std::int32_t point : used) rowOf[static_cast<std::size_t>(point)] = -1;
+            used.clear();
+            for (std::size_t a = first; a < last; ++a)
+                for (std::int32_t point : twoSided_[a].point)
+                    if (rowOf[static_cast<std::size_t>(point)] < 0) {
+                        rowOf[static_cast<std::size_t>(point)] = static_cast<std::int32_t>(used.size());
+                        used.push_back(point);
+                    }
+            rows.assign(used.size() * points, 0);
+            for (std::size_t a = first; a < last; ++a) {
+                Known known;
+                for (int k = 0; k < 4; ++k)
+                    known.from[k] =
+                        rows.data() + static_cast<std::size_t>(rowOf[static_cast<std::size_t>(twoSided_[a].point[k])]) * points;
+                Hints hints;
+                for (std::size_t b = a + 1; b < n; ++b) markPair(twoSided_[a], twoSided_[b], hints, known);
+            }
         }
     };
     const int extra = std::clamp(options_.threads, 1, 8) - 1;

@@ -4,9 +4,12 @@
 # zero-filled REJECT, glbsp rebuilding normal nodes), KORVEX with -z (the
 # input rewritten in place, and to a new file) and with the full REJECT.
 # Every job runs REPEAT times, alternating with the others; the table shows
-# the fastest wall time of each with its user and system CPU time, and the
-# largest peak memory (from /usr/bin/time), and the ratios to zdbsp. The
-# machine's load is printed before and after. Then KORVEX's per-level times.
+# the fastest wall time of each, its smallest CPU time (user + system) and
+# its largest peak memory (from /usr/bin/time), and their ratios to zdbsp's
+# (/z) and glbsp's (/g). On a machine shared with other work the CPU times
+# are the fair comparison; the load is printed before and after. The full
+# REJECT runs once, for the whole IWAD and for Freedoom II MAP12 alone. Then
+# KORVEX's per-level times.
 #   bench/korvex/run_bench.sh            (builds a Release tree in build-bench)
 #   BUILD=/path/to/release/build THREADS=2 REPEAT=3 bench/korvex/run_bench.sh
 #   FULL=0 skips the full REJECT runs and the per-level table.
@@ -53,20 +56,25 @@ for wad in freedoom1 freedoom2; do
     done
     if [ "$full" = 1 ]; then
         run korvex-full "$korvex" "$work/in.wad" "$work/korvex-full.wad"
+        if [ "$wad" = freedoom2 ]; then
+            run korvex-full-map12 "$korvex" -map12 "$work/in.wad" "$work/korvex-map12.wad"
+        fi
     fi
-    # Per job: the fastest wall time with its CPU times, and the largest
-    # peak memory.
-    awk '!($1 in wall) || $2 < wall[$1] { wall[$1] = $2; user[$1] = $3; sys[$1] = $4 }
+    # Per job: the fastest wall time, the smallest CPU time (user + sys),
+    # and the largest peak memory; each as a ratio to zdbsp's and glbsp's.
+    awk '!($1 in wall) || $2 < wall[$1] { wall[$1] = $2 }
+         !($1 in cpu) || $3 + $4 < cpu[$1] { cpu[$1] = $3 + $4 }
          $5 > mem[$1] { mem[$1] = $5 }
          !($1 in seen) { seen[$1] = 1; order[++n] = $1 }
+         function ratio(a, b) { return b > 0 ? a / b : 0 }
          END {
-             zw = wall["zdbsp"]; zc = user["zdbsp"] + sys["zdbsp"]; zm = mem["zdbsp"]
-             printf "%-17s %8s %8s %8s %9s %8s %8s %8s\n", "job", "wall s", "user s", "sys s", "peak KB",
-                    "wall x", "cpu x", "mem x"
+             printf "%-17s %7s %7s %8s %7s %7s %7s %7s %7s %7s\n", "job", "wall s", "cpu s", "peak KB",
+                    "wall/z", "cpu/z", "mem/z", "wall/g", "cpu/g", "mem/g"
              for (i = 1; i <= n; i++) {
                  j = order[i]
-                 printf "%-17s %8.2f %8.2f %8.2f %9d %8.2f %8.2f %8.2f\n", j, wall[j], user[j], sys[j], mem[j],
-                        (zw > 0 ? wall[j] / zw : 0), (zc > 0 ? (user[j] + sys[j]) / zc : 0), (zm > 0 ? mem[j] / zm : 0)
+                 printf "%-17s %7.2f %7.2f %8d %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f\n", j, wall[j], cpu[j], mem[j],
+                        ratio(wall[j], wall["zdbsp"]), ratio(cpu[j], cpu["zdbsp"]), ratio(mem[j], mem["zdbsp"]),
+                        ratio(wall[j], wall["glbsp"]), ratio(cpu[j], cpu["glbsp"]), ratio(mem[j], mem["glbsp"])
              }
          }' "$work/results.txt"
     if [ "$full" = 1 ]; then
