@@ -386,6 +386,16 @@ int readKey() {
     return ch;
 }
 
+std::uint16_t pollKeyWord() {
+    while (auto k = bios::popKey())
+        if (*k != 0) return *k;
+    if (::isatty(STDIN_FILENO) != 1) return 0;
+    RawMode raw;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return 0;
+    return readTerminalKey();
+}
+
 void flushKeys() {
     gPendingScan = -1;
     if (::isatty(STDIN_FILENO) == 1) ::tcflush(STDIN_FILENO, TCIFLUSH);
