@@ -365,7 +365,7 @@ TEST_F(TarvocfgTest, AnInstallationFileSetsUpFreedoomForTheEditor) {
     std::string out;
     ASSERT_EQ(run("tarvo", "", "", out, "TARVO_SEARCH_ROOT=disk"), 0) << out;
     EXPECT_EQ(out.rfind("Tarvo v1.40\nTarvo v1.40\nSearching for game:doom2.wad...\n", 0), 0u) << out;
-    EXPECT_NE(out.find("Writing data\\WALLLST2.DAT...Done."), std::string::npos) << out;
+    EXPECT_NE(out.find("Writing data/WALLLST2.DAT...Done."), std::string::npos) << out;
     EXPECT_NE(out.find("Installation complete.\nPress any key to return...\n"), std::string::npos) << out;
     EXPECT_EQ(out.substr(out.size() - 13), "Tarvo v1.40.\n") << "the quiet restart loaded its map: " << out;
     tarvo::ConfigRecord c = tarvo::defaultConfig();
@@ -401,7 +401,7 @@ TEST_F(TarvocfgTest, TheEditorsCreateReachesTheForm) {
     EXPECT_NE(out.find("ERROR:missing config file TARVO.CFG.\nAbort, Create (using TARVOCFG)?C"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Error opening default file.\nCreating: TARVO.CFG\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Writing data\\WALLLST2.DAT...Done."), std::string::npos) << out;
+    EXPECT_NE(out.find("Writing data/WALLLST2.DAT...Done."), std::string::npos) << out;
     EXPECT_NE(out.find("Returning to Tarvo..."), std::string::npos) << out;
     tarvo::ConfigRecord c = tarvo::defaultConfig();
     ASSERT_EQ(tarvo::readConfig("TARVO.CFG", c, true), 0);
@@ -410,7 +410,7 @@ TEST_F(TarvocfgTest, TheEditorsCreateReachesTheForm) {
     EXPECT_EQ(c.engine(), tarvo::kEngineDoom2);
     EXPECT_TRUE(stdfs::exists("TARVO.PAL"));
     EXPECT_EQ(run("tarvo", "", "", out), 0) << out;
-    EXPECT_NE(out.find("Loading MAP01 from game\\DOOM2.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP01 from game/DOOM2.WAD"), std::string::npos) << out;
 }
 
 }  // namespace
