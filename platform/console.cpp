@@ -389,7 +389,8 @@ int readKey() {
 std::uint16_t pollKeyWord() {
     while (auto k = bios::popKey())
         if (*k != 0) return *k;
-    if (::isatty(STDIN_FILENO) != 1) return 0;
+    // From the background the terminal is not ours to switch (it would stop us).
+    if (::isatty(STDIN_FILENO) != 1 || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return 0;
     RawMode raw;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return 0;
