@@ -591,22 +591,7 @@ bool Builder::buildFlatList(std::string_view floorListPath, std::string_view out
 
 // ---------------------------------------------------------------- the whole build
 
-bool Builder::buildDataSet(bool rebuildMode, bool& aborted) {
-    aborted = false;
-    const std::string wallList = dataPath(perGameName("WALLLST"));
-    const std::string patchIndex = dataPath(perGameName("PATCIDX"));
-    const std::string flatList = dataPath(perGameName("FLORLST"));
-    const std::string floorText = wad::joinPath(textDirectory("FLORLIST.TXT"), "FLORLIST.TXT");
-
-    // 1. An outdated flat list is removed so that it is made again below.
-    if (game_.valid()) {
-        bool flatExists = false, textExists = false;
-        const std::uint32_t f = stampOf(flatList, flatExists);
-        const std::uint32_t t = stampOf(floorText, textExists);
-        if (flatExists && textExists && f < t) fs::removeFile(flatList);
-    }
-
-    // 2. The indexes of the text files.
+bool Builder::updateTextIndexes() {
     struct TextPair {
         std::string_view compiled, text;
         bool (Builder::*build)(std::string_view, std::string_view);
@@ -632,6 +617,26 @@ bool Builder::buildDataSet(bool rebuildMode, bool& aborted) {
         }
         if (needed && !(this->*p.build)(wad::joinPath(dir, p.text), compiled)) return false;
     }
+    return true;
+}
+
+bool Builder::buildDataSet(bool rebuildMode, bool& aborted) {
+    aborted = false;
+    const std::string wallList = dataPath(perGameName("WALLLST"));
+    const std::string patchIndex = dataPath(perGameName("PATCIDX"));
+    const std::string flatList = dataPath(perGameName("FLORLST"));
+    const std::string floorText = wad::joinPath(textDirectory("FLORLIST.TXT"), "FLORLIST.TXT");
+
+    // 1. An outdated flat list is removed so that it is made again below.
+    if (game_.valid()) {
+        bool flatExists = false, textExists = false;
+        const std::uint32_t f = stampOf(flatList, flatExists);
+        const std::uint32_t t = stampOf(floorText, textExists);
+        if (flatExists && textExists && f < t) fs::removeFile(flatList);
+    }
+
+    // 2. The indexes of the text files.
+    if (!updateTextIndexes()) return false;
 
     if (!game_.valid()) return fail("No game selected.");
 

@@ -77,6 +77,10 @@ public:
     // Whether `compiled` must be made from `text` (both resolved as above).
     bool updateIfOutdated(std::string_view compiled, std::string_view text, bool report);
 
+    // The string index, help index and action list made again where their
+    // text file is newer (or they are missing); false on a fatal problem.
+    bool updateTextIndexes();
+
     // The whole build of the data set (`rebuildMode`: the REBUILD command).
     // False on a fatal problem; `aborted` when the user answered A.
     bool buildDataSet(bool rebuildMode, bool& aborted);

@@ -1,6 +1,7 @@
 #include "config/detect.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/dosfs.h"
 
@@ -155,7 +156,8 @@ Entry enterPwadDirectory(Session& s, std::string_view typed) {
     return e;
 }
 
-std::string searchWithStatus(Session& s, std::string_view name, int occurrence, SearchKind kind) {
+std::string searchWithStatus(Session& s, std::string_view name, int occurrence, SearchKind kind,
+                             bool* stopped) {
     DiskSearch search;
     search.root = s.searchRoot;
     search.progress = [&s, name](std::string_view dir, char mark) {
@@ -164,7 +166,7 @@ std::string searchWithStatus(Session& s, std::string_view name, int occurrence, 
         s.status(line);
         return s.stopRequested();
     };
-    const std::string hit = searchDisk(search, name, occurrence, kind);
+    const std::string hit = searchDisk(search, name, occurrence, kind, stopped);
     if (!hit.empty()) s.status("Found: " + hit);
     return hit;
 }
@@ -242,6 +244,51 @@ Entry findGame(Session& s) {
         s.config.gameDirectory.assign(dir);
         if (detectGame(s) != tarvo::kEngineNone) return accepted();
         s.config = before;
+    }
+    return rejected("DOOM/DOOM-II/HERETIC not found in PATH.");
+}
+
+Entry findGameOnPath(Session& s, std::string_view searchList) {
+    struct Program {
+        const char* name;
+        int engine;
+    };
+    static constexpr Program kPrograms[] = {{"DOOM.EXE", tarvo::kEngineDoom},
+                                            {"DOOM2.EXE", tarvo::kEngineDoom2},
+                                            {"HERETIC.EXE", tarvo::kEngineHeretic},
+                                            {"chocolate-doom", tarvo::kEngineDoom},
+                                            {"chocolate-doom", tarvo::kEngineDoom2},
+                                            {"chocolate-heretic", tarvo::kEngineHeretic}};
+    // The preferred game's programs first, the order otherwise kept.
+    std::vector<Program> order;
+    for (const Program& p : kPrograms)
+        if (p.engine == s.searchPreference) order.push_back(p);
+    for (const Program& p : kPrograms)
+        if (p.engine != s.searchPreference && s.searchPreference != tarvo::kEngineHeretic) order.push_back(p);
+    std::vector<std::string> directories;
+    for (std::size_t at = 0; at <= searchList.size();) {
+        std::size_t end = searchList.find(':', at);
+        if (end == std::string_view::npos) end = searchList.size();
+        // An empty entry is the current directory, as the shell takes it.
+        directories.emplace_back(end == at ? "." : searchList.substr(at, end - at));
+        at = end + 1;
+    }
+    const tarvo::ConfigRecord before = s.config;
+    const bool rebuildBefore = s.rebuild;
+    for (const Program& p : order) {
+        for (const std::string& dir : directories) {
+            const std::string path = joinPath(dir, p.name);
+            if (!dosfs::exists(path) || dosfs::isDirectory(path) || !isExecutableFile(path)) continue;
+            const std::string stored = storedPath(dir);
+            if (stored.empty()) continue;
+            s.config.gameDirectory.assign(stored);
+            if (detectGame(s) != tarvo::kEngineNone) {
+                s.config.gameExecutable.assign(fs::path(dosfs::resolve(path)).filename().string());
+                return accepted();
+            }
+            s.config = before;
+            s.rebuild = rebuildBefore;
+        }
     }
     return rejected("DOOM/DOOM-II/HERETIC not found in PATH.");
 }

@@ -50,11 +50,18 @@ Entry enterPwad(Session& s, std::string_view typed, std::string& out);
 // The interactive searches of the game directory line (the game's IWAD, the
 // next copy each time) and of the PWAD directory line (a directory of WADs).
 Entry findGame(Session& s);
+// After a configuration is created: the game's program looked for in the
+// directories of a search list (PATH, ":"-separated), its DOS names in the
+// order of the search preference, then the Linux ports' names. A directory
+// counts only when the game detection finds an IWAD there; then it becomes
+// the game directory and the program found the game program. Otherwise
+// nothing changes.
+Entry findGameOnPath(Session& s, std::string_view searchList);
 Entry findPwadDirectory(Session& s);
 
 // The disk search as the form and the installation run it: progress on the
-// status line, Escape stops.
+// status line, Escape stops (`stopped` then set).
 std::string searchWithStatus(Session& s, std::string_view name, int occurrence,
-                             SearchKind kind = SearchKind::File);
+                             SearchKind kind = SearchKind::File, bool* stopped = nullptr);
 
 }  // namespace tarvocfg

@@ -1,5 +1,7 @@
 #include "config/detect.h"
 
+#include <cstring>
+
 #include "config/config_testing.h"
 
 namespace tarvocfg {
@@ -41,6 +43,51 @@ TEST_F(DetectTest, TheIwadInTheGameDirectoryDecides) {
         EXPECT_EQ(status, c.status) << dir;
         EXPECT_EQ(s.config.gameExecutable.str(), c.program) << dir;
         EXPECT_TRUE(s.rebuild);
+    }
+}
+
+// After a configuration is created the game is looked for on the PATH: a
+// program there counts only where the game's IWAD lies beside it.
+TEST_F(DetectTest, TheGameOnThePathNeedsItsIwadBesideIt) {
+    auto program = [](const stdfs::path& p, bool executable) {
+        write(p, "#!/bin/sh\n");
+        stdfs::permissions(p, executable ? stdfs::perms::owner_all : stdfs::perms::owner_read);
+    };
+    program("bare/chocolate-doom", true);                   // no IWAD beside it
+    program("noexec/chocolate-doom", false);                // not runnable
+    gameDir("noexec", "DOOM2.WAD");
+    program("games/chocolate-doom", true);
+    gameDir("games", "doom2.wad");
+    program("heretic/chocolate-heretic", true);
+    gameDir("heretic", "HERETIC.WAD");
+    struct Case {
+        const char* path;
+        int preference;
+        const char* directory;  // "" when nothing changes
+        const char* program;
+        int engine;
+    };
+    const Case cases[] = {
+        {"bare:noexec:games:heretic", 1, "games", "chocolate-doom", tarvo::kEngineDoom2},
+        {"bare:noexec:games:heretic", 10, "heretic", "chocolate-heretic", tarvo::kEngineHeretic},
+        {"heretic:games", 2, "games", "chocolate-doom", tarvo::kEngineDoom2},
+        {"bare:noexec::/nonexistent", 1, "", "old", tarvo::kEngineNone},
+        {"bare:games", 10, "", "old", tarvo::kEngineNone},
+    };
+    for (const Case& c : cases) {
+        s = Session{};
+        s.searchPreference = c.preference;
+        s.config.gameExecutable.assign("old");
+        const tarvo::ConfigRecord before = s.config;
+        const Entry e = findGameOnPath(s, c.path);
+        EXPECT_EQ(s.config.gameDirectory.str(), c.directory) << c.path;
+        EXPECT_EQ(s.config.gameExecutable.str(), c.program) << c.path;
+        EXPECT_EQ(s.config.engine(), c.engine) << c.path;
+        if (*c.directory == 0) {
+            EXPECT_FALSE(e.accepted);
+            EXPECT_EQ(e.message, "DOOM/DOOM-II/HERETIC not found in PATH.");
+            EXPECT_EQ(std::memcmp(&s.config, &before, sizeof before), 0) << "the record is untouched: " << c.path;
+        }
     }
 }
 

@@ -577,7 +577,14 @@ Form::Leave Form::run() {
     ts::open(25);
     ts::showCursor(false);
     drawForm();
-    if (s_.readFailed) showMessage("Error reading config file, using defaults.");
+    if (s_.readFailed) {
+        // Whatever was read is not trusted: the defaults, drawn again.
+        s_.config = tarvo::defaultConfig();
+        drawForm();
+        showMessage("Error reading config file, using defaults.");
+    } else if (!s_.notice.empty()) {
+        showMessage(s_.notice);
+    }
     if (s_.config.gameDirectory.str().empty() || s_.config.dataDirectory.str().empty()) s_.rebuild = true;
     for (;;) {
         const std::uint16_t key = keys_();

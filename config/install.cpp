@@ -117,24 +117,28 @@ private:
         return fail(error, "Incomplete installation file: " + std::string(insName_));
     }
 
-    std::string search(const std::string& what, const std::string& value) {
+    // The hit, or "" with `error` set: not on the disk, or the person stopped the search.
+    std::string search(const std::string& what, const std::string& value, std::string& error) {
         out_.line(what + value + "...");
-        return searchWithStatus(s_, value, 1);
+        bool stopped = false;
+        const std::string hit = searchWithStatus(s_, value, 1, SearchKind::File, &stopped);
+        if (hit.empty()) error = (stopped ? "Search stopped: " : "File not found on disk: ") + value;
+        return hit;
     }
 
     bool step(const std::string& key, const std::string& value, const std::string& line, Plan& plan,
               std::string& error) {
         tarvo::ConfigRecord& c = s_.config;
         if (key == "SADDFILE=") {
-            const std::string hit = search("Searching for ADD PWAD:", value);
-            if (hit.empty()) return fail(error, "File not found on disk: " + value);
+            const std::string hit = search("Searching for ADD PWAD:", value, error);
+            if (hit.empty()) return false;
             if (static_cast<int>(s_.addList.size()) >= kMaxAddWads) return fail(error, "Exceeded maximum ADD WADs.");
             const std::string stored = storedPath(hit);
             if (stored.empty()) return fail(error, "Value too long in installation file: " + hit);
             s_.addList.push_back(stored);
         } else if (key == "SGAMEDIR=") {
-            const std::string hit = search("Searching for game:", value);
-            if (hit.empty()) return fail(error, "File not found on disk: " + value);
+            const std::string hit = search("Searching for game:", value, error);
+            if (hit.empty()) return false;
             const std::string dir = storedPath(parentDirectory(hit));
             if (dir.empty()) return fail(error, "Value too long in installation file: " + hit);
             c.gameDirectory.assign(dir);
@@ -153,8 +157,8 @@ private:
             if (!fits(value, line, error)) return false;
             c.gameExecutable.assign(value);
         } else if (key == "SGAMEEXE=") {
-            const std::string hit = search("Searching for game executable:", value);
-            if (hit.empty()) return fail(error, "File not found on disk: " + value);
+            const std::string hit = search("Searching for game executable:", value, error);
+            if (hit.empty()) return false;
             const std::string stored = storedPath(hit);
             if (stored.empty()) return fail(error, "Value too long in installation file: " + hit);
             c.gameExecutable.assign(stored);

@@ -21,6 +21,7 @@ struct Session {
     bool rebuild = false;      // the data set must be made at the end
     bool shell = false;        // started by the editor ("$SHELL")
     bool readFailed = false;   // the record could not be read; defaults in use
+    std::string notice;        // for the status line once the form is drawn
     int searchPreference = 1;  // 1 DOOM, 2 DOOM II, 10 HERETIC
     int searchOccurrence = 0;
     // Where the disk search starts ("/", or TARVO_SEARCH_ROOT).

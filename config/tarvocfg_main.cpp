@@ -1,6 +1,8 @@
 // TARVOCFG: the configuration editor (the full-screen form), installation
 // from an installation file, and the editor's data set: REBUILD,
 // MAKETEXTURE and MAKEPATCH.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,8 @@ int runInstall(Session& s) {
             con::flush();
         }
     };
+    // Escape stops a disk search; the keys typed meanwhile are not kept.
+    s.stopRequested = [] { return con::pollKeyWord() == tarvocfg::keys::kEscape; };
     tarvocfg::InstallOutput out{[](std::string_view line) {
         con::endLineIfNeeded();
         con::writeLine(line);
@@ -156,9 +160,26 @@ bool askCreate() {
     }
 }
 
-int configure(Session& s, bool installRequested) {
+enum class ReadOutcome { Good, Unreadable, ReadError };
+
+// The record as the form takes it: Good, Unreadable (not there, or not one
+// whole record), or ReadError when the file opened but reading it failed.
+ReadOutcome readRecord(const std::string& name, tarvo::ConfigRecord& record) {
+    platform::dosfs::File f;
+    if (f.open(name, platform::dosfs::OpenMode::Read) != 0) return ReadOutcome::Unreadable;
+    tarvo::ConfigRecord fresh = tarvo::defaultConfig();
+    std::size_t got = 0;
+    if (f.read(std::as_writable_bytes(std::span(&fresh, 1)), got) != 0) return ReadOutcome::ReadError;
+    if (got != tarvo::kConfigRecordSize || f.size() != static_cast<std::int64_t>(tarvo::kConfigRecordSize))
+        return ReadOutcome::Unreadable;
+    record = fresh;
+    return ReadOutcome::Good;
+}
+
+int configure(Session& s, bool installRequested, const std::string& searchList) {
     tarvo::ConfigRecord read = tarvo::defaultConfig();
-    bool good = tarvo::readConfig(s.configName, read, true) == 0;
+    const ReadOutcome outcome = readRecord(s.configName, read);
+    bool good = outcome == ReadOutcome::Good;
     if (good) s.config = read;
     // An installation starts from the configuration there is, if any.
     if (installRequested) {
@@ -169,7 +190,12 @@ int configure(Session& s, bool installRequested) {
         con::writeLine("Incorrect version.");
         good = false;
     }
-    if (!good) {
+    // A file that opens but cannot be read is not replaced: the form opens
+    // on the defaults and says so; only Escape writes over it.
+    if (outcome == ReadOutcome::ReadError) {
+        s.readFailed = true;
+        s.rebuild = true;
+    } else if (!good) {
         s.rebuild = true;
         const bool exists = platform::dosfs::exists(s.configName);
         const bool isDefault = s.configName == tarvo::kDefaultConfigName;
@@ -185,6 +211,13 @@ int configure(Session& s, bool installRequested) {
             return 1;
         }
         if (!exists) s.config.dataDirectory.assign(tarvocfg::storedPath(platform::dosfs::currentDirectory()));
+        if (s.config.gameDirectory.str().empty()) {
+            // What the search finds is told once the form is drawn.
+            s.status = [&s](std::string_view text) { s.notice = text; };
+            const tarvocfg::Entry e = tarvocfg::findGameOnPath(s, searchList);
+            if (!e.message.empty()) s.notice = e.message;
+            s.status = [](std::string_view) {};
+        }
     }
     tarvo::createPaletteFile(s.configName);
     tarvocfg::readAddList(tarvo::addFileName(s.configName), s.addList);
@@ -199,6 +232,9 @@ int configure(Session& s, bool installRequested) {
     if (const int r = buildDataSet(s)) return r;
     // The form's screen is gone with the terminal's own; the words go below.
     if (s.shell) con::writeLine("Returning to Tarvo...");
+    // The text files may have been edited meanwhile: their indexes once more.
+    tarvocfg::Builder builder(s.config, tarvocfg::Io::console());
+    if (!builder.updateTextIndexes()) return fatal(builder.error());
     return 0;
 }
 
@@ -234,7 +270,8 @@ int main(int argc, char** argv) {
     s.configName = tarvo::addDefaultExtension(args.empty() ? std::string(tarvo::kDefaultConfigName) : args[0], "CFG");
     const std::string root = platform::process::environment("TARVO_SEARCH_ROOT");
     if (!root.empty()) s.searchRoot = root;
-    const int code = configure(s, args.size() > 1 && tarvocfg::upperCase(args[1]) == "INSTALL");
+    const int code = configure(s, args.size() > 1 && tarvocfg::upperCase(args[1]) == "INSTALL",
+                               platform::process::environment("PATH"));
     con::flush();
     return code;
 }

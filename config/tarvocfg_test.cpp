@@ -117,12 +117,16 @@ struct Pty {
     pid_t child = -1;
     std::string output;
 
-    bool start(const std::string& dir, const std::vector<std::string>& args) {
+    // `typedAhead` is in the terminal before the program starts; `env` is
+    // NAME=VALUE pairs for it.
+    bool start(const std::string& dir, const std::vector<std::string>& args, const std::string& typedAhead = "",
+               const std::vector<std::string>& env = {}) {
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
         const std::string name = ::ptsname(master);
         slave = ::open(name.c_str(), O_RDWR | O_NOCTTY);
         if (slave < 0) return false;
+        type(typedAhead);
         child = ::fork();
         if (child == 0) {
             ::setsid();
@@ -135,6 +139,7 @@ struct Pty {
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             ::unsetenv("COMSPEC");
+            for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -217,6 +222,81 @@ TEST_F(TarvocfgTest, TheFormInATerminal) {
     EXPECT_EQ(read("MINE.CFG"), bytesOf(c));
 }
 
+// A file that opens but cannot be read: the form opens on the defaults and
+// says so; the file is neither asked about nor replaced.
+TEST_F(TarvocfgTest, AReadErrorOpensTheFormOnTheDefaults) {
+    // Reading TARVOCFG's own memory from address 0 fails after the open.
+    stdfs::create_symlink("/proc/self/mem", "MINE.CFG");
+    Pty pty;
+    ASSERT_TRUE(pty.start(root_.string(), {kBin + "/tarvocfg", "MINE"}));
+    ASSERT_TRUE(pty.readUntil("Error reading config file, using defaults.")) << pty.output;
+    pty.type("\x03");  // Ctrl-C: leave without saving
+    EXPECT_EQ(pty.wait(), 0) << pty.output;
+    EXPECT_EQ(pty.output.find("Abort, Create?"), std::string::npos) << pty.output;
+    EXPECT_TRUE(stdfs::is_symlink("MINE.CFG"));
+}
+
+// A new configuration: the data directory is here, and the game is the one
+// whose program lies on the PATH beside its IWAD.
+TEST_F(TarvocfgTest, ANewConfigurationFindsTheGameOnThePath) {
+    write("games/chocolate-doom", "#!/bin/sh\n");
+    stdfs::permissions("games/chocolate-doom", stdfs::perms::owner_all);
+    gameDir("games", "DOOM2.WAD");
+    std::string out;
+    run("tarvocfg", "", "\x1b", out, "PATH='" + (root_ / "none").string() + ":" + (root_ / "games").string() + "'");
+    EXPECT_NE(out.find("Error opening default file.\nCreating: TARVO.CFG\n"), std::string::npos) << out;
+    tarvo::ConfigRecord c = tarvo::defaultConfig();
+    ASSERT_EQ(tarvo::readConfig("TARVO.CFG", c, true), 0);
+    EXPECT_EQ(c.gameDirectory.str(), "games");
+    EXPECT_EQ(c.gameExecutable.str(), "chocolate-doom");
+    EXPECT_EQ(c.engine(), tarvo::kEngineDoom2);
+    EXPECT_EQ(c.dataDirectory.str(), ".");
+
+    // Not on the PATH: the game stays unset and Escape is refused.
+    stdfs::remove("TARVO.CFG");
+    EXPECT_EQ(run("tarvocfg", "", "\x1b", out, "PATH=/nonexistent"), 0) << out;
+    ASSERT_EQ(tarvo::readConfig("TARVO.CFG", c, true), 0);
+    EXPECT_EQ(c.gameDirectory.str(), "");
+    EXPECT_EQ(c.engine(), tarvo::kEngineNone);
+}
+
+// Leaving the form with Escape makes the indexes of edited text files again,
+// also when the data set itself needs nothing.
+TEST_F(TarvocfgTest, EscapeRemakesOutdatedIndexes) {
+    gameDir("game", "DOOM2.WAD");
+    write("data/TEXTLIST.TXT", "\"one\"\n\"two\"\n");
+    tarvo::ConfigRecord c = tarvo::defaultConfig();
+    c.gameDirectory.assign("game");
+    c.dataDirectory.assign("data");
+    c.gameEngine = tarvo::kEngineDoom2;
+    ASSERT_EQ(tarvo::writeConfig("MINE.CFG", c), 0);
+    std::string out;
+    EXPECT_EQ(run("tarvocfg", "MINE '$SHELL'", "", out), 0) << out;
+    EXPECT_FALSE(stdfs::exists("data/TEXTINDX.DAT")) << "leaving without Escape checks nothing";
+    EXPECT_EQ(run("tarvocfg", "MINE '$SHELL'", "\x1b", out), 0) << out;
+    EXPECT_NE(out.find("Returning to Tarvo...\nCreating TEXTINDX.DAT"), std::string::npos) << out;
+    EXPECT_EQ(stdfs::file_size("data/TEXTINDX.DAT"), 2 * 4u) << "two strings, each a position and a length";
+    EXPECT_EQ(out.find("Creating data set"), std::string::npos) << "the data set was not marked";
+}
+
+// Escape at the terminal stops a disk search of an installation; keys piped
+// in are left for later prompts, so the same search then runs to its end.
+TEST_F(TarvocfgTest, EscapeStopsTheInstallationsSearch) {
+    write("TARVOSYS.EXE", "");
+    gameDir("disk/g", "DOOM2.WAD");
+    write("MINE.INS", "SGAMEDIR=doom2.wad\nGAMEVER=2\n");
+    Pty pty;
+    ASSERT_TRUE(pty.start(root_.string(), {kBin + "/tarvocfg", "MINE", "INSTALL"}, "\x1b",
+                          {"TARVO_SEARCH_ROOT=disk"}));
+    EXPECT_EQ(pty.wait(), 1) << pty.output;
+    EXPECT_NE(pty.output.find("Search stopped: doom2.wad"), std::string::npos) << pty.output;
+    EXPECT_FALSE(stdfs::exists("MINE.CFG"));
+
+    std::string out;
+    run("tarvocfg", "MINE INSTALL", "\x1b", out, "TARVO_SEARCH_ROOT=disk");
+    EXPECT_NE(out.find("Found: disk/g/DOOM2.WAD"), std::string::npos) << out;
+}
+
 // ---- installation, end to end ----------------------------------------------
 
 void link(const char* program, const stdfs::path& dir) {
@@ -285,7 +365,7 @@ TEST_F(TarvocfgTest, AnInstallationFileSetsUpFreedoomForTheEditor) {
     std::string out;
     ASSERT_EQ(run("tarvo", "", "", out, "TARVO_SEARCH_ROOT=disk"), 0) << out;
     EXPECT_EQ(out.rfind("Tarvo v1.40\nTarvo v1.40\nSearching for game:doom2.wad...\n", 0), 0u) << out;
-    EXPECT_NE(out.find("Writing data\\WALLLST2.DAT...Done."), std::string::npos) << out;
+    EXPECT_NE(out.find("Writing data/WALLLST2.DAT...Done."), std::string::npos) << out;
     EXPECT_NE(out.find("Installation complete.\nPress any key to return...\n"), std::string::npos) << out;
     EXPECT_EQ(out.substr(out.size() - 13), "Tarvo v1.40.\n") << "the quiet restart loaded its map: " << out;
     tarvo::ConfigRecord c = tarvo::defaultConfig();
@@ -321,7 +401,7 @@ TEST_F(TarvocfgTest, TheEditorsCreateReachesTheForm) {
     EXPECT_NE(out.find("ERROR:missing config file TARVO.CFG.\nAbort, Create (using TARVOCFG)?C"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Error opening default file.\nCreating: TARVO.CFG\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Writing data\\WALLLST2.DAT...Done."), std::string::npos) << out;
+    EXPECT_NE(out.find("Writing data/WALLLST2.DAT...Done."), std::string::npos) << out;
     EXPECT_NE(out.find("Returning to Tarvo..."), std::string::npos) << out;
     tarvo::ConfigRecord c = tarvo::defaultConfig();
     ASSERT_EQ(tarvo::readConfig("TARVO.CFG", c, true), 0);
@@ -330,7 +410,7 @@ TEST_F(TarvocfgTest, TheEditorsCreateReachesTheForm) {
     EXPECT_EQ(c.engine(), tarvo::kEngineDoom2);
     EXPECT_TRUE(stdfs::exists("TARVO.PAL"));
     EXPECT_EQ(run("tarvo", "", "", out), 0) << out;
-    EXPECT_NE(out.find("Loading MAP01 from game\\DOOM2.WAD"), std::string::npos) << out;
+    EXPECT_NE(out.find("Loading MAP01 from game/DOOM2.WAD"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -386,6 +386,17 @@ int readKey() {
     return ch;
 }
 
+std::uint16_t pollKeyWord() {
+    while (auto k = bios::popKey())
+        if (*k != 0) return *k;
+    // From the background the terminal is not ours to switch (it would stop us).
+    if (::isatty(STDIN_FILENO) != 1 || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return 0;
+    RawMode raw;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return 0;
+    return readTerminalKey();
+}
+
 void flushKeys() {
     gPendingScan = -1;
     if (::isatty(STDIN_FILENO) == 1) ::tcflush(STDIN_FILENO, TCIFLUSH);

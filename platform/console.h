@@ -27,6 +27,10 @@ void resetColour(Stream s = Out);
 int readKey();
 // Discards keys already typed at the terminal.
 void flushKeys();
+// A key already typed, without waiting, as readKeyWord gives it (0 when none):
+// the BIOS buffer, then a terminal, looked at in raw mode so that a lone
+// Escape counts without Enter. A piped stdin is left for later prompts.
+std::uint16_t pollKeyWord();
 
 bool isTerminal(Stream s = Out);
 
