@@ -42,7 +42,7 @@ mkdir -p "$work/data" "$work/game" "$work/pwads"
 # outdated and send every start through TARVOCFG REBUILD, and a catalogue the
 # user edited in work/data (newer than the build's) stays as it is.
 # The batch files are the user's to edit: copied only when missing.
-find "$build/data" -maxdepth 1 -type f ! -name '*.cmake' ! -name 'CMakeCache.txt' ! -name '*.BAT' -print0 |
+find "$build/data/" -maxdepth 1 -type f ! -name '*.cmake' ! -name 'CMakeCache.txt' ! -name '*.BAT' -print0 |
   while IFS= read -r -d '' source_file; do
     target="$work/data/$(basename "$source_file")"
     if [ ! -f "$target" ] || { [ "$source_file" -nt "$target" ] && ! cmp -s "$source_file" "$target"; }; then

@@ -12,17 +12,6 @@ std::uint32_t slotKey(Kind kind, int i) {
     return (static_cast<std::uint32_t>(kind) << 24) | static_cast<std::uint32_t>(i & 0xFFFFFF);
 }
 
-std::size_t rawBytes(Kind kind) {
-    switch (kind) {
-        case Kind::Things: return kThingBytes;
-        case Kind::LineDefs: return kLineDefBytes;
-        case Kind::SideDefs: return kSideDefBytes;
-        case Kind::Vertices: return kVertexBytes;
-        case Kind::Sectors: return kSectorBytes;
-    }
-    return 0;
-}
-
 // Joins an inner frame's changes to the frame around it: a slot the outer
 // frame already holds keeps its first value there.
 void joinInto(ChangeSet& outer, std::unordered_set<std::uint32_t>& outerSeen, const ChangeSet& inner) {
@@ -105,7 +94,7 @@ void Store::touchRaw(Kind kind, int i, const std::byte* old) {
     SlotChange c;
     c.kind = kind;
     c.index = i;
-    std::memcpy(c.before.data(), old, rawBytes(kind));
+    std::memcpy(c.before.data(), old, recordBytes(kind));
     f.changes.slots.push_back(c);
 }
 
@@ -142,7 +131,7 @@ bool Store::closeFrame(ChangeSet& out) {
         readRaw(c.kind, c.index, c.after.data());
         const int k = static_cast<int>(c.kind);
         const bool lifeChanges = c.index >= std::min(before[k], after[k]);
-        if (lifeChanges || std::memcmp(c.before.data(), c.after.data(), rawBytes(c.kind)) != 0) kept.push_back(c);
+        if (lifeChanges || std::memcmp(c.before.data(), c.after.data(), recordBytes(c.kind)) != 0) kept.push_back(c);
     }
     f.changes.slots = std::move(kept);
     out = std::move(f.changes);

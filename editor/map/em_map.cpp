@@ -33,17 +33,6 @@ std::uint32_t pageBytes(Kind kind) {
     return 0;
 }
 
-std::size_t recordBytes(Kind kind) {
-    switch (kind) {
-        case Kind::Things: return kThingBytes;
-        case Kind::LineDefs: return kLineDefBytes;
-        case Kind::SideDefs: return kSideDefBytes;
-        case Kind::Vertices: return kVertexBytes;
-        case Kind::Sectors: return kSectorBytes;
-    }
-    return 1;
-}
-
 std::int16_t clamp16(double v) {
     double r = std::nearbyint(v);  // halves to the even neighbour
     if (r < -32768.0) r = -32768.0;

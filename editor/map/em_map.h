@@ -32,6 +32,18 @@ struct MapBounds {
 enum class Kind { Things, LineDefs, SideDefs, Vertices, Sectors };
 inline constexpr Kind kAllKinds[] = {Kind::Things, Kind::LineDefs, Kind::SideDefs, Kind::Vertices, Kind::Sectors};
 
+// A record's size in its lump.
+constexpr std::size_t recordBytes(Kind kind) {
+    switch (kind) {
+        case Kind::Things: return kThingBytes;
+        case Kind::LineDefs: return kLineDefBytes;
+        case Kind::SideDefs: return kSideDefBytes;
+        case Kind::Vertices: return kVertexBytes;
+        case Kind::Sectors: return kSectorBytes;
+    }
+    return 1;
+}
+
 // The counts that, with the records, make up the store's state.
 struct StoreCounts {
     int things = 0, lineDefs = 0, sideDefs = 0, vertices = 0, sectors = 0;

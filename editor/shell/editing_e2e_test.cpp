@@ -40,12 +40,6 @@ std::vector<std::vector<std::byte>> records(const std::vector<std::byte>& lump, 
     return out;
 }
 
-// Goes to object n of the edit mode and puts the pointer on it (Goto centres
-// the view on the object).
-std::string gotoObject(int n) {
-    return "key Ctrl-G\nwait 1\ntext " + std::to_string(n) + "\nkey Enter\nwait 3\nmouse 360 240\nwait 1\nmouse 368 240\nwait 2\n";
-}
-
 TEST(EditingEndToEnd, EditsSaveAndReloadExactly) {
     Dir d("editing");
     for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);

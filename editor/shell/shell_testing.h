@@ -41,6 +41,12 @@ inline void linkProgram(const char* name, const fs::path& dir) {
 }
 
 inline const fs::path kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
+
+// Script lines that go to object n of the edit mode (Goto centres the view on
+// it) and put the pointer on it.
+inline std::string gotoObject(int n) {
+    return "key Ctrl-G\nwait 1\ntext " + std::to_string(n) + "\nkey Enter\nwait 3\nmouse 360 240\nwait 1\nmouse 368 240\nwait 2\n";
+}
 // The configuration fields of a directory prepared with withDataSet().
 inline const std::string kDataSetFields = "gameDirectory=game dataDirectory=data pwadDirectory=.";
 

@@ -32,10 +32,6 @@ bool readMap(const std::string& path, MapLumps& out) {
     return true;
 }
 
-std::string gotoObject(int n) {
-    return "key Ctrl-G\nwait 1\ntext " + std::to_string(n) + "\nkey Enter\nwait 3\nmouse 360 240\nwait 1\nmouse 368 240\nwait 2\n";
-}
-
 // Sectors bounded by exactly four LineDefs: small rooms whose centre lies
 // inside them, so a click there picks the sector.
 std::vector<int> fourSidedSectors(const MapLumps& m) {

@@ -12,15 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dataset_records.h"
 #include "platform/dosfs.h"
 
 namespace datafiles {
 
-inline constexpr std::size_t kFlatRecordSize = 35;
-inline constexpr std::size_t kWallEntrySize = 16;
-inline constexpr std::size_t kActionRecordSize = 97;
-inline constexpr std::size_t kStyleRecordSize = 51;
-inline constexpr std::size_t kHelpRecordSize = 37;
+// The record sizes TARVOCFG writes them with.
+using dataset_records::kActionRecordSize;
+using dataset_records::kFlatRecordSize;
+using dataset_records::kHelpRecordSize;
+using dataset_records::kStyleRecordSize;
+using dataset_records::kWallEntrySize;
 
 // "1" DOOM, "2" DOOM II, "H" HERETIC, "$" with no game (engine 1, 2, 10).
 char gameLetter(int engine);
