@@ -60,13 +60,21 @@ void BM_UndoRedoDeleteAndRenumber(benchmark::State& state) {
         state.SkipWithError("freedoom2.wad MAP28 not available");
         return;
     }
+    em_map::Store& st = em_map::store();
     em_map::ScopedEdit del("Delete/merge");
-    edit::deleteObject(2, 50);  // a LineDef and its SideDefs
+    const em_map::LineDef l = st.getLineDef(50);  // a LineDef and its SideDefs
+    st.deleteSideDef(l.side1);
+    st.deleteSideDef(l.side2);
+    st.deleteLineDef(50, false);
     del.commit();
     em_map::ScopedEdit renumber("Save", false);
     em_map::store().compactSectors();
     em_map::store().compactSideDefs();
     renumber.commit();
+    if (em_map::history().undoSteps() != 1) {
+        state.SkipWithError("the delete made no step");
+        return;
+    }
     undoRedo(state);
 }
 BENCHMARK(BM_UndoRedoDeleteAndRenumber)->Unit(benchmark::kMicrosecond);
