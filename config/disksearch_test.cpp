@@ -39,9 +39,12 @@ TEST_F(DiskSearchTest, FindsTheNthCopyDepthFirstWithoutRegardToCase) {
     EXPECT_EQ(searchDisk(search, "DOOM2.WAD", 2), disk + "/b/doom2.wad");
     EXPECT_EQ(searchDisk(search, "doom2.wad", 3), "") << "no hidden directory, no link to a directory";
     EXPECT_EQ(searchDisk(search, "LINKED.WAD", 1), disk + "/linked.wad") << "a link to a file is a file";
+    // Only what lies below the disk's root: the checkout's own path may hold anything.
     for (const std::string& dir : seen) {
-        EXPECT_EQ(dir.find(".hidden"), std::string::npos) << dir;
-        EXPECT_EQ(dir.find("/c"), std::string::npos) << dir;
+        ASSERT_EQ(dir.rfind(disk, 0), 0u) << dir;
+        const std::string below = dir.substr(disk.size()) + "/";
+        EXPECT_EQ(below.find("/.hidden/"), std::string::npos) << dir;
+        EXPECT_EQ(below.find("/c/"), std::string::npos) << dir;
     }
 }
 
