@@ -22,12 +22,10 @@ struct MapLumps {
 };
 
 bool readMap(const std::string& path, const char* label, MapLumps& out) {
-    wad::WadFile f;
-    if (f.open(path) != wad::OpenError::None) return false;
-    const int at = f.find(label);
-    if (at < 0 || at + 5 >= f.entryCount()) return false;
-    return f.readLump(at + 1, out.things) && f.readLump(at + 2, out.lineDefs) && f.readLump(at + 3, out.sideDefs) &&
-           f.readLump(at + 4, out.vertices) && f.readLump(at + 8, out.sectors);
+    SavedMap m;
+    if (!readSavedMap(path, label, m)) return false;
+    out = MapLumps{m.lumps[0], m.lumps[1], m.lumps[2], m.lumps[3], m.lumps[4]};
+    return true;
 }
 
 std::array<int, 2> vertexAt(const MapLumps& m, int v) {

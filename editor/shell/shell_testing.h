@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/wad.h"
 #include "editor/ui/dialog.h"
@@ -41,6 +42,23 @@ inline void linkProgram(const char* name, const fs::path& dir) {
 }
 
 inline const fs::path kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
+
+// The five map lumps a saved map holds: THINGS, LINEDEFS, SIDEDEFS,
+// VERTEXES, SECTORS. False when the file or the map is not there whole.
+struct SavedMap {
+    std::vector<std::byte> lumps[5];
+    std::size_t count(int k, std::size_t size) const { return lumps[k].size() / size; }
+};
+inline bool readSavedMap(const std::string& path, const char* label, SavedMap& out) {
+    wad::WadFile f;
+    if (f.open(path) != wad::OpenError::None) return false;
+    const int at = f.find(label);
+    if (at < 0 || at + 8 >= f.entryCount()) return false;
+    const int offsets[] = {1, 2, 3, 4, 8};
+    for (int k = 0; k < 5; ++k)
+        if (!f.readLump(at + offsets[k], out.lumps[k])) return false;
+    return true;
+}
 
 // Script lines that go to object n of the edit mode (Goto centres the view on
 // it) and put the pointer on it.

@@ -16,21 +16,9 @@ using namespace tarvo::shell::testing;
 
 namespace {
 
-struct MapLumps {
-    std::vector<std::byte> lumps[5];  // THINGS, LINEDEFS, SIDEDEFS, VERTEXES, SECTORS
-    std::size_t count(int k, std::size_t size) const { return lumps[k].size() / size; }
-};
+using MapLumps = SavedMap;
 
-bool readMap(const std::string& path, MapLumps& out) {
-    wad::WadFile f;
-    if (f.open(path) != wad::OpenError::None) return false;
-    const int at = f.find("MAP01");
-    if (at < 0 || at + 8 >= f.entryCount()) return false;
-    const int offsets[] = {1, 2, 3, 4, 8};
-    for (int k = 0; k < 5; ++k)
-        if (!f.readLump(at + offsets[k], out.lumps[k])) return false;
-    return true;
-}
+bool readMap(const std::string& path, MapLumps& out) { return readSavedMap(path, "MAP01", out); }
 
 // Sectors bounded by exactly four LineDefs: small rooms whose centre lies
 // inside them, so a click there picks the sector.
