@@ -1,5 +1,9 @@
 #include "editor/shell/operations_wiring.h"
 
+#include "editor/checks/checks_operations.h"
+#include "editor/choosers/choosers_operations.h"
+#include "editor/construct/construct_operations.h"
+#include "editor/help/help_operations.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_dialogs.h"
 #include "editor/shell/build_play.h"
@@ -8,6 +12,7 @@
 #include "editor/shell/startup.h"
 #include "editor/shell/undo_commands.h"
 #include "editor/shell/undo_from_save.h"
+#include "editor/panels/panels_operations.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
@@ -15,7 +20,9 @@
 #include "editor/view/drag.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
+#include "editor/utilities/utilities_operations.h"
 #include "editor/view/view.h"
+#include "editor/viewer/viewer_operations.h"
 
 namespace tarvo::shell {
 namespace {
@@ -78,6 +85,11 @@ void registerEditingOperations() {
     registerOperation("Size", [] { drag::toggleTransform('Z'); });
     registerUndoOperations();
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
+
+    for (const commands::OperationList& list :
+         {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),
+          checks::operations(), utilities::operations(), help::operations()})
+        for (const commands::NamedOperation& op : list) registerOperation(op.name, op.run);
 }
 
 }  // namespace tarvo::shell

@@ -1,0 +1,7 @@
+#include "editor/checks/checks_operations.h"
+
+namespace checks {
+
+commands::OperationList operations() { return {}; }
+
+}  // namespace checks

@@ -1,0 +1,7 @@
+#include "editor/construct/construct_operations.h"
+
+namespace construct {
+
+commands::OperationList operations() { return {}; }
+
+}  // namespace construct

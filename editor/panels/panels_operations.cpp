@@ -1,0 +1,7 @@
+#include "editor/panels/panels_operations.h"
+
+namespace panels {
+
+commands::OperationList operations() { return {}; }
+
+}  // namespace panels

@@ -1,0 +1,7 @@
+#include "editor/viewer/viewer_operations.h"
+
+namespace viewer {
+
+commands::OperationList operations() { return {}; }
+
+}  // namespace viewer
