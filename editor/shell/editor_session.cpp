@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "editor/help/help_context.h"
+#include "editor/help/help_viewer.h"
 #include "editor/messages/messages.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_dialogs.h"
@@ -63,7 +65,8 @@ void connectToolkitHooks() {
     ui::Hooks& h = ui::hooks();
     h.debug = state().args.debug;
     h.numLockCalculator = state().config.numLockCalculator != 0;
-    h.help = [](const std::string&) { runOperation("Help"); };
+    h.help = [](const std::string& keyword) { help::helpFromF1(keyword); };
+    help::context().configName = [] { return state().configName; };
     h.calculator = [] { runOperation("Calculator"); };
     h.abort = [] { endProgram(0); };
     h.redrawMap = [] { view::state().redraw = true; };
