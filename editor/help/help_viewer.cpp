@@ -14,6 +14,7 @@
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
 #include "editor/ui/text.h"
+#include "platform/display.h"
 #include "platform/dosfs.h"
 
 namespace help {
@@ -117,6 +118,8 @@ public:
             setNextAvailable(continued_);
             const ui::Key k = ui::waitForKey("\x01\r\x1b" "BNPS", "\x3b");
             ui::waitForRelease();
+            // With no input left the wait answers "N": that closes the viewer.
+            if (k.code == 'N' && platform::display::inputEnded()) return {};
             if (k.code == 1) {
                 const std::size_t n = k.scan;
                 if (n >= 1 && n <= links_.labels.size()) return links_.labels[n - 1];
