@@ -92,7 +92,8 @@ TEST_F(HelpTopicsTest, EveryLinkLeadsToATopicAndEveryTopicIsReachable) {
     ASSERT_GT(index.size(), 50u);
     std::set<std::string> linked, names;
     for (std::size_t i = 1; i < index.size(); ++i) {
-        names.insert(index[i].name);
+        // Names are compared in capitals: two topics of one name hide one of them.
+        EXPECT_TRUE(names.insert(index[i].name).second) << "two topics named \"" << index[i].name << "\"";
         const datafiles::HelpTopic t = help::findTopic(index[i].name);
         ASSERT_TRUE(t.found) << index[i].name;
         for (const std::string& label : help::scanLinks(t.text).labels) {

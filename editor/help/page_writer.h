@@ -3,6 +3,7 @@
 // justification, forced page ends and a highlight frame. The text is
 // untrusted: nothing is read past its end, whatever the mark-up says.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -75,9 +76,10 @@ private:
     Frame frame_;
 };
 
-// Justifies a line to `width` pixels with one-pixel narrow spaces (the
-// grave accent): between letters while the gaps are wide, then before the
-// spaces in turn. `lineWidth` measures a text in the current font.
+// Justifies a line to `width` pixels with narrow spaces (the grave accent):
+// between letters while the gaps are wide, then before the spaces in turn.
+// `lineWidth` measures a text in the current font; each narrow space takes
+// its own width off the gap, so the line never grows past `width`.
 template <class Measure>
 std::string justifyLine(std::string line, int width, Measure lineWidth);
 
@@ -85,6 +87,7 @@ template <class Measure>
 std::string justifyLine(std::string line, int width, Measure lineWidth) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '`')) line.pop_back();
     int gap = width - lineWidth(line);
+    const int narrow = std::max(1, lineWidth(std::string_view("`")));
     std::size_t lead = 0;
     while (lead < line.size() && line[lead] == ' ') ++lead;
     const std::size_t start = lead + 1;
@@ -94,18 +97,18 @@ std::string justifyLine(std::string line, int width, Measure lineWidth) {
     bool fixed = false;
     for (unsigned char c : line) fixed |= c >= 128;
     if (!fixed) {
-        while (n > 0 && gap > 0 && gap / n > 6 && static_cast<int>(line.size()) < gap) {
+        while (n > 0 && gap > 0 && gap / n > 6 && static_cast<int>(line.size()) * narrow < gap) {
             std::string spread = line.substr(0, start);
             for (std::size_t i = start; i < line.size(); ++i) {
                 spread.push_back(line[i]);
                 spread.push_back('`');
-                --gap;
+                gap -= narrow;
             }
             line = std::move(spread);
         }
     }
     std::size_t at = start;
-    while (gap > 0 && n > 0) {
+    while (gap >= narrow && n > 0) {
         const std::size_t space = line.find(' ', at);
         if (space == std::string::npos) {
             at = start;
@@ -113,7 +116,7 @@ std::string justifyLine(std::string line, int width, Measure lineWidth) {
         }
         line.insert(space, 1, '`');
         at = space + 2;
-        --gap;
+        gap -= narrow;
     }
     return line;
 }

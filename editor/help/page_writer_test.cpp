@@ -30,6 +30,18 @@ TEST(JustifyTest, NarrowSpacesFillTheLine) {
     EXPECT_EQ(help::justifyLine("abc de f", 10, chars), "abc` de` f");
     EXPECT_EQ(help::justifyLine("   word", 20, chars), "   word");  // no space after the words begin
     EXPECT_EQ(help::justifyLine("x y", 2, chars), "x y");            // already too long
+    // A narrow space two pixels wide: the line fills the width and never passes it.
+    auto wide = [](std::string_view s) {
+        int w = 0;
+        for (char c : s) w += c == '`' ? 2 : 1;
+        return w;
+    };
+    for (const char* line : {"ab c", "one two three", "a b c d e f g h"})
+        for (int width : {20, 41, 60}) {
+            const int got = wide(help::justifyLine(line, width, wide));
+            EXPECT_LE(got, width) << line << " " << width;
+            EXPECT_GE(got, width - 1) << line << " " << width;
+        }
 }
 
 TEST(PageWriterTest, MarkupCutShortAtTheTextsEndReadsNothingBeyond) {
