@@ -68,7 +68,7 @@ constexpr int kAbout[4] = {243, 150, 493, 330};
 
 int inBox(const png::Image& img, const Screen& s, const int (&r)[4]) { return differences(img, s, r[0], r[1], r[2], r[3]); }
 
-TEST(HelpEndToEnd, ViewerLinkBackSearchThenCalculatorTapeAndAbout) {
+TEST(HelpEndToEnd, ViewerLinkBackSearchThenCalculatorTapeAboutAndQuestionMark) {
     const Dir d("help-e2e");
     for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
     if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
@@ -81,6 +81,7 @@ TEST(HelpEndToEnd, ViewerLinkBackSearchThenCalculatorTapeAndAbout) {
     const Screen basics2 = viewerAt("tarvo basics", "key N\n");
     const Screen linked = viewerAt("help");
     const Screen found = viewerAt("CALCULATOR");
+    const Screen asked = viewerAt(help::kBasics);
     datafiles::dataFiles().close();
     const ui::Button* first = nullptr;
     for (const ui::Button& b : basics2.buttons)
@@ -115,7 +116,8 @@ TEST(HelpEndToEnd, ViewerLinkBackSearchThenCalculatorTapeAndAbout) {
         script += "text " + tape.substr(at, end - at) + "\nkey Enter\n";
         at = end + 1;
     }
-    script += "wait 3\nshot calc.png\nlock NumLock off\nwait 3\nkey Alt-A\nwait 3\nshot about.png\nkey Enter\nwait 3\n";
+    script += "wait 3\nshot calc.png\nlock NumLock off\nwait 3\nkey Alt-A\nwait 3\nshot about.png\nkey Enter\nwait 3\n"
+              "key ?\nwait 3\nshot ask.png\nkey Esc\nwait 3\n";
     writeFile(d.path / "script.txt", script);
     std::string out;
     ASSERT_EQ(d.run("env PATH='" + std::string(TARVO_BIN_DIR) + "':\"$PATH\" TARVO_SCRIPT=script.txt ./tarvo", "", "", out), 0)
@@ -128,6 +130,7 @@ TEST(HelpEndToEnd, ViewerLinkBackSearchThenCalculatorTapeAndAbout) {
     EXPECT_EQ(inBox(shot(d, "found.png"), found, kHelp), 0);
     EXPECT_EQ(inBox(shot(d, "calc.png"), calc, kCalc), 0);
     EXPECT_EQ(inBox(shot(d, "about.png"), about, kAbout), 0);
+    EXPECT_EQ(inBox(shot(d, "ask.png"), asked, kHelp), 0);  // "?" opens the overview
     // The boxes differ from one another: the comparisons can tell them apart.
     EXPECT_GT(inBox(shot(d, "basics.png"), linked, kHelp), 0);
 }
