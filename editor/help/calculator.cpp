@@ -88,8 +88,10 @@ void calculator(Tape& tape) {
         if (numLockMode && !(bios::keyboardFlags() & bios::kNumLock)) break;
         const ui::Key k = ui::readKey();
         if (k.none()) {
-            if (platform::display::inputEnded()) break;
-            continue;
+            if (!platform::display::inputEnded()) continue;
+            // Left with Num Lock still on, the next poll would open it again.
+            if (numLockMode) setNumLock(false);
+            break;
         }
         if (k.code == 27 && !numLockMode) break;
         const char c = static_cast<char>(k.typed ? k.typed : k.code);
