@@ -95,8 +95,10 @@ TEST_F(ViewerTest, NextAndPreviousPageWithThePageNumber) {
     // Num Lock calls the toolkit's calculator hook: there the screen is looked at.
     ui::testing::startScreen("lock NumLock on\nkey N\nkey P\nkey N\nwait 3\nlock NumLock on\nkey Esc\n");
     std::vector<std::vector<int>> pageLabel;
+    std::vector<bool> nextSunken;
     ui::hooks().numLockCalculator = true;
     ui::hooks().calculator = [&] {
+        nextSunken.push_back(ui::buttons().at(1).pressed);
         std::vector<int> colour6;
         for (int y = 110; y <= 128; ++y)
             for (int x = 468; x <= 566; ++x) colour6.push_back(platform::vga::pixelAt(x, y) == 6);
@@ -109,6 +111,8 @@ TEST_F(ViewerTest, NextAndPreviousPageWithThePageNumber) {
     EXPECT_GT(std::count(pageLabel[0].begin(), pageLabel[0].end(), 1), 0);
     EXPECT_GT(std::count(pageLabel[1].begin(), pageLabel[1].end(), 1), 0);
     EXPECT_NE(pageLabel[0], pageLabel[1]);
+    // "next" is raised while another page follows, sunken on the last.
+    EXPECT_EQ(nextSunken, (std::vector<bool>{false, true}));
 }
 
 }  // namespace
