@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor/help/help_context.h"
 #include "editor/help/help_viewer.h"
+#include "editor/map/swap_files.h"
 #include "editor/ui/strings.h"
 #include "editor/ui/ui_testing.h"
 #include "platform/memory.h"
@@ -50,6 +52,12 @@ TEST(CalculatorTest, EscapeLeavesWhenNumLockDoesNotOpenItAndTheKeywordComesBack)
 }
 
 TEST(CalculatorTest, NoRoomMeansTheMessageAndNoBox) {
+    // Making room opens the swap file in the current directory.
+    const std::filesystem::path dir = std::filesystem::path(TARVO_TEST_TMP) / "calculator-room";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     ui::testing::startScreen("key 5\nkey Esc\n");
     const std::uint32_t budget = platform::memory::budget();
     platform::memory::setBudget(8000);
@@ -71,6 +79,8 @@ TEST(CalculatorTest, NoRoomMeansTheMessageAndNoBox) {
     ui::setStringProvider(nullptr);
     help::context() = help::Context{};
     platform::display::stop();
+    em_map::closeAndDeleteSwapFiles();
+    std::filesystem::current_path(old);
 }
 
 }  // namespace
