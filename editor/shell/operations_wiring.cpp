@@ -1,5 +1,6 @@
 #include "editor/shell/operations_wiring.h"
 
+#include "editor/checks/check_dialogs.h"
 #include "editor/checks/checks_operations.h"
 #include "editor/choosers/choosers_operations.h"
 #include "editor/construct/construct_operations.h"
@@ -17,10 +18,12 @@
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
 #include "platform/display.h"
+#include "platform/memory.h"
 #include "editor/view/drag.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
 #include "editor/utilities/utilities_operations.h"
+#include "editor/utilities/utility_dialogs.h"
 #include "editor/view/view.h"
 #include "editor/viewer/viewer_operations.h"
 
@@ -85,6 +88,13 @@ void registerEditingOperations() {
     registerOperation("Size", [] { drag::toggleTransform('Z'); });
     registerUndoOperations();
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
+
+    checks::hooks().config = [] { return &editorState().config; };
+    utilities::Hooks& u = utilities::hooks();
+    u.config = [] { return &editorState().config; };
+    u.configName = [] { return editorState().configName; };
+    u.runInfo = [] { runInfo(); };
+    u.memoryAtStart = platform::memory::freeBytes();
 
     for (const commands::OperationList& list :
          {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),
