@@ -161,14 +161,16 @@ TEST(ReplacementList, LinesNamesAndComments) {
 }
 
 TEST_F(TransformTest, LiveCountsAndUnbuiltSize) {
-    st().deleteThing(0);
+    // A deleted vertex keeps its slot: the counts leave it out, the size not.
+    st().deleteVertex(st().addVertex(900, 900));
+    ASSERT_EQ(st().vertices(), 7);
     const LiveCounts c = liveCounts();
     EXPECT_EQ(c.vertices, 6);
     EXPECT_EQ(c.lineDefs, 7);
     EXPECT_EQ(c.sideDefs, 8);
     EXPECT_EQ(c.sectors, 2);
-    EXPECT_EQ(c.things, 0);
-    EXPECT_EQ(unbuiltSize(), 188 + 30 * 8 + 14 * 7 + 4 * 6 + 26 * 2);
+    EXPECT_EQ(c.things, 1);
+    EXPECT_EQ(unbuiltSize(), 188 + 30 * 8 + 14 * 7 + 10 * 1 + 4 * 7 + 26 * 2);
 }
 
 }  // namespace
