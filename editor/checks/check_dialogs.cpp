@@ -13,6 +13,7 @@
 #include "editor/view/view.h"
 #include "editor/wad/catalog.h"
 #include "editor/wad/datafiles.h"
+#include "editor/wad/rescinfo.h"
 #include "platform/display.h"
 
 namespace checks {
@@ -77,7 +78,7 @@ bool errorFoundBox(const Finding& f) {
 
 void missingNameBox(const std::string& message, int type, int number) {
     showObject(type, number);
-    messages::setPending(message);
+    messages::setPending("Textures\\" + message);
     ui::showPendingMessage();
 }
 
@@ -96,6 +97,24 @@ Context editorContext() {
     const datafiles::DataFiles& files = datafiles::dataFiles();
     ctx.walls = files.walls();
     for (const datafiles::FlatRecord& f : files.flats()) ctx.flats.push_back(f.name);
+    // The flat catalogue names the game's own flats; the flats the open WADs
+    // hold (an IWAD of another make, a PWAD's new flats) are as good.
+    for (wad::WadFile* w : rescinfo::wadList().files()) {
+        bool inFlats = false;
+        for (const wad::Entry& e : w->entries()) {
+            const std::string name = wad::nameText(e.name);
+            const auto endsWith = [&](const char* tail) {
+                const std::string t = tail;
+                return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+            };
+            if (endsWith("F_START"))
+                inFlats = true;
+            else if (endsWith("F_END"))
+                inFlats = false;
+            else if (inFlats && e.size > 0)
+                ctx.flats.push_back(name);
+        }
+    }
     return ctx;
 }
 

@@ -1,15 +1,10 @@
 #include "editor/checks/checks_operations.h"
 
 #include "editor/checks/check_dialogs.h"
-#include "editor/ui/dialog.h"
 
 namespace checks {
 
 commands::OperationList operations() {
-    // Preferences opens the checking options through the toolkit.
-    ui::hooks().checkingOptions = [] {
-        if (tarvo::ConfigRecord* c = hooks().config ? hooks().config() : nullptr) checkingOptions(*c);
-    };
     return {
         {"Error list", errorList},
         {"Quick check", quickCheck},

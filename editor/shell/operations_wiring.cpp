@@ -90,6 +90,7 @@ void registerEditingOperations() {
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
 
     checks::hooks().config = [] { return &editorState().config; };
+    ui::hooks().checkingOptions = [] { checks::checkingOptions(editorState().config); };
     utilities::Hooks& u = utilities::hooks();
     u.config = [] { return &editorState().config; };
     u.configName = [] { return editorState().configName; };
