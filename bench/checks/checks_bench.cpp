@@ -51,7 +51,7 @@ const Largest& largest() {
     l.ctx.engine = best->engine;
     l.ctx.thingInfo = [](int type) { return datafiles::thingInfo(type); };
     l.ctx.walls = iwadWalls(iwad);
-    l.ctx.flats = iwadFlats(iwad);
+    l.ctx.flats = checks::flatNames(iwad);
     l.label = std::string(best->path) + " " + em_map::mapLabel(bestMap, best->game);
     l.loaded = true;
     return l;

@@ -99,23 +99,24 @@ Context editorContext() {
     for (const datafiles::FlatRecord& f : files.flats()) ctx.flats.push_back(f.name);
     // The flat catalogue names the game's own flats; the flats the open WADs
     // hold (an IWAD of another make, a PWAD's new flats) are as good.
-    for (wad::WadFile* w : rescinfo::wadList().files()) {
-        bool inFlats = false;
-        for (const wad::Entry& e : w->entries()) {
-            const std::string name = wad::nameText(e.name);
-            const auto endsWith = [&](const char* tail) {
-                const std::string t = tail;
-                return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
-            };
-            if (endsWith("F_START"))
-                inFlats = true;
-            else if (endsWith("F_END"))
-                inFlats = false;
-            else if (inFlats && e.size > 0)
-                ctx.flats.push_back(name);
-        }
-    }
+    for (wad::WadFile* w : rescinfo::wadList().files())
+        for (std::string& f : flatNames(*w)) ctx.flats.push_back(std::move(f));
     return ctx;
+}
+
+std::vector<std::string> flatNames(const wad::WadFile& w) {
+    std::vector<std::string> out;
+    bool inFlats = false;
+    for (const wad::Entry& e : w.entries()) {
+        const std::string name = wad::nameText(e.name);
+        if (name == "F_START" || name == "FF_START")
+            inFlats = true;
+        else if (name == "F_END" || name == "FF_END")
+            inFlats = false;
+        else if (inFlats && e.size > 0)
+            out.push_back(name);
+    }
+    return out;
 }
 
 bool showObject(int type, int number) {

@@ -4,8 +4,10 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/config_record.h"
+#include "common/wad.h"
 #include "editor/checks/check_run.h"
 
 namespace checks {
@@ -21,6 +23,10 @@ Hooks& hooks();
 // The context of a run over the loaded map: the configuration's switches,
 // the game, the thing catalogue, the wall textures and flats of the data set.
 Context editorContext();
+
+// The flats a WAD holds: the lumps between its F_START (or FF_START) and
+// F_END (or FF_END) markers.
+std::vector<std::string> flatNames(const wad::WadFile& w);
 
 // Switches the edit mode to the object's type, moves the view to the object
 // and selects it. False for the map and SideDefs, or an object not in use.

@@ -101,6 +101,38 @@ TEST_F(CheckScreenTest, CheckingOptionsKeepOnEnterRestoreOnEscape) {
     EXPECT_EQ(int{config.longWallLength}, 512);
 }
 
+TEST_F(CheckScreenTest, GroupRunSaysSoOnlyWhenItFindsNothing) {
+    messages::clearPending();
+    runGroup(lineDefs, "All LineDefs checked ok.");
+    EXPECT_EQ(messages::pending(), "*Check complete\\All LineDefs checked ok.");
+    messages::clearPending();
+    em_map::LineDef l = em_map::store().getLineDef(0);
+    l.end = l.start;
+    em_map::store().putLineDef(0, l);
+    useScript("key Esc\n");
+    runGroup(lineDefs, "All LineDefs checked ok.");
+    EXPECT_EQ(messages::pending(), "");
+    expectViewAt(view::kLineDefs, 0);
+}
+
+TEST(CheckFlats, FlatsOfAWadLieBetweenItsMarkers) {
+    const std::string path = std::string(TARVO_TEST_TMP) + "/flats.wad";
+    const std::vector<std::byte> flat(4096);
+    wad::WadWriter out("PWAD");
+    out.add("STARTAN3", flat);
+    out.addLabel("FF_START");
+    out.add("FLAT1", flat);
+    out.addLabel("F1_START");
+    out.add("NUKAGE1", flat);
+    out.addLabel("F1_END");
+    out.addLabel("FF_END");
+    out.add("AFTER", flat);
+    ASSERT_EQ(out.write(path), 0);
+    wad::WadFile w;
+    ASSERT_EQ(w.open(path), wad::OpenError::None);
+    EXPECT_EQ(flatNames(w), (std::vector<std::string>{"FLAT1", "NUKAGE1"}));
+}
+
 TEST(CheckOperations, EveryOperationIsARowOfTheCommandTable) {
     const commands::OperationList ops = operations();
     EXPECT_EQ(ops.size(), 9u);

@@ -27,7 +27,7 @@ TEST_P(CheckFreedoom, CheckAllRunsToTheEndOnEveryLevel) {
     ctx.engine = w.engine;
     ctx.thingInfo = [](int type) { return datafiles::thingInfo(type); };
     ctx.walls = testing::iwadWalls(iwad);
-    ctx.flats = testing::iwadFlats(iwad);
+    ctx.flats = checks::flatNames(iwad);
     ASSERT_GT(ctx.walls.size(), 100u);
     ASSERT_GT(ctx.flats.size(), 50u);
     int levels = 0, reported = 0;

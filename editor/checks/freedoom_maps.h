@@ -1,12 +1,13 @@
 // Freedoom's maps for the checks' and utilities' tests and benchmark: each
 // IWAD's levels loaded into the editor's store one after another, with the
-// wall textures and flats of the IWAD as the data set would list them.
+// wall textures of the IWAD as the data set would list them.
 #pragma once
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/wad.h"
+#include "editor/checks/check_dialogs.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_load.h"
 #include "editor/wad/datafiles.h"
@@ -59,21 +60,6 @@ inline std::vector<datafiles::WallRecord> iwadWalls(wad::WadFile& iwad) {
             w.patchCount = static_cast<std::uint8_t>(d[off + 20]);
             out.push_back(w);
         }
-    }
-    return out;
-}
-
-// The flats between F_START and F_END.
-inline std::vector<std::string> iwadFlats(wad::WadFile& iwad) {
-    std::vector<std::string> out;
-    const int start = iwad.find("F_START"), end = iwad.find("F_END");
-    for (int i = start + 1; start >= 0 && i < end; ++i) {
-        const wad::Entry& e = iwad.entry(i);
-        if (e.size != 4096) continue;
-        std::string name;
-        for (char c : e.name)
-            if (c != '\0') name += c;
-        out.push_back(name);
     }
     return out;
 }

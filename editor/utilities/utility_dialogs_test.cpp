@@ -98,6 +98,26 @@ TEST_F(DialogTest, SpecifiedReplacementTypedNamesStoredInTheConfiguration) {
     EXPECT_EQ(config.replaceWith.str(), "BROWN1");
 }
 
+TEST_F(DialogTest, ListFileButtonAsksFirstThenReplacesFromTheCurrentDirectory) {
+    // The data directory has no list file; the current directory has one.
+    tarvo::ConfigRecord config = tarvo::defaultConfig();
+    config.dataDirectory.assign("NODATA");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    hooks().config = [&] { return &config; };
+    messages::channel().text = [](int n, const std::string&) { return n == 267 ? "TEXTREPL.TXT" : ""; };
+    listFile("STARTAN3>BROWN1\n");
+    const auto before = image();
+    useScript("key L\nkey N\n");
+    textureReplaceDialog();
+    EXPECT_EQ(image(), before);
+    useScript("key L\nkey Y\nkey Enter\n");
+    textureReplaceDialog();
+    hooks().config = nullptr;
+    fs::current_path(cwd);
+    EXPECT_EQ(text8(st().getSideDef(0).middle), "BROWN1") << messages::pending();
+}
+
 TEST_F(DialogTest, InformationTexts) {
     EXPECT_EQ(clockText(0, 5), "12:05am");
     EXPECT_EQ(clockText(13, 30), "1:30pm");
