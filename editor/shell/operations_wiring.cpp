@@ -18,7 +18,6 @@
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
 #include "platform/display.h"
-#include "platform/memory.h"
 #include "editor/view/drag.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
@@ -95,7 +94,6 @@ void registerEditingOperations() {
     u.config = [] { return &editorState().config; };
     u.configName = [] { return editorState().configName; };
     u.runInfo = [] { runInfo(); };
-    u.memoryAtStart = platform::memory::freeBytes();
 
     for (const commands::OperationList& list :
          {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),

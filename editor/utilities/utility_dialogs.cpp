@@ -64,7 +64,8 @@ bool numberDialog(const std::string& title, std::vector<NumberRow>& rows, const 
     std::vector<int> rowY;
     std::string keys;
     for (const NumberRow& r : rows) {
-        ui::optionRow(y, r.label, r.button, ' ', r.key, 0);
+        text(b.left + 12, y, r.label, 15);
+        ui::addButton(b.right - 92, y, b.right - 12, y + 12, r.button, r.key, 0);
         rowY.push_back(y);
         keys += static_cast<char>(r.key);
         y += 16;
@@ -73,7 +74,7 @@ bool numberDialog(const std::string& title, std::vector<NumberRow>& rows, const 
         text(b.left + 12, y, n, 7);
         y += 12;
     }
-    const int valueX = b.left + 150, valueRight = b.right - 75;
+    const int valueX = b.left + 136, valueRight = b.right - 100;
     auto showValues = [&] {
         ui::hideCursor();
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -380,7 +381,15 @@ void mapInformation() {
     drawClock(b);
     std::string name = view::mapNameText();
     if (name.size() > 2 && name.compare(name.size() - 2, 2, " *") == 0) name.resize(name.size() - 2);
-    text(b.left + 12, b.top + 22, name + " from", 15);
+    {
+        // The map-name glyphs are in the small font.
+        ui::ScreenDrawing screen;
+        ui::selectFont(1);
+        ui::setTextColour(15);
+        ui::setTextPosition(b.left + 12, b.top + 24);
+        ui::drawText(name + " from");
+        ui::selectFont(0);
+    }
     const em_map::MapState& m = em_map::mapState();
     rescinfo::WadList& wads = rescinfo::wadList();
     const std::string wad = m.mapWad >= 0 && m.mapWad <= wads.count() ? wads.entry(m.mapWad).fileName : "(new map)";
@@ -420,7 +429,8 @@ void systemInformation() {
     row("   Game: ", kGames[engine == 10 ? 3 : std::clamp(engine, 0, 2)]);
     row("   Data: ", c ? c->dataDirectory.str() : "");
     const double freeKb = platform::memory::freeBytes() / 1024.0;
-    const std::uint32_t start = std::max(hooks().memoryAtStart, platform::memory::freeBytes());
+    // The memory at start-up is the whole conventional memory the editor has.
+    const std::uint32_t start = std::max(platform::memory::budget(), platform::memory::freeBytes());
     const double startKb = start / 1024.0;
     char buf[96];
     std::snprintf(buf, sizeof buf, "%.3f`k`=`%.1f`%%`of`%.0f`k", freeKb, startKb > 0 ? freeKb * 100 / startKb : 0.0,
@@ -452,7 +462,13 @@ void systemInformation() {
               t = blocks(st.things(), em_map::kThingsPerPage);
     table("   Vertices:", std::to_string(v), v, 128);
     table("   LineDefs:", std::to_string(l), l, 1792);
-    table("   SideDefs:", "1+" + std::to_string(std::max(s - 1, 0)) + "/" + std::to_string(s), s, 1920);
+    // The SideDef pages: the one cache page, the pages in conventional
+    // memory, and all of them.
+    int conventional = 0;
+    em_map::SideDefPages& pages = st.sideDefPages();
+    for (int k = 0; k < em_map::SideDefPages::kPages; ++k)
+        conventional += pages.exists(k) && !pages.inExtendedMemory(k);
+    table("   SideDefs:", "1+" + std::to_string(conventional) + "/" + std::to_string(s), s, 1920);
     table("   Sectors:", std::to_string(se), se, 1664);
     table("   Things:", std::to_string(t), t, 320);
     const double used = start > platform::memory::freeBytes() ? (start - platform::memory::freeBytes()) / 1024.0 : 0.0;

@@ -16,8 +16,6 @@ struct Hooks {
     std::function<std::string()> configName;
     // "run INFO": the save question, then INFO.BAT through the launcher.
     std::function<void()> runInfo;
-    // Conventional memory free when the editor started.
-    std::uint32_t memoryAtStart = 0;
 };
 Hooks& hooks();
 
