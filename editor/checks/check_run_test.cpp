@@ -242,6 +242,27 @@ TEST_F(CheckTest, ListHoldsThirtyAndStopsAtTheThirtyFirst) {
     EXPECT_FALSE(exact.overflow());
 }
 
+TEST_F(CheckTest, DanglingReferencesAreCheckedWithoutHarm) {
+    // A LineDef to a vertex that does not exist, SideDefs that do not exist
+    // and a SideDef of a sector that does not exist.
+    em_map::LineDef l;
+    l.start = 0;
+    l.end = 999;
+    l.side1 = 999;
+    l.side2 = 998;
+    l.flags = em_map::kTwoSided;
+    l.action = 97;
+    l.tag = 7;
+    st().addLineDef(l);
+    setSide(st().getLineDef(1).side1, [](auto& s) { s.sector = 999; });
+    checks::Run list(checks::Run::Mode::List);
+    checkAll(list, ctx);
+    EXPECT_FALSE(list.list().empty());
+    checks::Run interactive(checks::Run::Mode::Interactive);
+    checkAll(interactive, ctx);
+    EXPECT_FALSE(interactive.stopped());
+}
+
 TEST(AnimatedFlats, FramesOfTheTable) {
     for (const char* yes : {"NUKAGE1", "NUKAGE3", "RROCK05", "SLIME09", "SLIME12", "FLTWAWA3", "F_SKY1"})
         EXPECT_TRUE(isAnimatedFlat(yes)) << yes;
