@@ -1,5 +1,6 @@
 #include "editor/shell/operations_wiring.h"
 
+#include "editor/checks/check_dialogs.h"
 #include "editor/checks/checks_operations.h"
 #include "editor/choosers/choosers_operations.h"
 #include "editor/construct/construct_operations.h"
@@ -21,6 +22,7 @@
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
 #include "editor/utilities/utilities_operations.h"
+#include "editor/utilities/utility_dialogs.h"
 #include "editor/view/view.h"
 #include "editor/viewer/viewer_operations.h"
 
@@ -85,6 +87,13 @@ void registerEditingOperations() {
     registerOperation("Size", [] { drag::toggleTransform('Z'); });
     registerUndoOperations();
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
+
+    checks::hooks().config = [] { return &editorState().config; };
+    ui::hooks().checkingOptions = [] { checks::checkingOptions(editorState().config); };
+    utilities::Hooks& u = utilities::hooks();
+    u.config = [] { return &editorState().config; };
+    u.configName = [] { return editorState().configName; };
+    u.runInfo = [] { runInfo(); };
 
     for (const commands::OperationList& list :
          {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),
