@@ -105,7 +105,7 @@ TEST_F(OpenMapTest, AMapThatDoesNotLoadKeepsTheMapNumber) {
     LoadPwadMapHooks hooks;
     hooks.choose = [](const OpenMapGrid& g) { return &g.buttons[2]; };
     EXPECT_FALSE(loadPwadMap(save, src, 100, hooks));
-    EXPECT_EQ(lastPending(), "*Load\\Map not found.");
+    EXPECT_EQ(lastPending(), "Load\\Map not found.");
     EXPECT_EQ(mapState().mapNumber, 7);
     mapState() = MapState{};
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editor/map/map_host.h"
+#include "editor/messages/messages.h"
 #include "platform/memory.h"
 
 namespace em_map {
@@ -139,14 +140,14 @@ bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) 
     for (const Need& n : needs) {
         if (n.n <= 0) continue;
         if (s.roomLeft(n.kind) < n.n) {
-            queueNotice(std::string("Map full\\The map holds as many ") + n.name +
+            messages::notice(std::string("Map full\\The map holds as many ") + n.name +
                         " as the editor can keep: nothing was changed.");
             return false;
         }
         bytes += s.bytesForAdding(n.kind, n.n);
     }
     if (bytes > 0 && bytes > platform::memory::freeBytes()) {
-        queueNotice("Out of memory\\Not enough memory is left for this edit: nothing was changed.");
+        messages::notice("Out of memory\\Not enough memory is left for this edit: nothing was changed.");
         return false;
     }
     return true;

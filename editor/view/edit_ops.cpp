@@ -5,6 +5,7 @@
 
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
+#include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/edit_detail.h"
 #include "editor/view/select.h"
@@ -120,7 +121,7 @@ void changed() {
     if (hooks().changed) hooks().changed();
 }
 
-void refuse(const std::string& titleAndText) { em_map::queueNotice(titleAndText); }
+void refuse(const std::string& titleAndText) { messages::notice(titleAndText); }
 
 }  // namespace detail
 
