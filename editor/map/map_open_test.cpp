@@ -195,6 +195,10 @@ TEST_F(OpenMapTest, OpenMapFileLoadsTheLowestMapOnceAndSaysSoAfterwards) {
               status.end());
     EXPECT_EQ(openMapFile(list, two, LoadOptions{true, false}), OpenFileOutcome::AlreadyLoaded);
     EXPECT_EQ(status.back(), std::make_pair(std::string("Already"), std::string("loaded")));
+    // Another spelling of the same file is the PWAD already in the list.
+    const int listed = list.count();
+    EXPECT_EQ(openMapFile(list, dir + "/./TWO.WAD", LoadOptions{true, false}), OpenFileOutcome::AlreadyLoaded);
+    EXPECT_EQ(list.count(), listed);
     EXPECT_EQ(openMapFile(list, wad::joinPath(dir, "NONE.WAD"), LoadOptions{true, false}), OpenFileOutcome::NoMaps);
     EXPECT_EQ(mapState().mapNumber, 3);
     store().reset();
