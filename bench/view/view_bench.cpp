@@ -46,7 +46,7 @@ bool loadMap28() {
 void setView(int mode, int zoom) {
     view::centreMap();
     view::state().zoom = zoom;
-    view::state().editMode = mode;
+    view::state().editMode = em_map::modeFromNumber(mode);
     view::state().grid = true;
     view::state().gridSize = 64;
 }
@@ -77,7 +77,7 @@ void BM_Pick(benchmark::State& state) {
     view::fullRedraw();
     int k = 0;
     for (auto _ : state) {
-        view::state().editMode = mode;
+        view::state().editMode = em_map::modeFromNumber(mode);
         selection::updateCurrent(100 + (k * 37) % 530, (k * 53) % 470);
         ++k;
     }

@@ -74,16 +74,6 @@ std::vector<std::byte> fileBytes(const std::string& path) {
 
 class MapIoTest : public testing::MapTest {
 protected:
-    void SetUp() override {
-        MapTest::SetUp();
-        store().reset();
-        mapState() = MapState{};
-    }
-    void TearDown() override {
-        store().reset();
-        mapState() = MapState{};
-        MapTest::TearDown();
-    }
     // A list of one IWAD and the given PWADs.
     MapSource source(Game game) {
         MapSource s;
