@@ -62,7 +62,9 @@ void BM_FullRedraw(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(view::visibleTable().size());
 }
 BENCHMARK(BM_FullRedraw)
-    ->ArgsProduct({{view::kVertices, view::kLineDefs, view::kSectors, view::kThings}, {100, 15}})
+    ->ArgsProduct({{em_map::modeNumber(view::kVertices), em_map::modeNumber(view::kLineDefs),
+                    em_map::modeNumber(view::kSectors), em_map::modeNumber(view::kThings)},
+                   {100, 15}})
     ->Unit(benchmark::kMillisecond);
 
 // One pointer move: the nearest entry found, the old highlight removed and
@@ -82,7 +84,11 @@ void BM_Pick(benchmark::State& state) {
         ++k;
     }
 }
-BENCHMARK(BM_Pick)->Arg(view::kLineDefs)->Arg(view::kSectors)->Arg(view::kThings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pick)
+    ->Arg(em_map::modeNumber(view::kLineDefs))
+    ->Arg(em_map::modeNumber(view::kSectors))
+    ->Arg(em_map::modeNumber(view::kThings))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
