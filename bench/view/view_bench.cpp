@@ -46,7 +46,7 @@ bool loadMap28() {
 void setView(int mode, int zoom) {
     view::centreMap();
     view::state().zoom = zoom;
-    view::state().editMode = mode;
+    view::state().editMode = em_map::modeFromNumber(mode);
     view::state().grid = true;
     view::state().gridSize = 64;
 }
@@ -62,7 +62,9 @@ void BM_FullRedraw(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(view::visibleTable().size());
 }
 BENCHMARK(BM_FullRedraw)
-    ->ArgsProduct({{view::kVertices, view::kLineDefs, view::kSectors, view::kThings}, {100, 15}})
+    ->ArgsProduct({{em_map::modeNumber(view::kVertices), em_map::modeNumber(view::kLineDefs),
+                    em_map::modeNumber(view::kSectors), em_map::modeNumber(view::kThings)},
+                   {100, 15}})
     ->Unit(benchmark::kMillisecond);
 
 // One pointer move: the nearest entry found, the old highlight removed and
@@ -77,12 +79,16 @@ void BM_Pick(benchmark::State& state) {
     view::fullRedraw();
     int k = 0;
     for (auto _ : state) {
-        view::state().editMode = mode;
+        view::state().editMode = em_map::modeFromNumber(mode);
         selection::updateCurrent(100 + (k * 37) % 530, (k * 53) % 470);
         ++k;
     }
 }
-BENCHMARK(BM_Pick)->Arg(view::kLineDefs)->Arg(view::kSectors)->Arg(view::kThings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pick)
+    ->Arg(em_map::modeNumber(view::kLineDefs))
+    ->Arg(em_map::modeNumber(view::kSectors))
+    ->Arg(em_map::modeNumber(view::kThings))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
+namespace doc {
+class Document;
+}
+
 namespace commands {
 
+// An operation gives `run`, or `runOn` when it works on the document it is
+// given (the active one).
 struct NamedOperation {
     std::string name;
     std::function<void()> run;
+    std::function<void(doc::Document&)> runOn = nullptr;
 };
 using OperationList = std::vector<NamedOperation>;
 

@@ -14,7 +14,6 @@ class BackgroundTest : public testing::MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
-        store().reset();
         std::filesystem::create_directories(TARVO_TEST_TMP);
         saver.fileName = std::string(TARVO_TEST_TMP) + "/BACKSWAP.$$$";
         store().openSwapFile(std::string(TARVO_TEST_TMP) + "/MAPDSWAP-bg.$$$");
@@ -34,7 +33,6 @@ protected:
     void TearDown() override {
         saver.closeAndDelete();
         store().closeSwapFile(true);
-        store().reset();
         MapTest::TearDown();
     }
     // Leaves exactly `bytes` free.

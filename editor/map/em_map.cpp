@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "platform/memory.h"
 #include "platform/xms.h"
@@ -52,19 +53,9 @@ Store::~Store() {
     closeSwapFile(false);
 }
 
-Store& store() {
-    // The platform's budgets are made first so that they outlive the store,
-    // which gives its pages back to them when the program ends.
-    static const bool platformFirst = (platform::memory::budget(), platform::xms::present(), true);
-    (void)platformFirst;
-    static Store s;
-    return s;
-}
+Store& store() { return doc::current().store(); }
 
-MapState& mapState() {
-    static MapState s;
-    return s;
-}
+MapState& mapState() { return doc::current().mapState(); }
 
 int Store::perPage(Kind kind) const {
     switch (kind) {
@@ -900,3 +891,6 @@ void Store::appendLump(Kind kind, std::vector<std::byte>& out) {
 }
 
 }  // namespace em_map
+
+em_map::Store& doc::Document::store() { return part<em_map::Store>(); }
+em_map::MapState& doc::Document::mapState() { return part<em_map::MapState>(); }

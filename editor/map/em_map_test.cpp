@@ -38,7 +38,7 @@ TEST_F(StoreTest, DeletingTheLastThingOnlyQueuesANotice) {
     s.addThing(thingAt(1));
     s.deleteThing(0);
     EXPECT_EQ(s.things(), 1);
-    EXPECT_EQ(lastPending(), "*Delete\\Cannot delete the last THING.");
+    EXPECT_EQ(lastPending(), "Delete\\Cannot delete the last THING.");
 }
 
 TEST_F(StoreTest, FreedVerticesAreReusedHighestIndexFirst) {
@@ -62,7 +62,7 @@ TEST_F(StoreTest, AVertexThatSupportsALineDefStays) {
     s.addVertex(64, 0);
     s.addLineDef(LineDef{0, 1, 1, 0, 0, -1, -1});
     s.deleteVertex(1);
-    EXPECT_EQ(lastPending(), "*Delete\\This VERTEX supports a LINEDEF.");
+    EXPECT_EQ(lastPending(), "Delete\\This VERTEX supports a LINEDEF.");
     EXPECT_EQ(s.getVertex(1).x, 64);
     // Deferred deletion frees the start vertex but the end vertex still counts.
     s.deleteLineDef(0, true);
@@ -125,7 +125,7 @@ TEST_F(StoreTest, DeletingALineDefMovesTheLastOneAndItsDisplayRecord) {
     EXPECT_EQ(s.display(0).w, last.w);
     s.deleteLineDef(0, false);
     s.deleteLineDef(0, false);
-    EXPECT_EQ(lastPending(), "*Delete\\No LINEDEFS to delete.");
+    EXPECT_EQ(lastPending(), "Delete\\No LINEDEFS to delete.");
 }
 
 TEST_F(StoreTest, DisplayRecordHoldsMidpointTicksAndHeights) {

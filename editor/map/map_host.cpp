@@ -41,7 +41,7 @@ void resetHost() {
 
 void fatalExit(const std::string& message) { messages::fatalExit(message); }
 
-void queueNotice(const std::string& titleAndText) { messages::notice(titleAndText); }
+void queueNotice(const std::string& titleAndText) { messages::setPending(titleAndText); }
 void queueError(const std::string& titleAndText) { messages::error(titleAndText); }
 void journal(const std::string& text) { messages::journal(text); }
 void statusBox(const std::string& line1, const std::string& line2) {

@@ -28,7 +28,8 @@ Host& host();
 void resetHost();
 
 [[noreturn]] void fatalExit(const std::string& message);
-// Queues a notice "Title\Text" (the leading '*' is added here).
+// Queues the store's and the loader's notices "Title\Text" as they are given:
+// without a leading '*' the box shows " error" after the title ("Delete error").
 void queueNotice(const std::string& titleAndText);
 // Queues an error "Title\Text" (shown with " error" after the title).
 void queueError(const std::string& titleAndText);

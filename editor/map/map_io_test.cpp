@@ -74,16 +74,6 @@ std::vector<std::byte> fileBytes(const std::string& path) {
 
 class MapIoTest : public testing::MapTest {
 protected:
-    void SetUp() override {
-        MapTest::SetUp();
-        store().reset();
-        mapState() = MapState{};
-    }
-    void TearDown() override {
-        store().reset();
-        mapState() = MapState{};
-        MapTest::TearDown();
-    }
     // A list of one IWAD and the given PWADs.
     MapSource source(Game game) {
         MapSource s;
@@ -135,7 +125,7 @@ TEST_F(MapIoTest, TheOtherNamingIsTriedOnce) {
     store().addThing(Thing{5, 5, 0, 1, 0});
     const int before = store().things();
     EXPECT_EQ(loadMap(source(Game::Doom), 100), LoadResult::NotFound);
-    EXPECT_EQ(lastPending(), "*Load\\Map not found.");
+    EXPECT_EQ(lastPending(), "Load\\Map not found.");
     EXPECT_EQ(store().things(), before);
 }
 
@@ -197,7 +187,7 @@ TEST_F(MapIoTest, ALumpOutsideTheFileLeavesTheStoreUnchanged) {
     EXPECT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::ReadFailed);
     EXPECT_EQ(store().things(), 1);
     EXPECT_EQ(store().getThing(0).x, 9);
-    EXPECT_EQ(lastPending().rfind("*Load\\", 0), 0u);
+    EXPECT_EQ(lastPending().rfind("Load\\", 0), 0u);
 }
 
 // References to objects that do not exist are repaired as the map loads, so
@@ -261,7 +251,7 @@ TEST_F(MapIoTest, LowMemoryAbortsTheLoadAndMakesANewMap) {
     platform::memory::setBudget(8192 + 300);
     mapState().mapNumber = 1;
     EXPECT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::OutOfMemory);
-    EXPECT_EQ(lastPending(), "*Load map\\Out of memory");
+    EXPECT_EQ(lastPending(), "Load map\\Out of memory");
     EXPECT_TRUE(newMap);
     ASSERT_FALSE(journalLines.empty());
     EXPECT_EQ(journalLines.back(), "low mem!");
@@ -295,7 +285,7 @@ TEST_F(MapIoTest, ALumpBeyondThePageTableIsRefusedNamingIt) {
     mapState().modified = true;
     mapState().mapNumber = 1;
     EXPECT_EQ(fatalOf([&] { EXPECT_EQ(loadMap(source(Game::Doom2), 100), LoadResult::TooLarge); }), "");
-    EXPECT_EQ(lastPending(), "*Load\\Map too large: the map store has no room for all records of lump THINGS.");
+    EXPECT_EQ(lastPending(), "Load\\Map too large: the map store has no room for all records of lump THINGS.");
     EXPECT_EQ(store().things(), 1);
     EXPECT_EQ(store().lineDefs(), 4);
     EXPECT_TRUE(mapState().modified);

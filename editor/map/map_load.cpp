@@ -261,7 +261,8 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
 
     const std::string repaired = repairReferences();
     if (!repaired.empty()) {
-        queueNotice("Load\\" + repaired);
+        // A repair is news, not a failure: it shows as a notice.
+        messages::notice("Load\\" + repaired);
         s.computeAllDisplays();
     }
 

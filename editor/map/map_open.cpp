@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
@@ -125,7 +124,8 @@ bool loadPwadMap(SaveContext& save, const MapSource& source, int w, const LoadPw
 OpenFileOutcome openMapFile(rescinfo::WadList& list, const std::string& fileName, const LoadOptions& options) {
     auto find = [&] {
         for (int i = 1; i <= list.count(); ++i)
-            if (list.entry(i).fileName == fileName) return i;
+            if (list.entry(i).fileName == fileName || platform::dosfs::sameFile(list.entry(i).fileName, fileName))
+                return i;
         return -1;
     };
     int index = find();
@@ -231,10 +231,7 @@ bool chooserMayDelete(const rescinfo::WadList& list, const std::string& fullName
     for (int i = 0; i <= list.count(); ++i) {
         const std::string& f = list.entry(i).fileName;
         if (f.empty()) continue;
-        if (f == fullName) return false;
-        const std::string a = platform::dosfs::resolve(f), b = platform::dosfs::resolve(fullName);
-        std::error_code ec;
-        if (!a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec)) return false;
+        if (f == fullName || platform::dosfs::sameFile(f, fullName)) return false;
     }
     return true;
 }

@@ -105,7 +105,7 @@ TEST_F(OpenMapTest, AMapThatDoesNotLoadKeepsTheMapNumber) {
     LoadPwadMapHooks hooks;
     hooks.choose = [](const OpenMapGrid& g) { return &g.buttons[2]; };
     EXPECT_FALSE(loadPwadMap(save, src, 100, hooks));
-    EXPECT_EQ(lastPending(), "*Load\\Map not found.");
+    EXPECT_EQ(lastPending(), "Load\\Map not found.");
     EXPECT_EQ(mapState().mapNumber, 7);
     mapState() = MapState{};
 }
@@ -195,6 +195,10 @@ TEST_F(OpenMapTest, OpenMapFileLoadsTheLowestMapOnceAndSaysSoAfterwards) {
               status.end());
     EXPECT_EQ(openMapFile(list, two, LoadOptions{true, false}), OpenFileOutcome::AlreadyLoaded);
     EXPECT_EQ(status.back(), std::make_pair(std::string("Already"), std::string("loaded")));
+    // Another spelling of the same file is the PWAD already in the list.
+    const int listed = list.count();
+    EXPECT_EQ(openMapFile(list, dir + "/./TWO.WAD", LoadOptions{true, false}), OpenFileOutcome::AlreadyLoaded);
+    EXPECT_EQ(list.count(), listed);
     EXPECT_EQ(openMapFile(list, wad::joinPath(dir, "NONE.WAD"), LoadOptions{true, false}), OpenFileOutcome::NoMaps);
     EXPECT_EQ(mapState().mapNumber, 3);
     store().reset();

@@ -71,7 +71,7 @@ TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
         if (over != nullptr) {
             EXPECT_EQ(fatal, "");
             EXPECT_EQ(lastPending(),
-                      "*Load\\Map too large: the map store has no room for all records of lump " + std::string(over) + ".");
+                      "Load\\Map too large: the map store has no room for all records of lump " + std::string(over) + ".");
             clearPending();
             ++oversized;
             continue;

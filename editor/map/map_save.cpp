@@ -1,7 +1,6 @@
 #include "editor/map/map_save.h"
 
 #include <cctype>
-#include <filesystem>
 
 #include "common/dos_error_text.h"
 #include "editor/map/em_map.h"
@@ -32,15 +31,6 @@ Answer ask(SaveContext& ctx, const SaveBox& b) {
 void putName(std::vector<std::byte>& out, const std::string& name) {
     const wad::LumpName n = wad::normaliseName(name);
     for (char c : n) out.push_back(static_cast<std::byte>(c));
-}
-
-// Whether two names reach the same file.
-bool sameFile(const std::string& a, const std::string& b) {
-    const std::string ra = platform::dosfs::resolve(a), rb = platform::dosfs::resolve(b);
-    if (ra.empty() || rb.empty()) return false;
-    std::error_code ec;
-    if (std::filesystem::equivalent(ra, rb, ec)) return true;
-    return std::filesystem::weakly_canonical(ra, ec) == std::filesystem::weakly_canonical(rb, ec);
 }
 
 }  // namespace
@@ -205,7 +195,7 @@ SaveResult saveAsPwad(SaveContext& ctx) {
 
     // Neither the IWAD nor a WAD the list holds open may be overwritten.
     for (wad::WadFile* w : ctx.wads) {
-        if (w != nullptr && w->isOpen() && sameFile(w->fileName(), path)) {
+        if (w != nullptr && w->isOpen() && platform::dosfs::sameFile(w->fileName(), path)) {
             queueError("File\\" + platform::dosfs::shownPath(path) + " is open in the WAD list.  Choose another name.");
             return SaveResult::NotSaved;
         }

@@ -1,11 +1,14 @@
-// Shared set-up for the map module's tests: the fatal exit becomes an
-// exception the test can catch, the pending message is captured, and the
-// platform's memory and XMS budgets are set per test.
+// Shared set-up for the map module's tests: each test works on a fresh
+// document, the fatal exit becomes an exception the test can catch, the
+// pending message is captured, and the platform's memory and XMS budgets are
+// set per test.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "editor/document/document.h"
 #include "editor/messages/messages.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
@@ -21,6 +24,9 @@ struct FatalExit {
 class MapTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::memory::setBudget(600000);
+        platform::xms::setCapacityKB(0);
+        document_.emplace();
         resetHost();
         messages::channel().fatal = [](const std::string& m) { throw FatalExit{m}; };
         // The orderly quit ends the same way, as "@".
@@ -28,10 +34,10 @@ protected:
         // Tests never wait on the terminal nor write to it.
         host().waitKey = [] { return 13; };
         messages::channel().console = [](const std::string&) {};
-        platform::memory::setBudget(600000);
-        platform::xms::setCapacityKB(0);
     }
     void TearDown() override {
+        // The store gives its pages back before the budgets change.
+        document_.reset();
         platform::memory::setBudget(600000);
         platform::xms::setCapacityKB(65536);
         resetHost();
@@ -46,6 +52,9 @@ protected:
         }
         return "";
     }
+
+private:
+    std::optional<doc::ScopedDocument> document_;
 };
 
 inline SideDef sideOf(int sector, const char* mid = "STARTAN3") {

@@ -3,7 +3,10 @@
 #include <exception>
 #include <utility>
 
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
+#include "editor/map/map_queries.h"
+#include "editor/messages/messages.h"
 #include "platform/memory.h"
 
 namespace em_map {
@@ -13,10 +16,7 @@ void (*gChangedHook)() = nullptr;
 
 }  // namespace
 
-History& history() {
-    static History h;
-    return h;
-}
+History& history() { return doc::current().history(); }
 
 void setChangedHook(void (*hook)()) { gChangedHook = hook; }
 
@@ -108,61 +108,70 @@ void History::follow(Store& store) {
     generation_ = store.generation();
 }
 
-ScopedEdit::ScopedEdit(std::string label, bool user) : label_(std::move(label)) {
-    Store& s = store();
-    if (s.openFrames() == 0) history().follow(s);
+ScopedEdit::ScopedEdit(doc::Document& document, std::string label, bool user)
+    : document_(document), label_(std::move(label)) {
+    Store& s = document_.store();
+    if (s.openFrames() == 0) document_.history().follow(s);
     s.openFrame(user);
 }
+
+ScopedEdit::ScopedEdit(std::string label, bool user) : ScopedEdit(doc::current(), std::move(label), user) {}
 
 ScopedEdit::~ScopedEdit() {
     if (done_) return;
     // Leaving through a fatal exit (an exception in tests): nothing is replayed.
     if (std::uncaught_exceptions() > 0)
-        store().discardFrame();
+        document_.store().discardFrame();
     else
-        store().rollbackFrame();
+        document_.store().rollbackFrame();
 }
 
-bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
+namespace {
+
+bool roomIn(Store& s, int vertices, int lineDefs, int sideDefs, int sectors, int things) {
     struct Need {
         Kind kind;
         int n;
-        const char* name;
     };
-    const Need needs[] = {{Kind::Vertices, vertices, "VERTEXES"},
-                          {Kind::LineDefs, lineDefs, "LINEDEFS"},
-                          {Kind::SideDefs, sideDefs, "SIDEDEFS"},
-                          {Kind::Sectors, sectors, "SECTORS"},
-                          {Kind::Things, things, "THINGS"}};
-    Store& s = store();
+    const Need needs[] = {{Kind::Vertices, vertices},
+                          {Kind::LineDefs, lineDefs},
+                          {Kind::SideDefs, sideDefs},
+                          {Kind::Sectors, sectors},
+                          {Kind::Things, things}};
     std::uint64_t bytes = 0;
     for (const Need& n : needs) {
         if (n.n <= 0) continue;
         if (s.roomLeft(n.kind) < n.n) {
-            queueNotice(std::string("Map full\\The map holds as many ") + n.name +
-                        " as the editor can keep: nothing was changed.");
+            messages::notice(std::string("Map full\\The map holds as many ") + describe(n.kind).lumpName +
+                             " as the editor can keep: nothing was changed.");
             return false;
         }
         bytes += s.bytesForAdding(n.kind, n.n);
     }
     if (bytes > 0 && bytes > platform::memory::freeBytes()) {
-        queueNotice("Out of memory\\Not enough memory is left for this edit: nothing was changed.");
+        messages::notice("Out of memory\\Not enough memory is left for this edit: nothing was changed.");
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
+    return roomIn(store(), vertices, lineDefs, sideDefs, sectors, things);
+}
+
 bool ScopedEdit::roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
-    return em_map::roomFor(vertices, lineDefs, sideDefs, sectors, things);
+    return roomIn(document_.store(), vertices, lineDefs, sideDefs, sectors, things);
 }
 
 void ScopedEdit::commit() {
     if (done_) return;
     done_ = true;
-    Store& s = store();
+    Store& s = document_.store();
     ChangeSet changes;
     if (!s.closeFrame(changes) || changes.empty()) return;
-    History& h = history();
+    History& h = document_.history();
     if (!changes.user) {
         h.recordHidden(std::move(changes));
         return;
@@ -171,8 +180,10 @@ void ScopedEdit::commit() {
     h.follow(s);
     h.record(label_, std::move(changes));
     changed_ = true;
-    mapState().modified = true;
+    document_.mapState().modified = true;
     if (gChangedHook) gChangedHook();
 }
 
 }  // namespace em_map
+
+em_map::History& doc::Document::history() { return part<em_map::History>(); }

@@ -15,6 +15,10 @@
 
 #include "editor/map/em_map.h"
 
+namespace doc {
+class Document;
+}
+
 namespace em_map {
 
 class History {
@@ -73,7 +77,9 @@ bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things =
 class ScopedEdit {
 public:
     // `label` names the step ("Add/split", "Drag", ...). A maintenance scope
-    // (a save's compaction) is not a step of its own.
+    // (a save's compaction) is not a step of its own. The edit is of the
+    // document given, or of the active one.
+    ScopedEdit(doc::Document& document, std::string label, bool user = true);
     explicit ScopedEdit(std::string label, bool user = true);
     ~ScopedEdit();
     ScopedEdit(const ScopedEdit&) = delete;
@@ -88,6 +94,7 @@ public:
     bool changed() const { return changed_; }
 
 private:
+    doc::Document& document_;
     std::string label_;
     bool done_ = false;
     bool changed_ = false;

@@ -87,7 +87,7 @@ void toggleFullScreen() {
     const bool on = !ui::layout().fullScreen;
     ui::setFullScreen(on);
     if (!on) {
-        ui::drawLeftPanel(view::state().editMode);
+        ui::drawLeftPanel(em_map::modeNumber(view::state().editMode));
         dispatchState().shownMode = view::state().editMode;
         ui::setMapViewport();
         view::invalidateStatusLines();
@@ -181,15 +181,15 @@ std::string operationForKeyCode(std::uint8_t code) { return operationFor(keys::S
 std::string operationForCommand(std::uint8_t command) { return operationFor(keys::menuCommand(command)); }
 std::string operationForScan(std::uint8_t scan) { return operationFor(keys::Stroke(0, scan)); }
 
-int stepEditMode(int mode, int step) {
-    int m = mode;
+em_map::EditMode stepEditMode(em_map::EditMode mode, int step) {
+    int m = em_map::modeNumber(mode);
     if (mode == view::kSectors || mode == view::kThings)
         m += step;
     else
-        m = step > 0 ? view::kSectors : view::kThings;
+        m = em_map::modeNumber(step > 0 ? view::kSectors : view::kThings);
     if (m > 4) m = 1;
     if (m < 1) m = 4;
-    return m;
+    return em_map::modeFromNumber(m);
 }
 
 void dispatch() {
@@ -200,7 +200,7 @@ void dispatch() {
     // Preparation.
     const int mapNumber = em_map::mapState().mapNumber;
     // A gesture may have changed the mode before this pass's key.
-    const int oldMode = d.lastMode ? d.lastMode : v.editMode;
+    const em_map::EditMode oldMode = d.lastMode != em_map::EditMode::None ? d.lastMode : v.editMode;
     const int oldZoom = v.zoom;
     const int oldX = v.centreX, oldY = v.centreY;
     d.insertHappened = false;
@@ -239,11 +239,10 @@ void dispatch() {
         if (key.code != 0 && key.code == static_cast<std::uint8_t>(ui::kRowKeys[i - 1])) {
             runOperation("Object panel row " + std::to_string(i));
         }
-    if (v.editMode > 4) v.editMode = 1;
-    if (v.editMode < 1) v.editMode = 4;
+    if (v.editMode == em_map::EditMode::None) v.editMode = view::kThings;
     if (v.editMode != oldMode) {
         selection::forgetHovered();
-        const auto sectorsOrThings = [](int m) { return m == view::kSectors || m == view::kThings || m > 4; };
+        const auto sectorsOrThings = [](em_map::EditMode m) { return m == view::kSectors || m == view::kThings; };
         if (sectorsOrThings(oldMode) || sectorsOrThings(v.editMode)) {
             if (!d.insertHappened) selection::clear();
             v.redraw = true;
@@ -254,7 +253,8 @@ void dispatch() {
     }
     d.lastMode = v.editMode;
     if (!ui::layout().fullScreen && d.shownMode != v.editMode) {
-        if (d.shownMode >= 1 && d.shownMode <= 4) ui::showEditMode(d.shownMode, v.editMode);
+        if (d.shownMode != em_map::EditMode::None)
+            ui::showEditMode(em_map::modeNumber(d.shownMode), em_map::modeNumber(v.editMode));
         d.shownMode = v.editMode;
     }
     if ((ui::mouseState().buttons & 7) != 1) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/map/map_queries.h"
+
 namespace tarvo::shell {
 
 struct DispatchState {
@@ -15,8 +17,8 @@ struct DispatchState {
     int placementStep = 0;
     bool insertHappened = false;   // this pass ran Add/split
     int shownObject = -2;          // the object the info panel shows
-    int lastMode = 0;              // the edit mode after the last pass (0: none yet)
-    int shownMode = 0;             // the mode the panel's mode labels show
+    em_map::EditMode lastMode = em_map::EditMode::None;   // the edit mode after the last pass
+    em_map::EditMode shownMode = em_map::EditMode::None;  // the mode the panel's mode labels show
     bool debug = false;
 };
 DispatchState& dispatchState();
@@ -29,7 +31,7 @@ std::string operationForCommand(std::uint8_t command);
 std::string operationForScan(std::uint8_t scan);
 
 // The edit mode after "next" (+1) or "previous" (-1) from `mode`.
-int stepEditMode(int mode, int step);
+em_map::EditMode stepEditMode(em_map::EditMode mode, int step);
 
 // Handles the current key (ui::currentKey()) once.
 void dispatch();

@@ -169,8 +169,8 @@ TEST_F(DispatchTest, EditModeSteps) {
     const int next[5] = {0, 3, 3, 4, 1};
     const int previous[5] = {0, 4, 4, 2, 3};
     for (int m = 1; m <= 4; ++m) {
-        EXPECT_EQ(stepEditMode(m, +1), next[m]) << m;
-        EXPECT_EQ(stepEditMode(m, -1), previous[m]) << m;
+        EXPECT_EQ(em_map::modeNumber(stepEditMode(em_map::modeFromNumber(m), +1)), next[m]) << m;
+        EXPECT_EQ(em_map::modeNumber(stepEditMode(em_map::modeFromNumber(m), -1)), previous[m]) << m;
     }
     // Tab from LineDefs mode goes to Sectors mode; Shift-Tab comes back.
     drive("key Tab\n");

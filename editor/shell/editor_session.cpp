@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/help/help_context.h"
 #include "editor/help/help_viewer.h"
 #include "editor/messages/messages.h"
@@ -228,7 +229,7 @@ void storeView() {
     s.zoom = view::state().zoom;
     s.viewX = view::state().centreX;
     s.viewY = view::state().centreY;
-    s.editMode = view::state().editMode;
+    s.editMode = em_map::modeNumber(view::state().editMode);
     s.enhanceMap = view::state().enhanced;
 }
 
@@ -287,7 +288,7 @@ void startEditorScreen() {
 
     view::resetState();
     view::applyConfig(s.config);
-    view::state().editMode = s.editMode >= 1 && s.editMode <= 4 ? s.editMode : 1;
+    view::state().editMode = s.editMode >= 1 && s.editMode <= 4 ? em_map::modeFromNumber(s.editMode) : view::kVertices;
     view::state().debug = s.args.debug;
     afterMapChanged();
     // A restart after a hand-over comes back to the same place.
@@ -297,7 +298,7 @@ void startEditorScreen() {
         view::state().zoom = s.config.lastZoom;
         view::clampZoom();
     }
-    ui::drawLeftPanel(view::state().editMode);
+    ui::drawLeftPanel(em_map::modeNumber(view::state().editMode));
     dispatchState().shownMode = view::state().editMode;
     ui::setMapViewport();
     em_map::restartAutosaveClock(s.config.timedSaveMinutes, platform::clock::minuteOfHour());
@@ -319,6 +320,8 @@ void endEditor() {
 }
 
 void registerSessionOperations() {
+    // The operations work on the document with the session's configuration.
+    doc::current().useConfig(state().config);
     registerOperation("Save map data", saveMap);
     registerOperation("Save as PWAD...", [] {
         mapDialogs::saveAsPwad(saveContext());
@@ -338,27 +341,27 @@ void registerSessionOperations() {
     registerOperation("Add PWAD file", [] { wadDialogs::addPwadFile(rescinfo::wadList()); });
     registerOperation("Write ADD file",
                       [] { wadDialogs::writeAddFile(rescinfo::wadList(), state().configName); });
-    registerOperation("Preferences", [] { ui::preferencesDialog(state().config, paletteFileName()); });
-    registerOperation("Snap/grid", [] {
-        if (ui::gridSnapDialog(state().config)) {
-            view::applyConfig(state().config);
-            view::state().redraw = true;
+    registerOperation("Preferences", [](doc::Document& d) { ui::preferencesDialog(d.config(), paletteFileName()); });
+    registerOperation("Snap/grid", [](doc::Document& d) {
+        if (ui::gridSnapDialog(d.config())) {
+            view::applyConfig(d.config());
+            d.view().redraw = true;
         }
     });
-    registerOperation("Grid on/off", [] {
-        view::state().grid = !view::state().grid;
-        view::state().redraw = true;
+    registerOperation("Grid on/off", [](doc::Document& d) {
+        d.view().grid = !d.view().grid;
+        d.view().redraw = true;
     });
     registerOperation("Center map", [] {
         if (!view::centreMap()) ui::setPending("TARVOD2.FindCenter: NVX=0");
     });
-    registerOperation("Refresh display", [] {
-        if (!ui::layout().fullScreen) ui::drawLeftPanel(view::state().editMode);
-        dispatchState().shownMode = view::state().editMode;
+    registerOperation("Refresh display", [](doc::Document& d) {
+        if (!ui::layout().fullScreen) ui::drawLeftPanel(em_map::modeNumber(d.view().editMode));
+        dispatchState().shownMode = d.view().editMode;
         ui::setMapViewport();
         view::invalidateStatusLines();
         dispatchState().shownObject = -2;
-        view::state().redraw = true;
+        d.view().redraw = true;
     });
     registerOperation("Next object", [] { selection::gotoObject(+1); });
     registerOperation("Previous object", [] { selection::gotoObject(-1); });

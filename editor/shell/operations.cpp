@@ -2,20 +2,29 @@
 
 #include <map>
 
+#include "editor/document/document.h"
 #include "editor/map/undo.h"
 #include "editor/ui/dialog.h"
 
 namespace tarvo::shell {
 namespace {
 
-std::map<std::string, Operation>& table() {
-    static std::map<std::string, Operation> t;
+std::map<std::string, DocumentOperation>& table() {
+    static std::map<std::string, DocumentOperation> t;
     return t;
 }
 
 }  // namespace
 
-void registerOperation(const std::string& name, Operation op) { table()[name] = std::move(op); }
+void registerOperation(const std::string& name, DocumentOperation op) { table()[name] = std::move(op); }
+
+void registerOperation(const std::string& name, Operation op) {
+    if (!op) {
+        table()[name] = nullptr;
+        return;
+    }
+    table()[name] = [op = std::move(op)](doc::Document&) { op(); };
+}
 
 void unregisterAll() { table().clear(); }
 
@@ -46,10 +55,11 @@ bool runOperation(const std::string& name) {
         return false;
     }
     // A copy: the operation may register others while it runs.
-    Operation op = it->second;
+    DocumentOperation op = it->second;
     // Whatever the operation changes in the map is one step of the history.
-    em_map::ScopedEdit edit(name);
-    op();
+    doc::Document& document = doc::current();
+    em_map::ScopedEdit edit(document, name);
+    op(document);
     edit.commit();
     return true;
 }

@@ -1,16 +1,23 @@
 // The editor's operations by name. The key and menu tables bind keys to these
 // names; the modules that carry out an operation register it at start-up. A
 // name nobody registered shows the notice that the operation is not yet
-// available, so every key of the tables reaches something.
+// available, so every key of the tables reaches something. An operation gets
+// the active document to work on.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
+namespace doc {
+class Document;
+}
+
 namespace tarvo::shell {
 
 using Operation = std::function<void()>;
+using DocumentOperation = std::function<void(doc::Document&)>;
 
+void registerOperation(const std::string& name, DocumentOperation op);
 void registerOperation(const std::string& name, Operation op);
 void unregisterAll();
 bool hasOperation(const std::string& name);

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "editor/commands/commands.h"
+#include "editor/document/document.h"
+#include "editor/view/view.h"
 #include "editor/shell/editor_session.h"
 #include "editor/shell/operations_wiring.h"
 
@@ -27,6 +29,26 @@ TEST(Operations, EveryRegisteredNameIsACommandOrRunByName) {
     for (const std::string& n : names)
         EXPECT_TRUE(commandNames.count(n) || byName.count(n)) << n;
     for (const std::string& n : byName) EXPECT_TRUE(hasOperation(n)) << n;
+    unregisterAll();
+}
+
+// An operation gets the active document; the older form without it still runs.
+TEST(Operations, RunOnTheActiveDocument) {
+    unregisterAll();
+    doc::ScopedDocument d;
+    doc::Document* seen = nullptr;
+    registerOperation("Grid on/off", [&](doc::Document& on) {
+        seen = &on;
+        on.view().grid = !on.view().grid;
+    });
+    int plain = 0;
+    registerOperation("Center map", [&] { ++plain; });
+    const bool grid = view::state().grid;
+    EXPECT_TRUE(runOperation("Grid on/off"));
+    EXPECT_EQ(seen, &d.document());
+    EXPECT_NE(view::state().grid, grid);
+    EXPECT_TRUE(runOperation("Center map"));
+    EXPECT_EQ(plain, 1);
     unregisterAll();
 }
 

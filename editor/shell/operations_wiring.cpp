@@ -5,6 +5,7 @@
 #include "editor/choosers/choosers_operations.h"
 #include "editor/construct/construct_operations.h"
 #include "editor/help/help_operations.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_dialogs.h"
 #include "editor/shell/build_play.h"
@@ -40,6 +41,7 @@ int mouseMapY() { return view::mapYAt(ui::mouseState().y); }
 
 void registerEditingOperations() {
     ConfigRecord& config = editorState().config;
+    doc::current().useConfig(config);
     edit::applyConfig(config);
     edit::hooks().config = [] { return &editorState().config; };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
@@ -69,15 +71,16 @@ void registerEditingOperations() {
 
     registerOperation("Add/split", [] { edit::addSplit(mouseMapX(), mouseMapY()); });
     registerOperation("Delete/merge", [] { edit::deleteMerge(); });
-    registerOperation("New map", [] {
+    registerOperation("New map", [](doc::Document& d) {
         gPromptAnswered = false;
         edit::newMap();
         if (!gPromptAnswered) return;
         // A new map belongs to no WAD: saving it asks for a PWAD name.
-        em_map::mapState().mapWad = 255;
-        em_map::mapState().viewX = view::state().centreX;
-        em_map::mapState().viewY = view::state().centreY;
-        em_map::mapState().zoom = view::state().zoom;
+        em_map::MapState& map = d.mapState();
+        map.mapWad = 255;
+        map.viewX = d.view().centreX;
+        map.viewY = d.view().centreY;
+        map.zoom = d.view().zoom;
         afterMapChanged();
     });
     registerOperation("Undo from last save", undoFromLastSave);
@@ -98,7 +101,12 @@ void registerEditingOperations() {
     for (const commands::OperationList& list :
          {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),
           checks::operations(), utilities::operations(), help::operations()})
-        for (const commands::NamedOperation& op : list) registerOperation(op.name, op.run);
+        for (const commands::NamedOperation& op : list) {
+            if (op.runOn)
+                registerOperation(op.name, op.runOn);
+            else
+                registerOperation(op.name, op.run);
+        }
 }
 
 }  // namespace tarvo::shell

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/edit_ops.h"
@@ -15,9 +16,8 @@
 
 namespace drag {
 
-namespace {
-
-struct Module {
+// A document's drag state: the pick-up, the transform, the snap settings.
+struct DragState {
     PickUp pick;
     int transform = kNormal;
     tarvo::ConfigRecord* config = nullptr;
@@ -26,10 +26,9 @@ struct Module {
     Hooks hooks;
 };
 
-Module& mod() {
-    static Module m;
-    return m;
-}
+namespace {
+
+DragState& mod() { return doc::current().drag(); }
 
 bool vertexLive(int v) { return em_map::vertexLive(em_map::store(), v); }
 
@@ -37,7 +36,7 @@ bool sectorLive(int s) { return em_map::sectorLive(em_map::store(), s); }
 
 // The objects of the edit mode the pick-up starts from: the multi-selection
 // when it is of this mode, else the object.
-std::vector<int> sources(int mode, int object) {
+std::vector<int> sources(em_map::EditMode mode, int object) {
     if (selection::count() > 0 && selection::selectionMode() == mode) return selection::list();
     return {object};
 }
@@ -131,18 +130,18 @@ void setTransformState(int state) { mod().transform = state >= kNormal && state 
 void bindConfig(tarvo::ConfigRecord* config) { mod().config = config; }
 
 unsigned snapFlags() {
-    const Module& m = mod();
+    const DragState& m = mod();
     return m.config ? m.config->snapFlags : m.defaultSnapFlags;
 }
 
 int keyboardStep() {
-    const Module& m = mod();
+    const DragState& m = mod();
     return m.config ? m.config->shiftStepValue() : m.defaultStep;
 }
 
 void setKeyboardStep(int step) {
     step = std::clamp(step, 1, 9);
-    Module& m = mod();
+    DragState& m = mod();
     if (m.config)
         m.config->shiftStep = static_cast<std::uint8_t>(step);
     else
@@ -156,7 +155,7 @@ bool pickUp(int object, bool reset) {
     if (reset) p.clear();
     if (object == kNoObject) return !p.objects.empty();
     em_map::Store& st = em_map::store();
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     const std::vector<int> from = sources(mode, object);
     bool ok = true;
     switch (mode) {
@@ -219,7 +218,7 @@ int snap(int v, int size) {
     return size * (v / size);
 }
 
-bool snapDecision(int mode, int picked, bool multiSelection, unsigned flags) {
+bool snapDecision(em_map::EditMode mode, int picked, bool multiSelection, unsigned flags) {
     if (mode == view::kThings) return (flags & (multiSelection ? kSnapMultipleThings : kSnapThing)) != 0;
     if (picked == 1 && !multiSelection) return true;
     return (flags & kSnapMultipleVertices) != 0;
@@ -304,3 +303,5 @@ std::string resizeStatusY(double fy) { return percent("Y:", fy); }
 std::string rotateStatus(int rotation) { return "A:``" + std::to_string(-rotation); }
 
 }  // namespace drag
+
+drag::DragState& doc::Document::drag() { return part<drag::DragState>(); }

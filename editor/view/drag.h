@@ -11,6 +11,7 @@
 
 #include "common/config_record.h"
 
+#include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
 
 namespace drag {
@@ -118,7 +119,7 @@ int snap(int v, int size);
 
 // Whether a move snaps: in Things mode by the thing bits, otherwise always
 // for one vertex without a multi-selection, else by the multiple-vertices bit.
-bool snapDecision(int mode, int picked, bool multiSelection, unsigned flags);
+bool snapDecision(em_map::EditMode mode, int picked, bool multiSelection, unsigned flags);
 
 // The movement of one shift key (scan code) at a step; (0, 0) for others.
 Point shiftKeyMovement(int scan, int step);

@@ -125,7 +125,7 @@ void drawMoving(const PickUp& p) {
     view::clearMapArea();
     view::backgroundPass(false, false);
     em_map::Store& st = em_map::store();
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     std::vector<char> movedMask(static_cast<std::size_t>(p.things ? st.things() : st.vertices()), 0);
     for (int n : p.objects)
         if (n >= 0 && static_cast<std::size_t>(n) < movedMask.size()) movedMask[static_cast<std::size_t>(n)] = 1;
@@ -164,7 +164,7 @@ bool shiftAll(const PickUp& p, int dx, int dy) {
     return true;
 }
 
-bool multiSelection(int mode) { return selection::count() > 0 && selection::selectionMode() == mode; }
+bool multiSelection(em_map::EditMode mode) { return selection::count() > 0 && selection::selectionMode() == mode; }
 
 void stepStatus() { ui::statusBox("Step : " + std::to_string(keyboardStep()), "F1^for^help"); }
 
@@ -256,7 +256,7 @@ void startMove(int object, bool keyboard) {
         show(kTooManyToChange);
         return;
     }
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     // A resize or rotate left switched on when the mode changed does not
     // apply to the objects of another mode.
     const int transform = mode == view::kSectors ? transformState() : kNormal;
@@ -283,7 +283,7 @@ void startMove(int object, bool keyboard) {
 }
 
 void toggleTransform(char key) {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     const bool resize = key == 'Z' || key == 'z';
     if (mode != view::kSectors) {
         if (resize)
@@ -310,7 +310,7 @@ void toggleTransform(char key) {
 bool runMove(bool keyboard) {
     const PickUp& p = pickUpList();
     if (p.objects.empty()) return false;
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     SavedPositions saved;
     if (!saved.take(p) && !dragAnyway()) return false;
 

@@ -123,7 +123,7 @@ TEST_F(DragTest, KeyboardShiftWithDigitsAndArrows) {
 }
 
 TEST_F(DragTest, MovesBeyondTheCoordinateRangeAreRefused) {
-    struct Case { int mode; Point start; const char* script; Point want; bool modified; const char* pending; };
+    struct Case { em_map::EditMode mode; Point start; const char* script; Point want; bool modified; const char* pending; };
     const Case cases[] = {
         {view::kVertices, {32760, 0}, "key 9\nkey Right\nkey Enter\n", {32760, 0}, false, kOutOfRange},
         {view::kVertices, {-32760, 0}, "key 8\nkey Left\nkey Enter\n", {-32760, 0}, false, kOutOfRange},

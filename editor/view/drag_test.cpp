@@ -19,7 +19,7 @@ TEST(DragGeometry, SnapTruncatesTowardZero) {
 }
 
 TEST(DragGeometry, SnapDecision) {
-    struct Case { int mode, picked; bool multi; unsigned flags; bool want; };
+    struct Case { em_map::EditMode mode; int picked; bool multi; unsigned flags; bool want; };
     const Case cases[] = {
         {view::kVertices, 1, false, 0, true},                      // one vertex always snaps
         {view::kLineDefs, 2, false, 0, false},
@@ -34,7 +34,7 @@ TEST(DragGeometry, SnapDecision) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(snapDecision(c.mode, c.picked, c.multi, c.flags), c.want)
-            << "mode " << c.mode << " picked " << c.picked << " multi " << c.multi << " flags " << c.flags;
+            << "mode " << em_map::modeNumber(c.mode) << " picked " << c.picked << " multi " << c.multi << " flags " << c.flags;
 }
 
 TEST(DragGeometry, ShiftKeysMoveByTheStep) {
@@ -105,7 +105,7 @@ TEST(DragGeometry, StatusTexts) {
 
 TEST_F(DragTest, PickUpInEachMode) {
     twoRooms();
-    struct Case { int mode, object; std::vector<int> select; std::vector<int> want; Point centre; };
+    struct Case { em_map::EditMode mode; int object; std::vector<int> select; std::vector<int> want; Point centre; };
     const Case cases[] = {
         {view::kVertices, 4, {}, {4}, {512, 256}},
         {view::kLineDefs, 2, {}, {2, 3}, {256, 128}},
@@ -244,7 +244,7 @@ TEST_F(DragTest, DraggedLineListDropsRepeatsBeforeItIsFull) {
 }
 
 TEST_F(DragTest, ToggleTransform) {
-    struct Case { int mode; char key; int before, after; const char* pending; };
+    struct Case { em_map::EditMode mode; char key; int before, after; const char* pending; };
     const Case cases[] = {
         {view::kSectors, 'Z', kNormal, kResize, ""},
         {view::kSectors, 'Z', kResize, kNormal, ""},

@@ -29,17 +29,12 @@ protected:
         config.snapFlags = 0;
         config.shiftStep = 1;
         bindConfig(&config);
-        setTransformState(kNormal);
-        hooks() = Hooks{};
         hooks().showMessage = [this](const std::string& m) { shown.push_back(m); };
         edit::resetState();
         ui::setAllowMove(true);
         view::state().snapSize = 8;
     }
     void TearDown() override {
-        hooks() = Hooks{};
-        bindConfig(nullptr);
-        setTransformState(kNormal);
         ui::setAllowMove(false);
         view::testing::ViewTest::TearDown();
     }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/document/document.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
+#include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/edit_detail.h"
 #include "editor/view/select.h"
@@ -26,7 +28,7 @@ void settingsFrom(Settings& s, const tarvo::ConfigRecord& config) {
 }  // namespace
 
 Settings& settings() {
-    static Settings s;
+    Settings& s = doc::current().editSettings();
     if (hooks().config)
         if (const tarvo::ConfigRecord* c = hooks().config()) settingsFrom(s, *c);
     return s;
@@ -120,7 +122,7 @@ void changed() {
     if (hooks().changed) hooks().changed();
 }
 
-void refuse(const std::string& titleAndText) { em_map::queueNotice(titleAndText); }
+void refuse(const std::string& titleAndText) { messages::notice(titleAndText); }
 
 }  // namespace detail
 
@@ -136,7 +138,7 @@ bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) 
 // ---------------------------------------------------------------- Add/split
 
 void addSplit(int mapX, int mapY) {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     const int current = selection::current();
     if (current == kNoObject && (mode == view::kVertices || mode == view::kLineDefs)) return;
     view::state().redraw = true;
@@ -215,7 +217,7 @@ void addSplit(int mapX, int mapY) {
 
 // ---------------------------------------------------------------- Delete/merge
 
-bool deleteObject(int mode, int n) {
+bool deleteObject(em_map::EditMode mode, int n) {
     switch (mode) {
         case view::kVertices: {
             if (!vertexLive(n)) return false;
@@ -322,7 +324,7 @@ void mergeSelectedSectors() {
 }  // namespace
 
 void deleteSelection() {
-    const int mode = selection::selectionMode();
+    const em_map::EditMode mode = selection::selectionMode();
     if (selection::count() == 0) return;
     view::state().redraw = true;
     switch (mode) {
@@ -493,3 +495,5 @@ void newMap() {
 }
 
 }  // namespace edit
+
+edit::Settings& doc::Document::editSettings() { return part<edit::Settings>(); }

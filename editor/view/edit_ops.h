@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
 
 namespace edit {
@@ -82,7 +83,7 @@ void addSplit(int mapX, int mapY);
 void deleteMerge();
 void deleteSelection();
 // Deletes one object of an edit mode; false when nothing was deleted.
-bool deleteObject(int mode, int n);
+bool deleteObject(em_map::EditMode mode, int n);
 
 // ---- pieces -----------------------------------------------------------------
 

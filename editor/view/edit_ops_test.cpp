@@ -80,7 +80,7 @@ TEST_F(EditTest, TheLastThingIsNeverDeleted) {
     EXPECT_EQ(em_map::store().getThing(0).type, 2);
     EXPECT_FALSE(deleteObject(view::kThings, 0));
     EXPECT_EQ(em_map::store().things(), 1);
-    EXPECT_EQ(pending(), "*Delete\\Cannot delete the last THING.");
+    EXPECT_EQ(pending(), "Delete\\Cannot delete the last THING.");
 }
 
 TEST_F(EditTest, LineDefDeleteDependsOnItsSidesFlagsAndAction) {
@@ -125,7 +125,7 @@ TEST_F(EditTest, VertexDeleteFreesOnlyUnusedVertices) {
     twoRooms();
     const int lone = em_map::store().addVertex(700, 700);
     EXPECT_FALSE(deleteObject(view::kVertices, 0));
-    EXPECT_EQ(pending(), "*Delete\\This VERTEX supports a LINEDEF.");
+    EXPECT_EQ(pending(), "Delete\\This VERTEX supports a LINEDEF.");
     EXPECT_EQ(em_map::store().getVertex(0).x, 0);
     EXPECT_TRUE(deleteObject(view::kVertices, lone));
     EXPECT_EQ(em_map::store().getVertex(lone).x, em_map::kDeletedCoord);

@@ -112,7 +112,7 @@ TEST_F(EditTest, SplitOfALineDefWithoutLengthIsRefused) {
 TEST_F(EditTest, NoInsertInVertexOrLineDefModeWithoutACurrentObject) {
     twoRooms();
     const auto img = image();
-    for (int mode : {view::kVertices, view::kLineDefs}) {
+    for (em_map::EditMode mode : {view::kVertices, view::kLineDefs}) {
         modes(mode);
         selection::setCurrent(kNoObject);
         addSplit(100, 100);

@@ -67,7 +67,7 @@ protected:
         ViewTest::TearDown();
     }
     static std::string pending() { return em_map::lastPending(); }
-    static void modes(int mode) { view::state().editMode = mode; }
+    static void modes(em_map::EditMode mode) { view::state().editMode = mode; }
     std::vector<std::string> journal;
 };
 

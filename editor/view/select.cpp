@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
@@ -17,26 +18,25 @@ namespace selection {
 
 namespace vga = platform::vga;
 
-namespace {
-
+// A document's selection: the current, hovered and marked objects and the
+// multi-selection.
 struct Selection {
     int current = kNoObject;
     int hoveredEntry = kNoObject;
     int hoveredSector = kNoObject;
     int marked = kNoObject;
-    int mode = 0;
+    em_map::EditMode mode = em_map::EditMode::None;
     std::vector<int> list;
     FindHooks findHooks;
 };
 
-Selection& sel() {
-    static Selection s;
-    return s;
-}
+namespace {
+
+Selection& sel() { return doc::current().selection(); }
 
 bool vertexLive(int v) { return em_map::vertexLive(em_map::store(), v); }
 
-bool usedObject(int mode, int n) { return em_map::objectLive(em_map::store(), mode, n); }
+bool usedObject(em_map::EditMode mode, int n) { return em_map::objectLive(em_map::store(), mode, n); }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ int current() { return sel().current; }
 int hoveredEntry() { return sel().hoveredEntry; }
 int hoveredSector() { return sel().hoveredSector; }
 int marked() { return sel().marked; }
-int selectionMode() { return sel().mode; }
+em_map::EditMode selectionMode() { return sel().mode; }
 int count() { return static_cast<int>(sel().list.size()); }
 int selected(int i) { return i >= 1 && i <= count() ? sel().list[i - 1] : kNoObject; }
 bool contains(int n) { return std::find(sel().list.begin(), sel().list.end(), n) != sel().list.end(); }
@@ -67,10 +67,10 @@ void clearMark() {
     if (sel().marked != kMultiple) sel().marked = kNoObject;
 }
 
-bool setSelection(int mode, const std::vector<int>& objects) {
+bool setSelection(em_map::EditMode mode, const std::vector<int>& objects) {
     Selection& s = sel();
     s.list.assign(objects.begin(), objects.begin() + std::min<std::ptrdiff_t>(kMaxSelection, std::ssize(objects)));
-    s.mode = s.list.empty() ? 0 : mode;
+    s.mode = s.list.empty() ? em_map::EditMode::None : mode;
     s.marked = s.list.empty() ? kNoObject : kMultiple;
     return static_cast<int>(objects.size()) <= kMaxSelection;
 }
@@ -141,7 +141,7 @@ void highlightSector(int sector, int colour) {
     }
 }
 
-void highlightTagged(int tag, int editMode) {
+void highlightTagged(int tag, em_map::EditMode editMode) {
     em_map::Store& st = em_map::store();
     if (tag == 0) return;
     (void)editMode;
@@ -152,7 +152,7 @@ void highlightTagged(int tag, int editMode) {
 
 }  // namespace
 
-void highlight(int n, bool extended, int mode) {
+void highlight(int n, bool extended, em_map::EditMode mode) {
     if (n == kNoObject || n < 0) return;
     em_map::Store& st = em_map::store();
     ui::setMapViewport();
@@ -219,7 +219,7 @@ void highlightSelection() {
 
 namespace {
 
-bool extendedFor(int mode) { return mode == view::kSectors || mode == view::kLineDefs; }
+bool extendedFor(em_map::EditMode mode) { return mode == view::kSectors || mode == view::kLineDefs; }
 
 }  // namespace
 
@@ -265,8 +265,8 @@ void updateCurrent(int mouseX, int mouseY) {
     // Without a selection the Vertices and LineDefs modes share one table,
     // LineDefs first; the edit mode follows the winner.
     if ((vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && view::mixedTable()) {
-        const int mode = winner < view::lineDefEntries() ? view::kLineDefs : view::kVertices;
-        if (mode != vs.editMode) ui::showEditMode(vs.editMode, mode);
+        const em_map::EditMode mode = winner < view::lineDefEntries() ? view::kLineDefs : view::kVertices;
+        if (mode != vs.editMode) ui::showEditMode(em_map::modeNumber(vs.editMode), em_map::modeNumber(mode));
         vs.editMode = mode;
     }
     s.hoveredEntry = winner;
@@ -279,7 +279,7 @@ void updateCurrent(int mouseX, int mouseY) {
 
 bool toggle(int n) {
     Selection& s = sel();
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     if (s.marked != kNoObject && s.marked != kMultiple) {
         s.marked = kNoObject;
         showStatus();
@@ -293,7 +293,7 @@ bool toggle(int n) {
         s.list.pop_back();
         if (s.list.empty()) {
             s.marked = kNoObject;
-            s.mode = 0;
+            s.mode = em_map::EditMode::None;
         }
     } else {
         if (static_cast<int>(s.list.size()) >= kMaxSelection) {
@@ -324,7 +324,7 @@ void markHovered() {
     Selection& s = sel();
     if (!view::visibleTable().empty()) {
         s.list.clear();
-        s.mode = 0;
+        s.mode = em_map::EditMode::None;
         if (s.marked != kNoObject || s.hoveredEntry == kNoObject || s.current == kNoObject)
             s.marked = kNoObject;
         else
@@ -340,7 +340,7 @@ void clear() {
     Selection& s = sel();
     s.list.clear();
     s.list.shrink_to_fit();
-    s.mode = 0;
+    s.mode = em_map::EditMode::None;
     s.marked = kNoObject;
 }
 
@@ -348,11 +348,11 @@ std::pair<std::string, std::string> statusText() {
     const Selection& s = sel();
     if (!s.list.empty()) {
         static const char* const kAbbr[5] = {"", "Vx", "LD", "Se", "Th"};
-        return {"Mult-Sel:", std::to_string(s.list.size()) + " " + kAbbr[std::clamp(s.mode, 0, 4)]};
+        return {"Mult-Sel:", std::to_string(s.list.size()) + " " + kAbbr[em_map::modeNumber(s.mode)]};
     }
     if (s.marked != kNoObject && s.marked >= 0) {
         static const char* const kName[5] = {"", "Vertex", "LineDef", "Sector", "Thing"};
-        return {"Selected:", std::string(kName[std::clamp(view::state().editMode, 0, 4)]) + " " +
+        return {"Selected:", std::string(kName[em_map::modeNumber(view::state().editMode)]) + " " +
                                  std::to_string(s.marked)};
     }
     return {"press F1", "for help"};
@@ -411,7 +411,7 @@ void GestureTracker::drawCompass() const {
 
 // ---------------------------------------------------------------- goto
 
-bool objectCentre(int mode, int n, int& x, int& y) {
+bool objectCentre(em_map::EditMode mode, int n, int& x, int& y) {
     em_map::Store& st = em_map::store();
     if (!usedObject(mode, n)) return false;
     std::set<int> verts;
@@ -455,7 +455,7 @@ bool objectCentre(int mode, int n, int& x, int& y) {
 }
 
 bool gotoTarget(int target) {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     int x = 0, y = 0;
     if (!usedObject(mode, target) || !objectCentre(mode, target, x, y)) {
         ui::setPending("Goto\\Invalid object number.");
@@ -463,7 +463,7 @@ bool gotoTarget(int target) {
     }
     Selection& s = sel();
     s.list.clear();
-    s.mode = 0;
+    s.mode = em_map::EditMode::None;
     s.marked = target;
     s.current = target;
     view::drawInfoPanel(target);
@@ -472,13 +472,13 @@ bool gotoTarget(int target) {
 }
 
 void gotoObject(int direction) {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     em_map::Store& st = em_map::store();
     int target = 0;
     if (direction == 0) {
         static const char* const kName[5] = {"", "vertex", "LineDef", "sector", "thing"};
         const int counts[5] = {0, st.vertices(), st.lineDefs(), st.sectors(), st.things()};
-        const int m = std::clamp(mode, 1, 4);
+        const int m = std::clamp(em_map::modeNumber(mode), 1, 4);
         int value = -1;
         const std::string prompt =
             std::string("Goto ") + kName[m] + "... (0-" + std::to_string(counts[m] - 1) + ")";
@@ -499,10 +499,10 @@ FindHooks& findHooks() { return sel().findHooks; }
 namespace {
 
 template <class Pred>
-int selectAll(int mode, int total, Pred pred) {
+int selectAll(em_map::EditMode mode, int total, Pred pred) {
     clear();
     view::ViewState& vs = view::state();
-    if (vs.editMode != mode) ui::showEditMode(vs.editMode, mode);
+    if (vs.editMode != mode) ui::showEditMode(em_map::modeNumber(vs.editMode), em_map::modeNumber(mode));
     vs.editMode = mode;
     Selection& s = sel();
     for (int i = 0; i < total && static_cast<int>(s.list.size()) < kMaxSelection; ++i) {
@@ -681,3 +681,5 @@ void findObjects() {
 }
 
 }  // namespace selection
+
+selection::Selection& doc::Document::selection() { return part<selection::Selection>(); }

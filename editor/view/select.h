@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
 
 namespace selection {
@@ -20,7 +21,7 @@ int current();
 int hoveredEntry();
 int hoveredSector();
 int marked();               // 32767 nothing, -1 a multi-selection, else the marked object
-int selectionMode();        // edit mode of the multi-selection, 0 when empty
+em_map::EditMode selectionMode();  // edit mode of the multi-selection, None when empty
 int count();
 int selected(int i);        // i from 1
 bool contains(int n);
@@ -35,7 +36,7 @@ void setCurrent(int n);
 void clearMark();
 // Replaces the multi-selection by `objects` of edit mode `mode` (at most
 // 255; false when some were left out).
-bool setSelection(int mode, const std::vector<int>& objects);
+bool setSelection(em_map::EditMode mode, const std::vector<int>& objects);
 
 // The sector that contains a map point, or 32767.
 int sectorAt(int x, int y);
@@ -54,7 +55,7 @@ std::pair<std::string, std::string> statusText();
 void showStatus();
 
 // Highlights, drawn with exclusive-or so a second drawing removes them.
-void highlight(int n, bool extended, int mode);
+void highlight(int n, bool extended, em_map::EditMode mode);
 // Highlights the multi-selection in its own mode, or the marked object.
 void highlightSelection();
 
@@ -86,7 +87,7 @@ void gotoObject(int direction);
 // number." as pending message) when it is not a used object.
 bool gotoTarget(int target);
 // The mean position of the object's vertices (a thing's own position).
-bool objectCentre(int mode, int n, int& x, int& y);
+bool objectCentre(em_map::EditMode mode, int n, int& x, int& y);
 
 // Find Objects. Each criterion clears the selection, sets the edit mode and
 // selects every match in ascending order; returns how many were found.

@@ -113,7 +113,7 @@ TEST_F(ViewTest, TogglingTwiceRestoresTheSelectionButMovesTheLast) {
     for (int n : {5, 3, 1}) toggle(n);
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(marked(), kNoObject);
-    EXPECT_EQ(selectionMode(), 0);
+    EXPECT_EQ(selectionMode(), em_map::EditMode::None);
     EXPECT_EQ(statusText().first, "press F1");
 }
 
@@ -344,7 +344,7 @@ TEST_F(ViewTest, FreedoomMap01PicksWhatItDraws) {
     ASSERT_TRUE(view::centreMap());
     view::state().zoom = 50;
 
-    for (int mode : {view::kLineDefs, view::kThings}) {
+    for (em_map::EditMode mode : {view::kLineDefs, view::kThings}) {
         view::state().editMode = mode;
         view::fullRedraw();
         const std::vector<view::VisibleEntry> table = view::visibleTable();

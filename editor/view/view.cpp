@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
 #include "editor/ui/dialog.h"
@@ -33,10 +34,7 @@ struct Module {
     std::function<int(int)> radiusHook;
 };
 
-Module& mod() {
-    static Module m;
-    return m;
-}
+Module& mod() { return doc::current().part<Module>(); }
 
 constexpr int kCoordMax = 32767;
 constexpr int kCoordMin = -32767;  // -32768 marks a deleted vertex
@@ -69,7 +67,7 @@ void applyConfig(const tarvo::ConfigRecord& config) {
     s.enhanced = config.enhanceMap != 0;
     s.reversePanning = config.reversePanning != 0;
     s.zoom = config.zoom();
-    s.editMode = config.editMode();
+    s.editMode = em_map::modeFromNumber(config.editMode());
     s.centreX = clampCoord(config.lastViewX);
     s.centreY = clampCoord(config.lastViewY);
     requestRedraw();
@@ -80,7 +78,7 @@ void writeToConfig(tarvo::ConfigRecord& config) {
     config.lastZoom = static_cast<std::int16_t>(s.zoom);
     config.lastViewX = s.centreX;
     config.lastViewY = s.centreY;
-    config.lastEditMode = static_cast<std::int16_t>(s.editMode);
+    config.lastEditMode = static_cast<std::int16_t>(em_map::modeNumber(s.editMode));
     config.enhanceMap = s.enhanced ? 1 : 0;
 }
 
@@ -527,7 +525,7 @@ void modePass() {
     mod().table.clear();
     mod().lineEntries = 0;
     mod().mixed = false;
-    const int mode = state().editMode;
+    const EditMode mode = state().editMode;
     if (mode == kSectors) {
         mod().table.push_back({0, 0, static_cast<std::int16_t>(selection::hoveredSector())});
         return;
@@ -536,7 +534,7 @@ void modePass() {
         thingsPass();
         return;
     }
-    const int selMode = selection::selectionMode();
+    const EditMode selMode = selection::selectionMode();
     if (selMode == kVertices)
         verticesPass();
     else
@@ -757,7 +755,7 @@ void drawDebugLine(int mouseX, int mouseY, int current) {
 
 // ---------------------------------------------------------------- info panel
 
-std::string infoHeader(int mode, int object) {
+std::string infoHeader(EditMode mode, int object) {
     em_map::Store& st = em_map::store();
     const char* name = "Vertex";
     int count = st.vertices(), freed = st.freeVertices();
@@ -776,7 +774,7 @@ void drawInfoPanel(int object) {
     ui::ScreenDrawing whole;
     vga::setFillColor(0);
     vga::bar(12, 216, ui::kPanelWidth - 2, 470);
-    const int mode = state().editMode;
+    const EditMode mode = state().editMode;
     if (object == kNoObject || object < 0) return;
     em_map::Store& st = em_map::store();
     std::vector<std::string> lines;
@@ -862,3 +860,5 @@ void drawInfoPanel(int object) {
 }
 
 }  // namespace view
+
+view::ViewState& doc::Document::view() { return part<view::Module>().state; }

@@ -10,6 +10,7 @@
 
 #include "common/config_record.h"
 #include "editor/map/map_load.h"
+#include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
 
 namespace view {
@@ -19,10 +20,11 @@ constexpr int kMaxZoom = 100;
 using em_map::kNoObject;
 
 // Edit modes.
-constexpr int kVertices = 1;
-constexpr int kLineDefs = 2;
-constexpr int kSectors = 3;
-constexpr int kThings = 4;
+using em_map::EditMode;
+constexpr EditMode kVertices = EditMode::Vertices;
+constexpr EditMode kLineDefs = EditMode::LineDefs;
+constexpr EditMode kSectors = EditMode::Sectors;
+constexpr EditMode kThings = EditMode::Things;
 
 struct VisibleWindow {
     std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -44,7 +46,7 @@ struct ViewState {
     bool debug = false;
     VisibleWindow window;
     bool redraw = false;
-    int editMode = kLineDefs;
+    EditMode editMode = kLineDefs;
     // Thing display filter and radius circles.
     ThingView thingView = ThingView::All;
     int thingMask = 0;
@@ -164,6 +166,6 @@ void drawDebugLine(int mouseX, int mouseY, int current);
 // The info panel's frame for the current object of the edit mode.
 void drawInfoPanel(int object);
 // Its header line, as in "Sector 3 of 12-0".
-std::string infoHeader(int mode, int object);
+std::string infoHeader(EditMode mode, int object);
 
 }  // namespace view

@@ -1,5 +1,6 @@
-// Shared set-up of the map view's tests: a headless screen, an empty store,
-// the view and selection at their defaults, and a small map of two rooms.
+// Shared set-up of the map view's tests: a headless screen, a fresh document
+// (an empty store, the view and selection at their defaults), and a small map
+// of two rooms.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,21 +19,11 @@ protected:
     void SetUp() override {
         em_map::testing::MapTest::SetUp();
         ui::testing::startScreen(script());
-        em_map::store().reset();
-        em_map::mapState() = em_map::MapState{};
-        resetState();
-        selection::reset();
         state().grid = false;
         thingCategoryHook() = [](int type) { return type == 3004 ? 7 : type == 1 ? 1 : 0; };
         thingRadiusHook() = [](int) { return 20; };
     }
-    void TearDown() override {
-        thingCategoryHook() = nullptr;
-        thingRadiusHook() = nullptr;
-        selection::findHooks() = selection::FindHooks{};
-        em_map::store().reset();
-        em_map::testing::MapTest::TearDown();
-    }
+    void TearDown() override { em_map::testing::MapTest::TearDown(); }
     virtual std::string script() const { return ""; }
 
     static int pixel(int x, int y) { return platform::vga::pixelAt(x, y); }
