@@ -120,12 +120,13 @@ std::vector<std::string> flatNames(const wad::WadFile& w) {
 }
 
 bool showObject(int type, int number) {
-    if (type < view::kVertices || type > view::kThings) return false;
-    if (!em_map::objectLive(em_map::store(), type, number)) return false;
+    const em_map::EditMode mode = em_map::modeFromNumber(type);
+    if (mode == em_map::EditMode::None) return false;
+    if (!em_map::objectLive(em_map::store(), mode, number)) return false;
     view::ViewState& vs = view::state();
-    if (vs.editMode != type) {
-        ui::showEditMode(vs.editMode, type);
-        vs.editMode = type;
+    if (vs.editMode != mode) {
+        ui::showEditMode(em_map::modeNumber(vs.editMode), type);
+        vs.editMode = mode;
         vs.redraw = true;
     }
     return selection::gotoTarget(number);
@@ -223,7 +224,7 @@ int errorListWindow(const Run& run) {
         } else if (pressed) {
             pressed = false;
             if (e >= 0 && list[e].type >= 1 && list[e].type <= 4 &&
-                em_map::objectLive(em_map::store(), list[e].type, list[e].number)) {
+                em_map::objectLive(em_map::store(), em_map::modeFromNumber(list[e].type), list[e].number)) {
                 chosen = e;
                 break;
             }

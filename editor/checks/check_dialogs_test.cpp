@@ -34,7 +34,7 @@ protected:
         st.putLineDef(0, l);
         addThing(5, 300, 100);
     }
-    static void expectViewAt(int mode, int n) {
+    static void expectViewAt(em_map::EditMode mode, int n) {
         EXPECT_EQ(view::state().editMode, mode);
         EXPECT_EQ(selection::marked(), n);
         int x = 0, y = 0;

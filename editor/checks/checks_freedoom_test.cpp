@@ -50,7 +50,7 @@ TEST_P(CheckFreedoom, CheckAllRunsToTheEndOnEveryLevel) {
         for (const Finding& f : list.list()) {
             EXPECT_GE(f.type, kMap);
             EXPECT_LE(f.type, kThing);
-            EXPECT_TRUE(f.type == kMap || em_map::objectLive(em_map::store(), f.type, f.number)) << f.shortText;
+            EXPECT_TRUE(f.type == kMap || em_map::objectLive(em_map::store(), em_map::modeFromNumber(f.type), f.number)) << f.shortText;
         }
         int shown = 0;
         checks::Run interactive(checks::Run::Mode::Interactive);
