@@ -22,6 +22,7 @@
 #include "editor/view/select.h"
 #include "editor/utilities/utilities_operations.h"
 #include "editor/view/view.h"
+#include "editor/viewer/viewer_hooks.h"
 #include "editor/viewer/viewer_operations.h"
 
 namespace tarvo::shell {
@@ -40,6 +41,7 @@ void registerEditingOperations() {
     ConfigRecord& config = editorState().config;
     edit::applyConfig(config);
     edit::hooks().config = [] { return &editorState().config; };
+    viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&editorState().config); };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(&config);
     drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };

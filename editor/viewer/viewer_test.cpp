@@ -1,0 +1,141 @@
+// The viewer run in this process over Freedoom II and its compiled data set,
+// with a headless screen and scripted keys.
+#include "editor/viewer/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/map/em_map.h"
+#include "editor/messages/messages.h"
+#include "editor/shell/shell_testing.h"
+#include "editor/ui/ui_testing.h"
+#include "editor/viewer/viewer_hooks.h"
+#include "editor/wad/datafiles.h"
+#include "editor/wad/rescinfo.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+namespace fs = std::filesystem;
+using tarvo::shell::testing::kFreedoom2;
+using tarvo::shell::testing::sharedDataSet;
+
+namespace {
+
+tarvo::ConfigRecord gConfig = tarvo::defaultConfig();
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
+        const fs::path& ds = sharedDataSet();
+        ASSERT_FALSE(ds.empty());
+        rescinfo::WadList& l = rescinfo::wadList();
+        l.host().gameName = "DOOM2";
+        l.setIwadName((ds / "game" / "DOOM2.WAD").string());
+        ASSERT_TRUE(l.openAll(false));
+        ASSERT_TRUE(datafiles::openDataFiles((ds / "data").string(), 2, false).fatal.empty());
+        gConfig.dataDirectory.assign(TARVO_DATA_DIR);
+        viewer::hooks().config = [] { return static_cast<const tarvo::ConfigRecord*>(&gConfig); };
+        messages::clearPending();
+        budget_ = platform::memory::budget();
+    }
+    void TearDown() override { platform::memory::setBudget(budget_); }
+
+    // Starts the editor's screen with something drawn on it and the script.
+    void screen(const std::string& script) {
+        ui::testing::startScreen(script);
+        ui::fillBar(100, 100, 300, 200, 4);
+        ui::drawLine(0, 0, 639, 479, 14);
+        platform::vga::setViewport(96, 0, 639, 479, true);
+    }
+    static std::vector<std::uint8_t> presented() {
+        int w = 0, h = 0;
+        return platform::display::presentedRgb(w, h);
+    }
+    std::uint32_t budget_ = 0;
+};
+
+TEST_F(ViewerTest, PickingAFlatReturnsTheFirstFrameOfItsAnimation) {
+    for (auto [from, want] : {std::pair<const char*, const char*>{"NUKAGE3", "NUKAGE1"}, {"SLIME11", "SLIME09"}}) {
+        screen("key Enter\n");
+        std::string name = from;
+        int x = 0, y = 0;
+        ASSERT_TRUE(viewer::view(viewer::kPickFlat, name, x, y, 0, 0));
+        EXPECT_EQ(name, want);
+        platform::display::stop();
+    }
+}
+
+TEST_F(ViewerTest, OffsetsMovedWithTheKeypadAreKeptOnPickAndRestoredOnEscape) {
+    screen("key 8\nkey 8\nkey 6\nkey 3\nkey Enter\n");
+    std::string name = "STARTAN3";
+    int x = 5, y = 7;
+    ASSERT_TRUE(viewer::view(viewer::kPickWall, name, x, y, 128, 72));
+    EXPECT_EQ(name, "STARTAN3");
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 6);
+    platform::display::stop();
+
+    screen("key 8\nkey 4\nkey Down\nkey Esc\n");
+    name = "STARTAN3";
+    x = 5, y = 7;
+    ASSERT_TRUE(viewer::view(viewer::kPickWall, name, x, y, 128, 72));
+    EXPECT_EQ(name, "STARTAN3");
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 7);
+    platform::display::stop();
+}
+
+TEST_F(ViewerTest, BrowsingIgnoresEnterAndLeavesTheEditorScreenAsItWas) {
+    screen("key Enter\nkey Down\nkey Right\nkey Right\nkey Insert\nkey Right\nkey Enter\nkey Esc\n");
+    const std::vector<std::uint8_t> before = presented();
+    const auto viewport = platform::vga::viewport();
+    std::string name = "?";
+    int x = 0, y = 0;
+    ASSERT_TRUE(viewer::view(viewer::kBrowseWalls, name, x, y, 0, 0));
+    EXPECT_EQ(name, "?");
+    EXPECT_EQ(platform::vga::mode(), platform::vga::Mode::Planar640);
+    EXPECT_TRUE(presented() == before);
+    EXPECT_EQ(platform::vga::viewport().x1, viewport.x1);
+    platform::display::stop();
+}
+
+TEST_F(ViewerTest, ShortMemorySwapsTheLineDefsOutForTheViewerLength) {
+    const std::string file = std::string(TARVO_TEST_TMP) + "/MAPDSWAP.$$$";
+    fs::create_directories(TARVO_TEST_TMP);
+    em_map::Store& s = em_map::store();
+    s.reset();
+    s.addVertex(0, 0);
+    s.addVertex(1, 1);
+    for (int i = 0; i < 300; ++i) s.addLineDef(em_map::LineDef{0, 1, 1, static_cast<std::int16_t>(i), 0, -1, -1});
+    ASSERT_EQ(s.openSwapFile(file), 0);
+    const std::uint32_t used = platform::memory::budget() - platform::memory::freeBytes();
+
+    struct Case {
+        std::uint32_t free;
+        bool runs;
+        std::uintmax_t swapBytes;
+    } cases[] = {{200000, true, 0}, {90000, true, 3 * 1792}, {60000, false, 3 * 1792}};
+    for (const Case& c : cases) {
+        s.openSwapFile(file);
+        platform::memory::setBudget(used + c.free);
+        screen("key Esc\n");
+        const std::vector<std::uint8_t> before = presented();
+        std::string name = "?";
+        int x = 0, y = 0;
+        EXPECT_EQ(viewer::view(viewer::kBrowseFlats, name, x, y, 0, 0), c.runs) << c.free;
+        EXPECT_FALSE(s.lineDefsSwapped());
+        EXPECT_EQ(fs::file_size(file), c.swapBytes) << c.free;
+        EXPECT_EQ(s.getLineDef(299).action, 299);
+        EXPECT_TRUE(presented() == before);
+        if (!c.runs) EXPECT_NE(messages::pending().find("Viewer"), std::string::npos);
+        platform::display::stop();
+    }
+    s.closeSwapFile(true);
+    s.reset();
+}
+
+}  // namespace
