@@ -1,5 +1,6 @@
 #include "editor/viewer/viewer.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 

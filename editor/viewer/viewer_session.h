@@ -10,6 +10,7 @@
 #include "common/wad_textures.h"
 #include "editor/viewer/game_graphics.h"
 #include "editor/viewer/image_lists.h"
+#include "editor/viewer/viewer.h"
 #include "editor/viewer/viewer_hooks.h"
 #include "editor/viewer/viewer_screen.h"
 

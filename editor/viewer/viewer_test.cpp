@@ -131,7 +131,9 @@ TEST_F(ViewerTest, ShortMemorySwapsTheLineDefsOutForTheViewerLength) {
         EXPECT_EQ(fs::file_size(file), c.swapBytes) << c.free;
         EXPECT_EQ(s.getLineDef(299).action, 299);
         EXPECT_TRUE(presented() == before);
-        if (!c.runs) EXPECT_NE(messages::pending().find("Viewer"), std::string::npos);
+        if (!c.runs) {
+            EXPECT_NE(messages::pending().find("Viewer"), std::string::npos);
+        }
         platform::display::stop();
     }
     s.closeSwapFile(true);
