@@ -17,6 +17,7 @@
 #include "editor/wad/rescinfo.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
+#include "platform/xms.h"
 
 namespace fs = std::filesystem;
 using tarvo::shell::testing::kFreedoom2;
@@ -112,6 +113,10 @@ TEST_F(ViewerTest, ShortMemorySwapsTheLineDefsOutForTheViewerLength) {
     s.addVertex(1, 1);
     for (int i = 0; i < 300; ++i) s.addLineDef(em_map::LineDef{0, 1, 1, static_cast<std::int16_t>(i), 0, -1, -1});
     ASSERT_EQ(s.openSwapFile(file), 0);
+    // Without extended memory the pages go to the file, which keeps them
+    // after they came back.
+    const std::uint32_t xmsKB = platform::xms::freeKB();
+    platform::xms::setCapacityKB(0);
     const std::uint32_t used = platform::memory::budget() - platform::memory::freeBytes();
 
     struct Case {
@@ -138,6 +143,7 @@ TEST_F(ViewerTest, ShortMemorySwapsTheLineDefsOutForTheViewerLength) {
     }
     s.closeSwapFile(true);
     s.reset();
+    platform::xms::setCapacityKB(xmsKB);
 }
 
 }  // namespace
