@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "editor/map/em_map.h"
+#include "editor/map/swap_files.h"
+#include "editor/map/texture_lists.h"
 #include "editor/messages/messages.h"
 #include "editor/shell/shell_testing.h"
 #include "editor/ui/ui_testing.h"
 #include "editor/viewer/viewer_hooks.h"
 #include "editor/wad/datafiles.h"
 #include "editor/wad/rescinfo.h"
+#include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "platform/png_testing.h"
 #include "platform/vga.h"
 #include "platform/xms.h"
 
@@ -144,6 +148,85 @@ TEST_F(ViewerTest, ShortMemorySwapsTheLineDefsOutForTheViewerLength) {
     s.closeSwapFile(true);
     s.reset();
     platform::xms::setCapacityKB(xmsKB);
+}
+
+// A PWAD with its own texture MYWALL (8x4, one patch of colour 77) and the
+// texture list the data-set builder would make for it.
+void putName(std::vector<std::byte>& out, const std::string& name) {
+    for (std::size_t i = 0; i < 8; ++i) out.push_back(std::byte(i < name.size() ? name[i] : 0));
+}
+
+struct MinePwad {
+    std::string wadPath = std::string(TARVO_TEST_TMP) + "/MINE.WAD";
+    std::string tixPath = std::string(TARVO_TEST_TMP) + "/MINE.TIX";
+    MinePwad() {
+        fs::create_directories(TARVO_TEST_TMP);
+        std::vector<std::byte> pnames, texture, patch;
+        wad::putI32(pnames, 1);
+        putName(pnames, "MYPATCH");
+        wad::putI32(texture, 1);
+        wad::putI32(texture, 8);
+        putName(texture, "MYWALL");
+        for (int v : {0, 0, 8, 4, 0, 0, 1, 0, 0, 0, 0, 0}) wad::putI16(texture, static_cast<std::int16_t>(v));
+        wad::putI16(patch, 8);
+        wad::putI16(patch, 4);
+        wad::putI32(patch, 0);
+        for (int c = 0; c < 8; ++c) wad::putI32(patch, 40 + 9 * c);
+        for (int c = 0; c < 8; ++c)
+            for (int v : {0, 4, 0, 77, 77, 77, 77, 0, 255}) patch.push_back(std::byte(v));
+        wad::WadWriter w;
+        w.add("PNAMES", pnames);
+        w.add("TEXTURE1", texture);
+        w.add("MYPATCH", patch);
+        EXPECT_EQ(w.write(wadPath), 0);
+        wad::WadFile f;
+        EXPECT_EQ(f.open(wadPath), wad::OpenError::None);
+        std::vector<std::byte> tix;
+        putName(tix, "MYWALL");
+        wad::putI32(tix, f.entry(f.find("TEXTURE1")).offset + 8);
+        for (int v : {8, 4, 1, 0}) tix.push_back(std::byte(v));
+        wad::putI32(tix, 0);
+        EXPECT_EQ(platform::dosfs::replaceFile(tixPath, tix), 0);
+    }
+};
+
+TEST_F(ViewerTest, ANameOnlyAPwadDefinesStartsInThePwadListAndInsertSwitchesToTheGameList) {
+    MinePwad mine;
+    rescinfo::WadList& l = rescinfo::wadList();
+    l.host().switchTextureProvider = [&](int i) { datafiles::dataFiles().useWallList(i > 0 ? mine.tixPath : ""); };
+    em_map::connectTextureSwapFiles(l.host());
+    std::vector<std::string> iwadNames;
+    for (const auto& w : datafiles::dataFiles().iwadWalls()) iwadNames.push_back(w.name);
+    ASSERT_EQ(em_map::textureLists().create(iwadNames, TARVO_TEST_TMP), 0);
+    ASSERT_TRUE(l.appendPwad(mine.wadPath));
+    ASSERT_EQ(l.textureProvider(), 1);
+    ASSERT_EQ(em_map::textureLists().count(em_map::TextureLists::Extra), 1);
+
+    const std::string shot = std::string(TARVO_TEST_TMP) + "/mywall.png";
+    screen("shot " + shot + "\nkey Enter\n");
+    std::string name = "MYWALL";
+    int x = 0, y = 0;
+    EXPECT_TRUE(viewer::view(viewer::kPickWall, name, x, y, 64, 64));
+    EXPECT_EQ(name, "MYWALL");
+    platform::display::stop();
+    platform::png::testing::Image img;
+    ASSERT_TRUE(platform::png::testing::readShot(shot, img));
+    // Inside the wall's rectangle (its border on row and column 0): the
+    // patch's colour over the texture, nothing beside and below it.
+    EXPECT_NE(img.at(1, 1), img.at(9, 1));
+    EXPECT_EQ(img.at(7, 3), img.at(1, 1));
+    EXPECT_EQ(img.at(1, 4), img.at(9, 1));
+
+    screen("key Insert\nkey Home\nkey Enter\n");
+    EXPECT_TRUE(viewer::view(viewer::kPickWall, name, x, y, 64, 64));
+    EXPECT_EQ(name, iwadNames.front());
+    platform::display::stop();
+
+    l.removePwad(1);
+    l.host().switchTextureProvider = nullptr;
+    l.host().createSwapFiles = nullptr;
+    datafiles::dataFiles().useWallList("");
+    em_map::textureLists().closeAndDelete();
 }
 
 }  // namespace
