@@ -229,4 +229,45 @@ TEST_F(ViewerTest, ANameOnlyAPwadDefinesStartsInThePwadListAndInsertSwitchesToTh
     em_map::textureLists().closeAndDelete();
 }
 
+TEST_F(ViewerTest, BrokenFlatsSpritesAndPaletteOfAPwadGiveANoticeAndDrawNothing) {
+    std::vector<std::byte> sprite;
+    wad::putI16(sprite, 4);
+    wad::putI16(sprite, 4);
+    wad::putI16(sprite, 2);
+    wad::putI16(sprite, 2);
+    for (int c = 0; c < 4; ++c) wad::putI32(sprite, 60000);  // columns far past the end
+    const std::vector<std::byte> flat(100, std::byte(9)), palette(700, std::byte(200));
+    wad::WadWriter w;
+    w.add("PLAYPAL", palette);
+    w.addLabel("F_START");
+    w.add("BADFLAT", flat);
+    w.addLabel("F_END");
+    w.addLabel("S_START");
+    w.add("BADSA0", sprite);
+    w.addLabel("S_END");
+    const std::string path = std::string(TARVO_TEST_TMP) + "/BROKEN.WAD";
+    fs::create_directories(TARVO_TEST_TMP);
+    ASSERT_EQ(w.write(path), 0);
+    rescinfo::WadList& l = rescinfo::wadList();
+    ASSERT_TRUE(l.appendPwad(path));
+    const std::string flatShot = std::string(TARVO_TEST_TMP) + "/badflat.png";
+    const std::string spriteShot = std::string(TARVO_TEST_TMP) + "/badsprite.png";
+    screen("shot " + flatShot + "\nkey Right\nshot " + spriteShot + "\nkey Esc\n");
+    std::string name = "?";
+    int x = 0, y = 0;
+    EXPECT_TRUE(viewer::view(viewer::kBrowseFlats, name, x, y, 0, 0));
+    platform::display::stop();
+    EXPECT_EQ(messages::pending().rfind("*Viewer\\", 0), 0u) << messages::pending();
+    for (const std::string& file : {flatShot, spriteShot}) {
+        platform::png::testing::Image img;
+        ASSERT_TRUE(platform::png::testing::readShot(file, img)) << file;
+        // Nothing but the sprite's cross lines in the image area.
+        int drawn = 0;
+        for (int yy = 0; yy < 144; ++yy)
+            for (int xx = 0; xx < 256; ++xx) drawn += img.at(xx, yy) != img.at(1, 1) && yy != 112 && xx != 128;
+        EXPECT_EQ(drawn, 0) << file;
+    }
+    l.removePwad(1);
+}
+
 }  // namespace
