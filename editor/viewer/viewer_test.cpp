@@ -270,4 +270,37 @@ TEST_F(ViewerTest, BrokenFlatsSpritesAndPaletteOfAPwadGiveANoticeAndDrawNothing)
     l.removePwad(1);
 }
 
+TEST_F(ViewerTest, ASpriteWithANegativeLeftOffsetIsAScreenGraphicWithoutCrossLines) {
+    std::vector<std::byte> sprite;
+    for (int v : {2, 2, -40, -60}) wad::putI16(sprite, static_cast<std::int16_t>(v));
+    for (int c = 0; c < 2; ++c) wad::putI32(sprite, 16 + 7 * c);
+    for (int c = 0; c < 2; ++c)
+        for (int v : {0, 2, 0, 77, 77, 0, 255}) sprite.push_back(std::byte(v));
+    wad::WadWriter w;
+    w.addLabel("S_START");
+    w.add("SCRNA0", sprite);
+    w.addLabel("S_END");
+    const std::string path = std::string(TARVO_TEST_TMP) + "/SCREEN.WAD";
+    fs::create_directories(TARVO_TEST_TMP);
+    ASSERT_EQ(w.write(path), 0);
+    ASSERT_TRUE(rescinfo::wadList().appendPwad(path));
+    const std::string shot = std::string(TARVO_TEST_TMP) + "/screengraphic.png";
+    screen("shot " + shot + "\nkey Esc\n");
+    std::string name = "?";
+    int x = 0, y = 0;
+    EXPECT_TRUE(viewer::view(viewer::kBrowseSprites, name, x, y, 0, 0));
+    platform::display::stop();
+    rescinfo::wadList().removePwad(1);
+    platform::png::testing::Image img;
+    ASSERT_TRUE(platform::png::testing::readShot(shot, img));
+    const std::uint32_t black = img.at(0, 0);
+    // Column origin 40 - 32, row origin 60 - 56.
+    EXPECT_NE(img.at(8, 4), black);
+    EXPECT_EQ(img.at(9, 5), img.at(8, 4));
+    EXPECT_EQ(img.at(10, 4), black);
+    EXPECT_EQ(img.at(7, 4), black);
+    EXPECT_EQ(img.at(128, 50), black);
+    EXPECT_EQ(img.at(50, 112), black);
+}
+
 }  // namespace
