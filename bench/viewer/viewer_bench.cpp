@@ -48,8 +48,17 @@ Largest& largest() {
     return l;
 }
 
-void report(benchmark::State& state) {
-    const Largest& l = largest();
+// Composes the texture into a cleared canvas on every iteration.
+void composeLoop(benchmark::State& state, const viewer::PatchLookup& lookup) {
+    Largest& l = largest();
+    viewer::Canvas canvas;
+    std::vector<std::string> errors;
+    for (auto _ : state) {
+        canvas.clear();
+        errors.clear();
+        viewer::composeTexture(l.texture, static_cast<int>(l.names.size()), lookup, canvas, errors);
+        benchmark::DoNotOptimize(canvas.pixels.data());
+    }
     state.SetLabel(wad::nameText(l.texture.name) + " " + std::to_string(l.texture.width) + "x" +
                    std::to_string(l.texture.height) + ", " + std::to_string(l.texture.patches.size()) + " patches");
 }
@@ -57,16 +66,7 @@ void report(benchmark::State& state) {
 void BM_ComposeLargestTexture(benchmark::State& state) {
     Largest& l = largest();
     if (!l.ok) return state.SkipWithError("Freedoom II is not installed");
-    viewer::Canvas canvas;
-    std::vector<std::string> errors;
-    const viewer::PatchLookup lookup = [&](int n) { return viewer::Bytes(l.lumps[static_cast<std::size_t>(n)]); };
-    for (auto _ : state) {
-        canvas.clear();
-        errors.clear();
-        viewer::composeTexture(l.texture, static_cast<int>(l.names.size()), lookup, canvas, errors);
-        benchmark::DoNotOptimize(canvas.pixels.data());
-    }
-    report(state);
+    composeLoop(state, [&](int n) { return viewer::Bytes(l.lumps[static_cast<std::size_t>(n)]); });
 }
 BENCHMARK(BM_ComposeLargestTexture)->Unit(benchmark::kMicrosecond);
 
@@ -74,21 +74,12 @@ BENCHMARK(BM_ComposeLargestTexture)->Unit(benchmark::kMicrosecond);
 void BM_ComposeLargestTextureReadingPatches(benchmark::State& state) {
     Largest& l = largest();
     if (!l.ok) return state.SkipWithError("Freedoom II is not installed");
-    viewer::Canvas canvas;
-    std::vector<std::string> errors;
     std::vector<std::byte> lump;
-    const viewer::PatchLookup lookup = [&](int n) {
+    composeLoop(state, [&](int n) {
         const int at = l.file.find(wad::nameText(l.names[static_cast<std::size_t>(n)]));
         if (at < 0 || !l.file.readLump(at, lump)) lump.clear();
         return viewer::Bytes(lump);
-    };
-    for (auto _ : state) {
-        canvas.clear();
-        errors.clear();
-        viewer::composeTexture(l.texture, static_cast<int>(l.names.size()), lookup, canvas, errors);
-        benchmark::DoNotOptimize(canvas.pixels.data());
-    }
-    report(state);
+    });
 }
 BENCHMARK(BM_ComposeLargestTextureReadingPatches)->Unit(benchmark::kMicrosecond);
 
