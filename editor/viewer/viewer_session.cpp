@@ -211,7 +211,7 @@ bool Session::loadLump(int wad, int index, std::vector<std::byte>& out) {
     const std::uint32_t size = static_cast<std::uint32_t>(std::max(f.entry(index).size, 0));
     if (size > platform::memory::freeBytes() || !platform::memory::reserve(size)) {
         insufficientMemory_ = true;
-        messages::setPending("Viewer\\" + std::to_string(size) + "," + std::to_string(platform::memory::freeBytes()));
+        note(std::to_string(size) + "," + std::to_string(platform::memory::freeBytes()));
         return false;
     }
     const bool ok = f.readLump(index, out);

@@ -19,6 +19,8 @@
 #include "editor/wad/rescinfo.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "platform/mouse.h"
+#include "platform/bios.h"
 #include "platform/png_testing.h"
 #include "platform/vga.h"
 #include "platform/xms.h"
@@ -55,6 +57,9 @@ protected:
         ui::fillBar(100, 100, 300, 200, 4);
         ui::drawLine(0, 0, 639, 479, 14);
         platform::vga::setViewport(96, 0, 639, 479, true);
+        // The pointer is part of the presented image the tests compare.
+        platform::mouse::move(200, 150);
+        ui::showCursor();
     }
     static std::vector<std::uint8_t> presented() {
         int w = 0, h = 0;
@@ -105,6 +110,9 @@ TEST_F(ViewerTest, BrowsingIgnoresEnterAndLeavesTheEditorScreenAsItWas) {
     EXPECT_EQ(platform::vga::mode(), platform::vga::Mode::Planar640);
     EXPECT_TRUE(presented() == before);
     EXPECT_EQ(platform::vga::viewport().x1, viewport.x1);
+    EXPECT_EQ(platform::bios::keyboardFlags() & platform::bios::kNumLock, 0);
+    EXPECT_TRUE(ui::cursorShown());
+    EXPECT_EQ(platform::mouse::pixelX(), 200);
     platform::display::stop();
 }
 
@@ -301,6 +309,31 @@ TEST_F(ViewerTest, ASpriteWithANegativeLeftOffsetIsAScreenGraphicWithoutCrossLin
     EXPECT_EQ(img.at(7, 4), black);
     EXPECT_EQ(img.at(128, 50), black);
     EXPECT_EQ(img.at(50, 112), black);
+}
+
+TEST_F(ViewerTest, AFirstImageLargerThanTheFreeMemoryEndsTheViewerWithFalse) {
+    wad::WadWriter w;
+    w.addLabel("F_START");
+    w.add("HUGEFLAT", std::vector<std::byte>(80000, std::byte(3)));
+    w.addLabel("F_END");
+    const std::string path = std::string(TARVO_TEST_TMP) + "/HUGE.WAD";
+    fs::create_directories(TARVO_TEST_TMP);
+    ASSERT_EQ(w.write(path), 0);
+    ASSERT_TRUE(rescinfo::wadList().appendPwad(path));
+    const std::uint32_t used = platform::memory::budget() - platform::memory::freeBytes();
+    for (auto [free, runs] : {std::pair{75000u, false}, {200000u, true}}) {
+        platform::memory::setBudget(used + free);
+        messages::clearPending();
+        screen("key Esc\n");
+        const std::vector<std::uint8_t> before = presented();
+        std::string name = "?";
+        int x = 0, y = 0;
+        EXPECT_EQ(viewer::view(viewer::kBrowseFlats, name, x, y, 0, 0), runs) << free;
+        EXPECT_TRUE(presented() == before);
+        EXPECT_EQ(messages::pending().find("80000,") != std::string::npos, !runs) << messages::pending();
+        platform::display::stop();
+    }
+    rescinfo::wadList().removePwad(1);
 }
 
 }  // namespace
