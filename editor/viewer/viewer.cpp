@@ -179,8 +179,9 @@ bool view(int requestedMode, std::string& name, int& xOffset, int& yOffset, int 
             platform::display::poll();
             const ui::Key k = ui::readKey();
             if (k.none()) {
-                // No more input will come: leave as Escape does.
-                if (platform::display::inputEnded()) outcome = session.key(27, 0);
+                // No more input will come, or the window is closing: leave
+                // as Escape does.
+                if (platform::display::inputEnded() || platform::display::closing()) outcome = session.key(27, 0);
                 continue;
             }
             outcome = session.key(k.code, k.scan);
