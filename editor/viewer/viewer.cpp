@@ -143,8 +143,9 @@ bool view(int requestedMode, std::string& name, int& xOffset, int& yOffset, int 
 
     rescinfo::WadList& wads = rescinfo::wadList();
     if (!wads.entry(0).file.isOpen()) {
+        // Not a lack of memory: the viewer ran and ended.
         messages::setPending("File\\Cannot open " + wads.iwadName() + " for viewing.  I/O Error 6.");
-        return false;
+        return true;
     }
     Palette6 palette;
     std::string paletteError;
@@ -193,7 +194,7 @@ bool view(int requestedMode, std::string& name, int& xOffset, int& yOffset, int 
         endMessage = session.endMessage();
     }
     if (!endMessage.empty()) messages::setPending(endMessage);
-    else if (!notices.empty()) messages::notice("Viewer\\" + notices.back());
+    else if (!notices.empty()) messages::notice("Viewer\\" + notices.front());
     if (outcome == Session::Outcome::Failed) return false;
     if (outcome == Session::Outcome::Picked) {
         name = picked;

@@ -45,7 +45,7 @@ public:
     int yOffset() const { return y_; }
     Mode mode() const { return mode_; }
     const ImageEntry* current() const;
-    // Problems met on the way (bad lumps, missing PNAMES): the last becomes
+    // Problems met on the way (bad lumps, missing PNAMES): the first becomes
     // the pending notice when the viewer closes.
     const std::vector<std::string>& notices() const { return notices_; }
     // A problem that ended the viewer (the pending message).

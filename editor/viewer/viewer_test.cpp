@@ -336,4 +336,26 @@ TEST_F(ViewerTest, AFirstImageLargerThanTheFreeMemoryEndsTheViewerWithFalse) {
     rescinfo::wadList().removePwad(1);
 }
 
+TEST_F(ViewerTest, MoreThanFiveThousandFlatsAreAllListedWithAWarning) {
+    wad::WadWriter w;
+    w.addLabel("F_START");
+    for (int i = 0; i <= 5000; ++i) {
+        const std::string digits = std::to_string(10000 + i);
+        w.add("F" + digits.substr(1), {});
+    }
+    w.addLabel("F_END");
+    const std::string path = std::string(TARVO_TEST_TMP) + "/MANY.WAD";
+    fs::create_directories(TARVO_TEST_TMP);
+    ASSERT_EQ(w.write(path), 0);
+    ASSERT_TRUE(rescinfo::wadList().appendPwad(path));
+    screen("key End\nkey Enter\n");
+    std::string picked = "?";
+    int x = 0, y = 0;
+    EXPECT_TRUE(viewer::view(viewer::kPickFlat, picked, x, y, 0, 0));
+    platform::display::stop();
+    rescinfo::wadList().removePwad(1);
+    EXPECT_EQ(picked, "F5000");
+    EXPECT_EQ(messages::pending(), "*Viewer\\Exceeded maximum images in viewer!");
+}
+
 }  // namespace
