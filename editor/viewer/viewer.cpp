@@ -152,13 +152,7 @@ bool view(int requestedMode, std::string& name, int& xOffset, int& yOffset, int 
     const bool haveGamePalette = readPalette(palette, paletteError);
     if (!haveGamePalette) messages::notice("Viewer\\" + paletteError);
 
-    Request request;
-    request.mode = requestedMode;
-    request.name = name;
-    request.xOffset = xOffset;
-    request.yOffset = yOffset;
-    request.wallWidth = wallWidth;
-    request.spaceHeight = spaceHeight;
+    const Request request{requestedMode, name, xOffset, yOffset, wallWidth, spaceHeight};
 
     Session::Outcome outcome;
     std::string picked;

@@ -65,6 +65,12 @@ protected:
         int w = 0, h = 0;
         return platform::display::presentedRgb(w, h);
     }
+    // Writes the PWAD and adds it to the WAD list as PWAD 1.
+    static bool appendPwad(const wad::WadWriter& w, const std::string& file) {
+        const std::string path = std::string(TARVO_TEST_TMP) + "/" + file;
+        fs::create_directories(TARVO_TEST_TMP);
+        return w.write(path) == 0 && rescinfo::wadList().appendPwad(path);
+    }
     std::uint32_t budget_ = 0;
 };
 
@@ -253,11 +259,8 @@ TEST_F(ViewerTest, BrokenFlatsSpritesAndPaletteOfAPwadGiveANoticeAndDrawNothing)
     w.addLabel("S_START");
     w.add("BADSA0", sprite);
     w.addLabel("S_END");
-    const std::string path = std::string(TARVO_TEST_TMP) + "/BROKEN.WAD";
-    fs::create_directories(TARVO_TEST_TMP);
-    ASSERT_EQ(w.write(path), 0);
+    ASSERT_TRUE(appendPwad(w, "BROKEN.WAD"));
     rescinfo::WadList& l = rescinfo::wadList();
-    ASSERT_TRUE(l.appendPwad(path));
     const std::string flatShot = std::string(TARVO_TEST_TMP) + "/badflat.png";
     const std::string spriteShot = std::string(TARVO_TEST_TMP) + "/badsprite.png";
     screen("shot " + flatShot + "\nkey Right\nshot " + spriteShot + "\nkey Esc\n");
@@ -288,10 +291,7 @@ TEST_F(ViewerTest, ASpriteWithANegativeLeftOffsetIsAScreenGraphicWithoutCrossLin
     w.addLabel("S_START");
     w.add("SCRNA0", sprite);
     w.addLabel("S_END");
-    const std::string path = std::string(TARVO_TEST_TMP) + "/SCREEN.WAD";
-    fs::create_directories(TARVO_TEST_TMP);
-    ASSERT_EQ(w.write(path), 0);
-    ASSERT_TRUE(rescinfo::wadList().appendPwad(path));
+    ASSERT_TRUE(appendPwad(w, "SCREEN.WAD"));
     const std::string shot = std::string(TARVO_TEST_TMP) + "/screengraphic.png";
     screen("shot " + shot + "\nkey Esc\n");
     std::string name = "?";
@@ -316,10 +316,7 @@ TEST_F(ViewerTest, AFirstImageLargerThanTheFreeMemoryEndsTheViewerWithFalse) {
     w.addLabel("F_START");
     w.add("HUGEFLAT", std::vector<std::byte>(80000, std::byte(3)));
     w.addLabel("F_END");
-    const std::string path = std::string(TARVO_TEST_TMP) + "/HUGE.WAD";
-    fs::create_directories(TARVO_TEST_TMP);
-    ASSERT_EQ(w.write(path), 0);
-    ASSERT_TRUE(rescinfo::wadList().appendPwad(path));
+    ASSERT_TRUE(appendPwad(w, "HUGE.WAD"));
     const std::uint32_t used = platform::memory::budget() - platform::memory::freeBytes();
     for (auto [free, runs] : {std::pair{75000u, false}, {200000u, true}}) {
         platform::memory::setBudget(used + free);
@@ -344,10 +341,7 @@ TEST_F(ViewerTest, MoreThanFiveThousandFlatsAreAllListedWithAWarning) {
         w.add("F" + digits.substr(1), {});
     }
     w.addLabel("F_END");
-    const std::string path = std::string(TARVO_TEST_TMP) + "/MANY.WAD";
-    fs::create_directories(TARVO_TEST_TMP);
-    ASSERT_EQ(w.write(path), 0);
-    ASSERT_TRUE(rescinfo::wadList().appendPwad(path));
+    ASSERT_TRUE(appendPwad(w, "MANY.WAD"));
     screen("key End\nkey Enter\n");
     std::string picked = "?";
     int x = 0, y = 0;
