@@ -25,6 +25,7 @@
 #include "editor/utilities/utilities_operations.h"
 #include "editor/utilities/utility_dialogs.h"
 #include "editor/view/view.h"
+#include "editor/viewer/viewer_hooks.h"
 #include "editor/viewer/viewer_operations.h"
 
 namespace tarvo::shell {
@@ -44,6 +45,7 @@ void registerEditingOperations() {
     doc::current().useConfig(config);
     edit::applyConfig(config);
     edit::hooks().config = [] { return &editorState().config; };
+    viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&editorState().config); };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(&config);
     drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };

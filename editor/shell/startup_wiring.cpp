@@ -10,6 +10,7 @@
 #include "editor/map/map_host.h"
 #include "editor/map/map_load.h"
 #include "editor/map/map_wadlist.h"
+#include "editor/map/swap_files.h"
 #include "editor/shell/fatal.h"
 #include "editor/shell/startup.h"
 #include "editor/ui/screen.h"
@@ -89,6 +90,7 @@ void connectWadList() {
     rescinfo::Host& h = rescinfo::wadList().host();
     h.switchTextureProvider = [](int i) { usePwadDataFile(i, true); };
     h.switchPatchProvider = [](int i) { usePwadDataFile(i, false); };
+    em_map::connectTextureSwapFiles(h);
     h.fileExists = [](const std::string& name) { return platform::dosfs::exists(name); };
     h.dosErrorText = [](int code) { return dos_error::text(code); };
     em_map::followMapState(rescinfo::wadList());

@@ -112,6 +112,8 @@ public:
     const std::vector<FlatRecord>& flats() const { return flats_; }
     const FlatRecord* nextFlat();
     const std::vector<WallRecord>& walls() const { return walls_; }
+    // WALLLST's entries, whichever list is in use.
+    const std::vector<WallRecord>& iwadWalls() const { return iwadWalls_; }
     const WallRecord* nextWallTexture();
     // Switches the wall list to a PWAD's TIX file, or back to WALLLST with an
     // empty name. False when the file cannot be read (the list is unchanged).
