@@ -138,6 +138,8 @@ TEST(StartupHandOver, RestartArgumentsAndCommand) {
     s.startupIncomplete = false;
     EXPECT_EQ(restartArguments(s, current, "", {}), "/Q" + sep + "/P7" + sep + "/L" + sep + "/C:MINE" + sep + "/M:2");
     EXPECT_EQ(restartArguments(s, current, "!NOWAD", {}), "/Q" + sep + sep + "/C:MINE" + sep + "/M:2");
+    EXPECT_EQ(restartArguments(s, sep + "-b" + sep + "Y.WAD", "", {}), "/Q" + sep + "/P7" + sep + "/L" + sep + "/B")
+        << "the big store is kept across restarts";
     EXPECT_EQ(commandParameters("TARVOCFG.EXE", "MY;CFG.CFG $SHELL"), "/C TARVOCFG.EXE 'MY;CFG.CFG' '$SHELL'");
 }
 
