@@ -123,6 +123,8 @@ TEST(StartupReport, LinesFollowTheState) {
     EXPECT_EQ(startupReport(s, 2)[2], "Edit map 30.");
     EXPECT_EQ(startupReport(s, 2).back(), "2 PWADs specified.");
     EXPECT_EQ(startupReport(s, 3).back(), "3 PWADs; 1 added, 2 specified.");
+    s.args.largeStore = true;
+    EXPECT_EQ(startupReport(s, 2)[3], "Big map store.");
     s.args.mapInvalid = true;
     s.args.mapError = "E9";
     s.args.restart = true;
