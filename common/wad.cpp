@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/wad_output.h"
+
 namespace wad {
 
 using platform::dosfs::File;
@@ -194,7 +196,11 @@ std::vector<std::byte> WadWriter::bytes() const {
 }
 
 int WadWriter::write(std::string_view dosPath) const {
-    return platform::dosfs::replaceFile(dosPath, bytes());
+    WadOutput out;
+    if (int err = out.open(dosPath); err != 0) return err;
+    out.put(data_);
+    for (const Entry& e : dir_) out.entry(e);
+    return out.finish(type_);
 }
 
 }  // namespace wad

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "common/wad.h"
+#include "common/wad_output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 
@@ -105,7 +108,8 @@ int run(const std::vector<std::string>& args) {
 
     const std::string name = wadFileName(args[0]);
     File file;
-    if (file.open(wadFileToOpen(args[0]), platform::dosfs::OpenMode::ReadWrite) != 0)
+    const std::string path = wadFileToOpen(args[0]);
+    if (file.open(path, platform::dosfs::OpenMode::ReadWrite) != 0)
         return error("Invalid filename: \"" + name + "\"");
     say("\"" + name);
     if (calculate)
@@ -124,6 +128,26 @@ int run(const std::vector<std::string>& args) {
     const std::int32_t dirOffset = wad::getI32(header, 4);
     if (dirOffset < 0 || dirOffset > file.size() || file.seek(dirOffset) != 0)
         return error("Missing/invalid data in PWAD file.");
+
+    // The new names go into a copy of the file written back whole through
+    // the WAD writer (a new file renamed into place), so an interrupted run
+    // never leaves a half-written directory. Names changed before an error
+    // are written too, as a DOS run would have left them.
+    std::vector<std::pair<std::int64_t, std::array<char, 5>>> renames;
+    auto writeBack = [&]() {
+        if (renames.empty()) return true;
+        std::vector<std::byte> image(static_cast<std::size_t>(file.size()));
+        if (file.seek(0) != 0 || !file.readExact(image)) return false;
+        file.close();
+        for (const auto& [at, fresh] : renames)
+            std::memcpy(image.data() + at, fresh.data(), fresh.size());
+        renames.clear();
+        return wad::writeWadImage(path, image) == 0;
+    };
+    auto fail = [&](const std::string& message) {
+        if (!writeBack()) return error("Error writing to the file.");
+        return error(message);
+    };
 
     int changed = 0;
     for (std::int32_t k = 0; k < count; ++k) {
@@ -154,23 +178,23 @@ int run(const std::vector<std::string>& args) {
                 number = (n[1] - '0') * 9 + (n[3] - '0') - 9;
             } else {
                 if (changed > 0)
-                    return error("Specified map number for Multi-map PWAD; only first map changed.");
+                    return fail("Specified map number for Multi-map PWAD; only first map changed.");
                 number = mapNumber;
             }
             // A marker whose digits are not digits gives no two-digit number.
             if (number < 0 || number > 99)
-                return error("Cannot convert " + old.substr(0, 4) + ": map number " + std::to_string(number) +
+                return fail("Cannot convert " + old.substr(0, 4) + ": map number " + std::to_string(number) +
                              " is not from 0 to 99.");
             std::string text = (number < 10 ? "MAP0" : "MAP") + std::to_string(number);
             std::memcpy(fresh, text.data(), 5);
         }
-        if (file.seek(entry + 8) != 0 ||
-            file.write(std::span<const std::byte>(reinterpret_cast<const std::byte*>(fresh), 5)) != 0)
-            return error("Error writing to the file.");
-        if (file.seek(entry + 16) != 0) return error("Error writing to the file.");
+        std::array<char, 5> name5;
+        std::memcpy(name5.data(), fresh, name5.size());
+        renames.emplace_back(entry + 8, name5);
         sayLine("> " + std::string(fresh, std::strlen(fresh)));
         ++changed;
     }
+    if (!writeBack()) return error("Error writing to the file.");
     file.close();
     if (changed == 0)
         sayLine("No maps changed.");

@@ -1,15 +1,18 @@
 #include "nodebuilder/wadio.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
 #include "nodebuilder/patch.h"
 #include "platform/clock.h"
 #include "common/dos_error_text.h"
+#include "common/wad_output.h"
 #include "platform/dosfs.h"
 
 namespace korvex {
@@ -373,92 +376,46 @@ std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, boo
 constexpr int kReadFault = 30;
 constexpr int kWriteFault = 29;
 
-// Streams the output's bytes in one pass to a new file beside the target,
-// which the platform layer renames over the target only when every byte is
-// on disk: a failure leaves the old file whole. Only a small buffer of the
-// output is ever held in memory.
-class FileReplacer {
-public:
-    FileReplacer(std::string target, std::size_t length) : length_(length), buffer_(kBuffer) {
-        fail(file_.open(target));
-    }
-    // Room for n more bytes at the end; every byte of it is written.
-    std::uint8_t* room(std::size_t n) {
-        if (n > length_ - counted_) {  // more than the pieces add up to: never so
-            fail(kWriteFault);
-            spare_.resize(n);
-            return spare_.data();
-        }
-        counted_ += n;
-        if (used_ + n > buffer_.size()) drain();
-        if (n > buffer_.size()) buffer_.resize(n);
-        std::uint8_t* at = buffer_.data() + used_;
-        used_ += n;
-        return at;
-    }
-    void put(const std::uint8_t* data, std::size_t n) {
-        if (n) std::memcpy(room(n), data, n);
-    }
-    void zeros(std::size_t n) {
-        while (n > 0) {
-            const std::size_t step = std::min(n, kBuffer);
-            std::memset(room(step), 0, step);
-            n -= step;
-        }
-    }
-    int error() const { return error_; }
-    void fail(int rc) {
-        if (error_ == 0) error_ = rc;
-    }
-    int finish() {
-        if (counted_ != length_) fail(kWriteFault);
-        drain();
-        if (error_ == 0) fail(file_.commit());
-        if (error_ != 0) file_.abandon();
-        return error_;
-    }
-
-private:
-    static constexpr std::size_t kBuffer = std::size_t{1} << 20;
-    void drain() {
-        if (used_ && error_ == 0)
-            fail(file_.write(std::span<const std::byte>(reinterpret_cast<const std::byte*>(buffer_.data()), used_)));
-        used_ = 0;
-    }
-    platform::dosfs::FileReplacement file_;
-    std::size_t length_ = 0, counted_ = 0, used_ = 0;
-    std::vector<std::uint8_t> buffer_;
-    std::vector<std::uint8_t> spare_;
-    int error_ = 0;
-};
-
 bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
     const bool overInput = output.sameAsInput && input.kind == kWad;
     const std::vector<Piece> pieces = outputPieces(output, input, overInput);
     std::size_t length = 0;
     for (const Piece& p : pieces) length += static_cast<std::size_t>(p.length);
-    FileReplacer out(output.path, length);
+    // The output's bytes in one pass to a new file put in place at the end;
+    // the header goes in last.
+    wad::WadOutput out;
+    out.open(output.path);
+    std::array<std::byte, wad::kHeaderSize> header{};
     constexpr std::int64_t kStep = std::int64_t{1} << 20;
     // Copies [from, from + count) of the input file.
     auto copyInput = [&](std::int64_t from, std::int64_t count) {
         while (count > 0 && out.error() == 0) {
             const std::int64_t step = std::min(count, kStep);
-            std::uint8_t* to = out.room(static_cast<std::size_t>(step));
+            auto* to = reinterpret_cast<std::uint8_t*>(out.room(static_cast<std::size_t>(step)));
             if (!wad_read_bytes(input, from, std::span<std::uint8_t>(to, static_cast<std::size_t>(step))))
                 out.fail(kReadFault);
             from += step;
             count -= step;
         }
     };
+    auto put = [&](const std::uint8_t* data, std::size_t n) {
+        out.put(std::span<const std::byte>(reinterpret_cast<const std::byte*>(data), n));
+    };
     for (const Piece& p : pieces) {
         if (out.error() != 0) break;
         const auto size = static_cast<std::size_t>(p.length);
+        if (p.at < wad::kHeaderSize) {
+            // The top layer's header covers the first 12 bytes whole.
+            if (p.kind != Piece::kHeader || p.at != 0 || size != wad::kHeaderSize) out.fail(kWriteFault);
+            else std::memcpy(header.data(), output.layers[static_cast<std::size_t>(p.index)].header, size);
+            continue;
+        }
         switch (p.kind) {
             case Piece::kZero: out.zeros(size); break;
             case Piece::kInput: copyInput(p.from, p.length); break;
-            case Piece::kHeader: out.put(output.layers[static_cast<std::size_t>(p.index)].header + p.from, size); break;
+            case Piece::kHeader: put(output.layers[static_cast<std::size_t>(p.index)].header + p.from, size); break;
             case Piece::kDirectory:
-                out.put(output.layers[static_cast<std::size_t>(p.index)].directory.data() + p.from, size);
+                put(output.layers[static_cast<std::size_t>(p.index)].directory.data() + p.from, size);
                 break;
             case Piece::kContent: {
                 const std::vector<std::uint8_t>* memory = contentInMemory(input, p.index, p.version);
@@ -470,13 +427,14 @@ bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
                 const std::size_t have = p.from < static_cast<std::int64_t>(memory->size())
                                              ? std::min(size, memory->size() - static_cast<std::size_t>(p.from))
                                              : 0;
-                if (have) out.put(memory->data() + p.from, have);
+                if (have) put(memory->data() + p.from, have);
                 out.zeros(size - have);
                 break;
             }
         }
     }
-    if (int rc = out.finish(); rc != 0) {
+    if (out.position() != static_cast<std::int64_t>(length)) out.fail(kWriteFault);
+    if (int rc = out.finishWithHeader(header); rc != 0) {
         error = dos_error::text(rc);
         return false;
     }

@@ -370,6 +370,18 @@ int FileReplacement::write(std::span<const std::byte> data) {
     return error_;
 }
 
+int FileReplacement::writeAt(std::uint64_t offset, std::span<const std::byte> data) {
+    if (fd_ < 0 && error_ == kOk) error_ = kWriteFault;
+    std::size_t done = 0;
+    while (error_ == kOk && done < data.size()) {
+        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error_ = n < 0 ? (errno == EIO ? kWriteFault : fail(errno)) : kWriteFault;
+        else done += static_cast<std::size_t>(n);
+    }
+    return error_;
+}
+
 int FileReplacement::commit() {
     if (fd_ < 0) return error_ == kOk ? kWriteFault : error_;
     if (error_ == kOk) {

@@ -91,6 +91,8 @@ public:
     // Returns a DOS error code (0 when the new file is ready for writing).
     int open(std::string_view dosPath);
     int write(std::span<const std::byte> data);
+    // Writes over bytes already written (a header put in last).
+    int writeAt(std::uint64_t offset, std::span<const std::byte> data);
     int commit();
     void abandon();
 

@@ -1,4 +1,5 @@
 // Loading a Freedoom map into the store and saving it as a one-map PWAD.
+// MAP12 of Freedoom II goes into the big store (/B); the others the usual one.
 // Run: bench_mapio [--benchmark_filter=...]; TARVO_BENCH_IWAD names another IWAD.
 #include <benchmark/benchmark.h>
 
@@ -37,8 +38,14 @@ struct Fixture {
     }
 };
 
+void useStoreFor(int map) {
+    em_map::store().reset();
+    em_map::store().setPageTable(map == 12 ? em_map::kLargePageTable : em_map::kPageTable);
+}
+
 void loadMap(benchmark::State& state) {
     Fixture f;
+    useStoreFor(static_cast<int>(state.range(0)));
     if (!f.ok) {
         state.SkipWithError("IWAD not found");
         return;
@@ -61,6 +68,7 @@ void saveMap(benchmark::State& state) {
         state.SkipWithError("IWAD not found");
         return;
     }
+    useStoreFor(static_cast<int>(state.range(0)));
     em_map::mapState().mapNumber = static_cast<int>(state.range(0));
     if (em_map::loadMap(f.src, 100, em_map::LoadOptions{true, false}) != em_map::LoadResult::Loaded) {
         state.SkipWithError("load failed");
@@ -90,6 +98,6 @@ void saveMap(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(loadMap)->Arg(1)->Arg(11)->Unit(benchmark::kMillisecond);
-BENCHMARK(saveMap)->Arg(1)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadMap)->Arg(1)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveMap)->Arg(1)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

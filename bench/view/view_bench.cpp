@@ -1,5 +1,6 @@
-// Redraw and picking costs of the map view on Freedoom II's MAP28, seen whole
-// (zoom 100) and close up (zoom 15). A display frame at 70 Hz is 14.3 ms.
+// Redraw and picking costs of the map view on Freedoom II's MAP28 and, in the
+// big store (/B), MAP12, seen whole (zoom 100) and close up (zoom 15). A
+// display frame at 70 Hz is 14.3 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -20,26 +21,31 @@ namespace {
 
 const char* const kIwad = "/usr/share/games/doom/freedoom2.wad";
 
-bool loadMap28() {
-    static bool loaded = false;
-    if (loaded) return true;
-    if (!std::filesystem::exists(kIwad)) return false;
-    platform::memory::setBudget(8000000);
-    platform::xms::setCapacityKB(65536);
+// MAP12 needs the big store; the usual one holds every other map.
+bool loadMap(int map) {
+    static int loaded = 0;
     static wad::WadFile iwad;
-    if (iwad.open(kIwad) != wad::OpenError::None) return false;
+    if (loaded == map) return true;
+    if (loaded == 0) {
+        if (!std::filesystem::exists(kIwad)) return false;
+        platform::memory::setBudget(8000000);
+        platform::xms::setCapacityKB(65536);
+        if (iwad.open(kIwad) != wad::OpenError::None) return false;
+        platform::display::start(platform::display::Backend::Headless);
+        std::string err;
+        if (!ui::startGraphics(TARVO_DATA_DIR, err, 2)) return false;
+        view::thingCategoryHook() = [](int type) { return type % 13; };
+        view::thingRadiusHook() = [](int) { return 20; };
+    }
     static std::vector<wad::WadFile*> wads{&iwad};
     em_map::MapSource src;
     src.wads = wads;
     src.game = em_map::Game::Doom2;
-    em_map::mapState().mapNumber = 28;
+    em_map::store().reset();
+    em_map::store().setPageTable(map == 12 ? em_map::kLargePageTable : em_map::kPageTable);
+    em_map::mapState().mapNumber = map;
     if (em_map::loadMap(src, 100, em_map::LoadOptions{true, false}) != em_map::LoadResult::Loaded) return false;
-    platform::display::start(platform::display::Backend::Headless);
-    std::string err;
-    if (!ui::startGraphics(TARVO_DATA_DIR, err, 2)) return false;
-    view::thingCategoryHook() = [](int type) { return type % 13; };
-    view::thingRadiusHook() = [](int) { return 20; };
-    loaded = true;
+    loaded = map;
     return true;
 }
 
@@ -52,8 +58,8 @@ void setView(int mode, int zoom) {
 }
 
 void BM_FullRedraw(benchmark::State& state) {
-    if (!loadMap28()) {
-        state.SkipWithError("freedoom2.wad MAP28 not available");
+    if (!loadMap(static_cast<int>(state.range(2)))) {
+        state.SkipWithError("freedoom2.wad map not available");
         return;
     }
     setView(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -64,14 +70,15 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw)
     ->ArgsProduct({{em_map::modeNumber(view::kVertices), em_map::modeNumber(view::kLineDefs),
                     em_map::modeNumber(view::kSectors), em_map::modeNumber(view::kThings)},
-                   {100, 15}})
+                   {100, 15},
+                   {28, 12}})
     ->Unit(benchmark::kMillisecond);
 
 // One pointer move: the nearest entry found, the old highlight removed and
 // the new one drawn (or, in Sectors mode, the sector-at-point test).
 void BM_Pick(benchmark::State& state) {
-    if (!loadMap28()) {
-        state.SkipWithError("freedoom2.wad MAP28 not available");
+    if (!loadMap(static_cast<int>(state.range(1)))) {
+        state.SkipWithError("freedoom2.wad map not available");
         return;
     }
     const int mode = static_cast<int>(state.range(0));
@@ -85,9 +92,9 @@ void BM_Pick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Pick)
-    ->Arg(em_map::modeNumber(view::kLineDefs))
-    ->Arg(em_map::modeNumber(view::kSectors))
-    ->Arg(em_map::modeNumber(view::kThings))
+    ->ArgsProduct({{em_map::modeNumber(view::kLineDefs), em_map::modeNumber(view::kSectors),
+                    em_map::modeNumber(view::kThings)},
+                   {28, 12}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

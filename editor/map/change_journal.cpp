@@ -156,7 +156,7 @@ void Store::setCounts(const StoreCounts& c) {
         const int n = wanted[static_cast<int>(kind)];
         const int p = perPage(kind);
         // The page that holds index `n` exists, as after an append.
-        for (int k = 0; k <= n / p && k < kPageTable; ++k) newPage(kind, k, "Undo");
+        for (int k = 0; k <= n / p && k < pageLimit(kind); ++k) newPage(kind, k, "Undo");
         releasePagesAbove(kind, n / p);
         countOf(kind) = n;
     }

@@ -68,6 +68,32 @@ int Store::perPage(Kind kind) const {
     return 1;
 }
 
+int Store::pageLimit(Kind kind) const {
+    return std::min(pageTable_, (kMaxRecords + 1) / perPage(kind));
+}
+
+std::uint32_t Store::fullTableBytes() const {
+    std::uint32_t total = 0;
+    for (Kind kind : kAllKinds) {
+        const std::uint32_t extra = kind == Kind::LineDefs ? kDisplayPageBytes : 0;
+        total += static_cast<std::uint32_t>(pageLimit(kind)) * (pageBytes(kind) + extra);
+    }
+    return total;
+}
+
+bool Store::setPageTable(int pages) {
+    if (pages != kPageTable && pages != kLargePageTable) return false;
+    const int old = pageTable_;
+    pageTable_ = pages;
+    for (Kind kind : kAllKinds) {
+        if (countOf(kind) > capacity(kind)) {
+            pageTable_ = old;
+            return false;
+        }
+    }
+    return true;
+}
+
 int& Store::countOf(Kind kind) {
     switch (kind) {
         case Kind::Things: return things_.count;
@@ -82,7 +108,7 @@ int& Store::countOf(Kind kind) {
 // ---- pages ---------------------------------------------------------------
 
 bool Store::newPage(Kind kind, int k, const char* opName) {
-    if (k >= kPageTable) fatalExit(limitMessage(kind));
+    if (k >= pageLimit(kind)) fatalExit(limitMessage(kind));
     if (kind == Kind::SideDefs) {
         if (sides_.exists(k)) return true;
         if (!sides_.allocate(k)) fatalExit("Out of memory.");
@@ -178,7 +204,7 @@ void Store::releasePage(Kind kind, int k) {
 
 // Keeps the pages that hold records (and page 0); releases the others.
 void Store::releasePagesAbove(Kind kind, int keep) {
-    for (int k = keep + 1; k < kPageTable; ++k) releasePage(kind, k);
+    for (int k = keep + 1; k < kLargePageTable; ++k) releasePage(kind, k);
 }
 
 void Store::ensureAppendPage(Kind kind) {
@@ -714,7 +740,7 @@ int Store::roomLeft(Kind kind) const {
         case Kind::Sectors: count = sectors_.count; free = freeSectors_; p = kSectorsPerPage; break;
     }
     // The largest count is one below a full page table.
-    return std::max(0, kPageTable * p - 1 - count) + std::max(0, free);
+    return std::max(0, pageLimit(kind) * p - 1 - count) + std::max(0, free);
 }
 
 std::uint32_t Store::bytesForAdding(Kind kind, int n) const {
@@ -792,7 +818,7 @@ DisplayRecord Store::display(int i) const {
 
 void Store::reset() {
     for (Kind k : {Kind::Things, Kind::LineDefs, Kind::SideDefs, Kind::Vertices, Kind::Sectors}) {
-        for (int p = 0; p < kPageTable; ++p) releasePage(k, p);
+        for (int p = 0; p < kLargePageTable; ++p) releasePage(k, p);
         countOf(k) = 0;
     }
     swapped_ = false;
@@ -815,13 +841,13 @@ std::size_t Store::lumpBytes(Kind kind) const {
 bool Store::loadLump(Kind kind, std::span<const std::byte> data, const std::string& tooBig,
                      const char* lumpName) {
     newGeneration();
-    for (int p = 0; p < kPageTable; ++p) releasePage(kind, p);
+    for (int p = 0; p < kLargePageTable; ++p) releasePage(kind, p);
     countOf(kind) = 0;
     if (kind == Kind::LineDefs) deferredLineDefs_ = 0;
     const std::size_t r = recordBytes(kind);
     const std::size_t n = data.size() / r;
     const int per = perPage(kind);
-    if (n / static_cast<std::size_t>(per) >= static_cast<std::size_t>(kPageTable)) {
+    if (n / static_cast<std::size_t>(per) >= static_cast<std::size_t>(pageLimit(kind))) {
         fatalExit(tooBig + lumpName + ".");
     }
     const int count = static_cast<int>(n);

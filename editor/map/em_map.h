@@ -1,5 +1,6 @@
 // em_map: the editor's store of the loaded map. Each kind of record lives in
-// pages of a fixed size referenced from a table of 256 pages; the capacities,
+// pages of a fixed size referenced from a table of 256 pages (more when the
+// larger store is asked for on the command line); the capacities,
 // the reuse order of free slots, the deleted-slot markers and the moments at
 // which limits end the program are those every other editor module relies on.
 // All other modules change the map only through this store.
@@ -76,7 +77,12 @@ inline constexpr int kLineDefsPerPage = 128;
 inline constexpr int kSideDefsPerPage = 64;
 inline constexpr int kVerticesPerPage = 32;
 inline constexpr int kSectorsPerPage = 64;
+// The page table's size: 256 pages unless the larger store is asked for.
+// The larger table stops each kind below 32768 records, the most a 16-bit
+// index in the map lumps can name.
 inline constexpr int kPageTable = 256;
+inline constexpr int kLargePageTable = 1024;
+inline constexpr int kMaxRecords = 32767;
 inline constexpr std::uint32_t kThingPageBytes = 320;
 inline constexpr std::uint32_t kLineDefPageBytes = 1792;
 inline constexpr std::uint32_t kLineDefCheckBytes = 1796;
@@ -89,10 +95,10 @@ inline constexpr std::uint32_t kLoadReserve = 8192;
 template <class Rec, int P>
 struct PagedArray {
     using Page = std::array<Rec, P>;
-    std::array<std::unique_ptr<Page>, kPageTable> pages{};
+    std::array<std::unique_ptr<Page>, kLargePageTable> pages{};
     int count = 0;
 
-    bool has(int k) const { return k >= 0 && k < kPageTable && pages[k] != nullptr; }
+    bool has(int k) const { return k >= 0 && k < kLargePageTable && pages[k] != nullptr; }
     Rec* at(int i) {
         if (i < 0) return nullptr;
         const int k = i / P;
@@ -111,6 +117,17 @@ public:
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
+
+    // The page table's size (kPageTable or kLargePageTable). Changing it is
+    // refused (false) when the size is neither or when records would not fit.
+    bool setPageTable(int pages);
+    int pageTable() const { return pageTable_; }
+    // Pages a kind may use: the table, but never past kMaxRecords.
+    int pageLimit(Kind kind) const;
+    // The largest count a kind reaches: one below its full pages.
+    int capacity(Kind kind) const { return pageLimit(kind) * perPage(kind) - 1; }
+    // Conventional memory every page of the table would take.
+    std::uint32_t fullTableBytes() const;
 
     // Counts.
     int things() const { return things_.count; }
@@ -278,6 +295,7 @@ private:
     int freeSectors_ = 0;
     int deferredLineDefs_ = 0;
 
+    int pageTable_ = kPageTable;
     bool checks_ = true;
     bool loading_ = false;
     MapBounds bounds_{};
@@ -290,7 +308,7 @@ private:
         bool xms = false;
         std::uint16_t handle = 0;
     };
-    std::array<SwappedPage, kPageTable> swappedPages_{};
+    std::array<SwappedPage, kLargePageTable> swappedPages_{};
     int swapFilePages_ = 0;
     platform::dosfs::File swapFile_;
     std::string swapFileName_;

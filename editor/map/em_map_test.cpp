@@ -188,6 +188,24 @@ TEST_F(StoreTest, CapacityLimitsEndTheProgram) {
     EXPECT_EQ(fatalOf([&] { v.addVertex(2, 2); }), "*** INTERNAL ERROR: Exceeded maximum VERTEXES.");
 }
 
+TEST_F(StoreTest, TheBigStoreHoldsUpTo32767OfEachKind) {
+    Store s;
+    const std::pair<Kind, int> usual[] = {{Kind::Things, 8191},     {Kind::LineDefs, 32767}, {Kind::SideDefs, 16383},
+                                          {Kind::Vertices, 8191},   {Kind::Sectors, 16383}};
+    for (const auto& [kind, most] : usual) EXPECT_EQ(s.capacity(kind), most);
+    EXPECT_FALSE(s.setPageTable(512)) << "only the two sizes";
+    ASSERT_TRUE(s.setPageTable(kLargePageTable));
+    for (Kind kind : kAllKinds) EXPECT_EQ(s.capacity(kind), 32767);
+    for (int i = 0; i < 32767; ++i) s.addVertex(1, 1);
+    EXPECT_EQ(s.roomLeft(Kind::Vertices), 0);
+    EXPECT_FALSE(s.setPageTable(kPageTable)) << "the records would not fit";
+    EXPECT_EQ(s.pageTable(), kLargePageTable);
+    EXPECT_EQ(fatalOf([&] { s.addVertex(2, 2); }), "*** INTERNAL ERROR: Exceeded maximum VERTEXES.");
+    s.reset();
+    EXPECT_TRUE(s.setPageTable(kPageTable));
+    EXPECT_EQ(s.capacity(Kind::Vertices), 8191);
+}
+
 TEST_F(StoreTest, ShortMemoryEndsTheProgramNamingTheOperation) {
     Store s;
     for (int i = 0; i < 31; ++i) s.addThing(thingAt(i));

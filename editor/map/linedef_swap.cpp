@@ -31,7 +31,7 @@ void Store::swapLineDefsOut() {
     std::array<std::byte, kLineDefPageBytes> buf{};
     swapFilePages_ = 0;
     const int last = lines_.count / kLineDefsPerPage;
-    for (int p = 0; p <= last && p < kPageTable; ++p) {
+    for (int p = 0; p <= last && p < kLargePageTable; ++p) {
         if (!lines_.has(p)) continue;
         for (int s = 0; s < kLineDefsPerPage; ++s)
             encode(buf.data() + static_cast<std::size_t>(s) * kLineDefBytes, (*lines_.pages[p])[s]);
@@ -74,7 +74,7 @@ void Store::swapLineDefsIn() {
     if (!swapped_) return;
     if (swapFilePages_ > 0 && swapFile_.seek(0) != 0) fatalExit("Error in map/memory-swap file.");
     std::array<std::byte, kLineDefPageBytes> buf{};
-    for (int p = 0; p < kPageTable; ++p) {
+    for (int p = 0; p < kLargePageTable; ++p) {
         SwappedPage& sp = swappedPages_[p];
         if (!sp.present) continue;
         if (!platform::memory::reserve(kLineDefPageBytes)) fatalExit("Out of memory.");

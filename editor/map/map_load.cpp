@@ -218,7 +218,7 @@ LoadResult loadMap(const MapSource& source, int highest, const LoadOptions& opti
     // A lump beyond the store's capacity is refused before the store is
     // touched: the map in memory stays and the editor goes on.
     for (std::size_t k = 0; k < 5; ++k) {
-        if (data[k].size() / kLumpRecordBytes[k] / kLumpPerPage[k] >= static_cast<std::size_t>(kPageTable)) {
+        if (data[k].size() / kLumpRecordBytes[k] / kLumpPerPage[k] >= static_cast<std::size_t>(s.pageLimit(kLumpKinds[k]))) {
             queueNotice("Load\\" + textString(125) + kLumpNames[k] + ".");
             if (gfx) statusBox("", "");
             return LoadResult::TooLarge;

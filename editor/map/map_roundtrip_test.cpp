@@ -29,10 +29,20 @@ Lumps readMapLumps(wad::WadFile& f, int label) {
     return l;
 }
 
-class RoundTrip : public testing::MapTest, public ::testing::WithParamInterface<const char*> {};
+// The IWAD, and whether the big store was asked for.
+class RoundTrip : public testing::MapTest, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
+protected:
+    void TearDown() override {
+        store().reset();
+        store().setPageTable(kPageTable);
+        testing::MapTest::TearDown();
+    }
+};
 
 TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
-    const std::string iwadPath = std::string("/usr/share/games/doom/") + GetParam();
+    const auto [wadName, big] = GetParam();
+    const std::string iwadPath = std::string("/usr/share/games/doom/") + wadName;
+    ASSERT_TRUE(store().setPageTable(big ? kLargePageTable : kPageTable));
     if (!std::filesystem::exists(iwadPath)) GTEST_SKIP() << iwadPath << " is not installed";
     // Large maps without XMS would not fit the default budget; this test is
     // about the records, not the budget.
@@ -40,7 +50,7 @@ TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
     platform::xms::setCapacityKB(65536);
     wad::WadFile iwad;
     ASSERT_EQ(iwad.open(iwadPath), wad::OpenError::None);
-    const Game game = std::string(GetParam()) == "freedoom2.wad" ? Game::Doom2 : Game::Doom;
+    const Game game = std::string(wadName) == "freedoom2.wad" ? Game::Doom2 : Game::Doom;
     const std::string outDir = std::string(TARVO_TEST_TMP) + "/roundtrip";
     std::filesystem::create_directories(outDir);
     int maps = 0, oversized = 0;
@@ -62,12 +72,13 @@ TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
         const Lumps a = readMapLumps(iwad, e);
         const std::string fatal = fatalOf([&] { loadMap(src, 100, LoadOptions{true, false}); });
         // A map beyond the store's capacity is refused with a notice naming the lump.
-        const char* over = a.things.size() / 10 > 8191       ? "THINGS"
-                           : a.lines.size() / 14 > 32767     ? "LINEDEFS"
-                           : a.sides.size() / 30 > 16383     ? "SIDEDEFS"
-                           : a.verts.size() / 4 > 8191       ? "VERTEXES"
-                           : a.sectors.size() / 26 > 16383   ? "SECTORS"
-                                                             : nullptr;
+        const int most = big ? 32767 : 0;
+        const char* over = a.things.size() / 10 > std::max(most, 8191)       ? "THINGS"
+                           : a.lines.size() / 14 > 32767                     ? "LINEDEFS"
+                           : a.sides.size() / 30 > std::max(most, 16383)     ? "SIDEDEFS"
+                           : a.verts.size() / 4 > std::max(most, 8191)       ? "VERTEXES"
+                           : a.sectors.size() / 26 > std::max(most, 16383)   ? "SECTORS"
+                                                                             : nullptr;
         if (over != nullptr) {
             EXPECT_EQ(fatal, "");
             EXPECT_EQ(lastPending(),
@@ -137,12 +148,16 @@ TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
         std::filesystem::remove(out);
     }
     EXPECT_GE(maps, 27);
-    EXPECT_LE(oversized, 1);
-    store().reset();
+    // Freedoom II's MAP12 is beyond the usual store; the big one holds every map.
+    EXPECT_EQ(oversized, !big && std::string(wadName) == "freedoom2.wad" ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Freedoom, RoundTrip, ::testing::Values("freedoom1.wad", "freedoom2.wad"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 9); });
+INSTANTIATE_TEST_SUITE_P(Freedoom, RoundTrip,
+                         ::testing::Combine(::testing::Values("freedoom1.wad", "freedoom2.wad"), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)).substr(0, 9) +
+                                    (std::get<1>(info.param) ? "_big" : "");
+                         });
 
 }  // namespace
 }  // namespace em_map

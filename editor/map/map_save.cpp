@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/dos_error_text.h"
+#include "common/wad_output.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
 #include "editor/map/pwad_keep.h"
@@ -152,7 +153,7 @@ SaveResult save(SaveContext& ctx, bool timed) {
     // The new file is written beside the old one and renamed over it only
     // when every write succeeded: a failed save leaves the old file intact.
     const std::string name = file.fileName();
-    const int err = platform::dosfs::replaceFile(name, image);
+    const int err = wad::writeWadImage(name, image);
     if (err != 0) {
         reportDosError("PWAD Save", err);
         statusBox("", "");
@@ -230,7 +231,7 @@ SaveResult saveAsPwad(SaveContext& ctx) {
     compactForSaving(s);
     statusBox("Saving", ".");
     const std::vector<std::byte> image = buildMapPwad(mapLabel(st.mapNumber, ctx.game));
-    if (platform::dosfs::replaceFile(path, image) != 0) {
+    if (wad::writeWadImage(path, image) != 0) {
         queueError("File creation\\Unable to create file: " + platform::dosfs::shownPath(path));
         statusBox("", "");
         return SaveResult::NotSaved;

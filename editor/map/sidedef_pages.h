@@ -1,4 +1,4 @@
-// SideDef pages: each of the 256 pages of 64 SideDefs lives either in
+// SideDef pages: each page of 64 SideDefs lives either in
 // conventional memory or in a 2-KB block of extended memory. Extended-memory
 // pages are reached through one cached page; writes go through to the block
 // at once, so the block is always current.
@@ -13,7 +13,8 @@ namespace em_map {
 class SideDefPages {
 public:
     static constexpr int kPerPage = 64;
-    static constexpr int kPages = 256;
+    // Room for the larger store's table; the store says how many it uses.
+    static constexpr int kPages = 1024;
     static constexpr std::size_t kRecordBytes = 30;
     static constexpr std::size_t kPageBytes = kPerPage * kRecordBytes;  // 1920
     static constexpr int kNoPage = 32767;

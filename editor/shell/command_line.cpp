@@ -94,6 +94,7 @@ ArgsOutcome parseArguments(std::string_view editorArgs, CommandLine& cl, DebugJo
         case 'S': cl.swappingDisabled = true; break;
         case 'L': cl.autoLoadDisabled = true; break;
         case 'X': cl.xmsOff = true; break;
+        case 'B': cl.largeStore = true; break;
         case 'M':
             if (cl.mapGiven) break;
             cl.mapGiven = true;
@@ -177,6 +178,7 @@ const std::vector<std::string>& usageText() {
             opt("/L", "  Disables auto-loading the latest PWAD."),
             opt("/X", "  Disables XMS support."),
             opt("/S", "  Disables map memory to disk/XMS swapping."),
+            opt("/B", "  Big map store: room for the largest maps."),
             opt("/?", "  (this) help text."),
             "",
             " ex: TARVO MISSION1.WAD MISSION2 /M:E1M2 /C:MYCONFIG",

@@ -15,6 +15,7 @@ struct CommandLine {
     bool quiet = false;            // /Q, a listing request
     bool swappingDisabled = false; // /S
     bool xmsOff = false;           // /X
+    bool largeStore = false;       // /B: the larger map store, for the largest maps
     bool autoLoadDisabled = false; // /L, /M
     bool mapGiven = false;         // /M or /P
     bool restart = false;          // /P: restarted by the launcher after a hand-over

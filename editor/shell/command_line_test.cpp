@@ -49,6 +49,10 @@ TEST(CommandLine, OptionsTakeEffect) {
     EXPECT_TRUE(cl.autoLoadDisabled) << "/M disables auto-load";
     EXPECT_FALSE(cl.restart);
     EXPECT_EQ(cl.files, (std::vector<std::string>{"MYMAP.WAD", "B"}));
+    EXPECT_FALSE(cl.largeStore) << "only asked for with /B";
+    CommandLine big;
+    parseArguments(list({"-b"}), big, nullptr);
+    EXPECT_TRUE(big.largeStore);
     EXPECT_FALSE(cl.debug);
     EXPECT_FALSE(cl.listingRequested);
 }
@@ -126,12 +130,13 @@ TEST(CommandLine, JoinPath) {
 
 TEST(CommandLine, HelpTexts) {
     const auto& u = usageText();
-    ASSERT_EQ(u.size(), 17u);
+    ASSERT_EQ(u.size(), 18u);
     EXPECT_EQ(u[2], "TARVO [pwadfile [pwadfile [..]]] [/M:mapnnumber] [/C:filename] [/?]");
     EXPECT_EQ(u[4], "    pwadfile [..]  adds WAD files. (file extentions are optional)");
     EXPECT_EQ(u[6], std::string(21, ' ') + "DOOM I/HERETIC: \"ExMy\" format: from E1M1 to E3M9,");
-    EXPECT_EQ(u[14], "               /?  (this) help text.");
-    EXPECT_EQ(u[16], " ex: TARVO MISSION1.WAD MISSION2 /M:E1M2 /C:MYCONFIG");
+    EXPECT_EQ(u[14], "               /B  Big map store: room for the largest maps.");
+    EXPECT_EQ(u[15], "               /?  (this) help text.");
+    EXPECT_EQ(u[17], " ex: TARVO MISSION1.WAD MISSION2 /M:E1M2 /C:MYCONFIG");
     const auto& l = listingHelpText();
     ASSERT_EQ(l.size(), 19u);
     EXPECT_EQ(l[5], "    N  Number entries");

@@ -142,13 +142,17 @@ void objectAllocation() {
     struct Kind {
         const char* name;
         int count, free, perPage;
+        em_map::Kind kind;
     };
     const Kind kinds[] = {
-        {"Thing allocation  ", st.things(), 0, static_cast<int>(em_map::kThingPageBytes / 10)},
-        {"LineDef allocation  ", st.lineDefs(), st.deferredLineDefs(), static_cast<int>(em_map::kLineDefPageBytes / 14)},
-        {"SideDef allocation  ", st.sideDefs(), st.freeSideDefs(), 64},
-        {"Vertex allocation  ", st.vertices(), st.freeVertices(), static_cast<int>(em_map::kVertexPageBytes / 4)},
-        {"Sector allocation  ", st.sectors(), st.freeSectors(), static_cast<int>(em_map::kSectorPageBytes / 26)},
+        {"Thing allocation  ", st.things(), 0, static_cast<int>(em_map::kThingPageBytes / 10), em_map::Kind::Things},
+        {"LineDef allocation  ", st.lineDefs(), st.deferredLineDefs(), static_cast<int>(em_map::kLineDefPageBytes / 14),
+         em_map::Kind::LineDefs},
+        {"SideDef allocation  ", st.sideDefs(), st.freeSideDefs(), 64, em_map::Kind::SideDefs},
+        {"Vertex allocation  ", st.vertices(), st.freeVertices(), static_cast<int>(em_map::kVertexPageBytes / 4),
+         em_map::Kind::Vertices},
+        {"Sector allocation  ", st.sectors(), st.freeSectors(), static_cast<int>(em_map::kSectorPageBytes / 26),
+         em_map::Kind::Sectors},
     };
     view::clearMapArea();
     ui::ScreenDrawing screen;
@@ -161,12 +165,17 @@ void objectAllocation() {
         ui::drawText(std::string(k.name) + std::to_string(k.count) + "  " + std::to_string(k.free) + " / " +
                      std::to_string(pages * k.perPage));
         y += 14;
-        for (int p = 0; p < em_map::kPageTable; ++p) {
-            const int x = ui::layout().mapLeft() + 20 + (p % 64) * 8;
-            const int cy = y + (p / 64) * 8;
-            ui::fillBar(x, cy, x + 6, cy + 6, p < pages ? 10 : 8);
+        // At most 256 boxes fit; with the larger store one box stands for
+        // several pages and is lit when any of them is in use.
+        const int limit = st.pageLimit(k.kind);
+        const int group = (limit + em_map::kPageTable - 1) / em_map::kPageTable;
+        const int boxes = (limit + group - 1) / group;
+        for (int b = 0; b < boxes; ++b) {
+            const int x = ui::layout().mapLeft() + 20 + (b % 64) * 8;
+            const int cy = y + (b / 64) * 8;
+            ui::fillBar(x, cy, x + 6, cy + 6, b * group < pages ? 10 : 8);
         }
-        y += ((em_map::kPageTable + 63) / 64) * 8 + 14;
+        y += ((boxes + 63) / 64) * 8 + 14;
     }
     ui::setTextColour(14);
     ui::setTextPosition(ui::layout().mapLeft() + 20, y);

@@ -168,16 +168,16 @@ inline bool messageBoxShown(const platform::png::testing::Image& shot, const std
     return boxShown(shot, title, 200, height);
 }
 
-// Freedoom II's MAP01 as the editor saves it: the map's records with empty
-// node, reject and blockmap lumps. `damage` leaves the VERTEXES lump empty,
-// which no build can get through.
-inline bool writeUnbuiltMap(const fs::path& to, bool damage = false) {
+// A map of Freedoom II (MAP01 unless named) as the editor saves it: the
+// map's records with empty node, reject and blockmap lumps. `damage` leaves
+// the VERTEXES lump empty, which no build can get through.
+inline bool writeUnbuiltMap(const fs::path& to, bool damage = false, const char* map = "MAP01") {
     wad::WadFile in;
     if (in.open(kFreedoom2.string()) != wad::OpenError::None) return false;
-    const int label = in.find("MAP01");
+    const int label = in.find(map);
     if (label < 0) return false;
     wad::WadWriter out;
-    out.addLabel("MAP01");
+    out.addLabel(map);
     for (int i = label + 1; i <= label + 10 && i < in.entryCount(); ++i) {
         const std::string name = wad::nameText(in.entry(i).name);
         std::vector<std::byte> data;

@@ -10,6 +10,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/memory.h"
 #include "platform/dosfs.h"
 #include "platform/mouse.h"
 #include "platform/process.h"
@@ -101,6 +102,12 @@ void argumentList(EditorStartup& s) {
     if (s.args.xmsOff) {
         s.xmsAvailable = false;
         platform::xms::setCapacityKB(0);  // the rest of the editor sees no driver
+    }
+    if (s.args.largeStore) {
+        // The larger store brings the memory its pages need, beyond the usual.
+        em_map::Store& st = em_map::store();
+        if (st.setPageTable(em_map::kLargePageTable))
+            platform::memory::setBudget(platform::memory::budget() + st.fullTableBytes());
     }
     s.configName = s.args.configName;
     if (startupSteps().addCommandLineFile)
@@ -286,6 +293,7 @@ std::vector<std::string> startupReport(const EditorStartup& s, int pwadCount) {
         }
     }
     if (a.swappingDisabled) lines.push_back("Memory to disk/XMS swapping disabled.");
+    if (a.largeStore) lines.push_back("Big map store.");
     const int k = static_cast<int>(a.files.size());
     std::string pw = std::to_string(pwadCount) + " PWADs";
     if (k == 0)

@@ -123,6 +123,8 @@ TEST(StartupReport, LinesFollowTheState) {
     EXPECT_EQ(startupReport(s, 2)[2], "Edit map 30.");
     EXPECT_EQ(startupReport(s, 2).back(), "2 PWADs specified.");
     EXPECT_EQ(startupReport(s, 3).back(), "3 PWADs; 1 added, 2 specified.");
+    s.args.largeStore = true;
+    EXPECT_EQ(startupReport(s, 2)[3], "Big map store.");
     s.args.mapInvalid = true;
     s.args.mapError = "E9";
     s.args.restart = true;
@@ -138,6 +140,8 @@ TEST(StartupHandOver, RestartArgumentsAndCommand) {
     s.startupIncomplete = false;
     EXPECT_EQ(restartArguments(s, current, "", {}), "/Q" + sep + "/P7" + sep + "/L" + sep + "/C:MINE" + sep + "/M:2");
     EXPECT_EQ(restartArguments(s, current, "!NOWAD", {}), "/Q" + sep + sep + "/C:MINE" + sep + "/M:2");
+    EXPECT_EQ(restartArguments(s, sep + "-b" + sep + "Y.WAD", "", {}), "/Q" + sep + "/P7" + sep + "/L" + sep + "/B")
+        << "the big store is kept across restarts";
     EXPECT_EQ(commandParameters("TARVOCFG.EXE", "MY;CFG.CFG $SHELL"), "/C TARVOCFG.EXE 'MY;CFG.CFG' '$SHELL'");
 }
 
