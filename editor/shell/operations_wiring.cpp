@@ -1,6 +1,7 @@
 #include "editor/shell/operations_wiring.h"
 
 #include "editor/checks/checks_operations.h"
+#include "editor/choosers/choosers.h"
 #include "editor/choosers/choosers_operations.h"
 #include "editor/construct/construct_operations.h"
 #include "editor/help/help_operations.h"
@@ -85,6 +86,7 @@ void registerEditingOperations() {
     registerOperation("Size", [] { drag::toggleTransform('Z'); });
     registerUndoOperations();
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
+    choosers::connectFind();
 
     for (const commands::OperationList& list :
          {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),
