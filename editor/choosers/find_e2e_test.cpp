@@ -74,12 +74,12 @@ protected:
     }
     void TearDown() override { datafiles::dataFiles().close(); }
 
-    // Runs the editor with the script; the shot it takes ends in `shot`.
-    void run(const std::string& script, png::Image& shot) {
+    // Runs the editor with the script; the shot it takes (`name`) ends in `shot`.
+    void run(const std::string& script, const std::string& name, png::Image& shot) {
         writeFile(d.path / "script.txt", "wait 2\nmouse 630 470\nwait 1\n" + script);
         std::string out;
         ASSERT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "ROOM.WAD", "", out), 0) << out;
-        ASSERT_TRUE(png::readShot((d.path / "found.png").string(), shot));
+        ASSERT_TRUE(png::readShot((d.path / name).string(), shot));
     }
 
     Dir d{"findchoosers"};
@@ -100,8 +100,8 @@ TEST_F(FindEndToEnd, ThingByTypeSelectsEveryThingOfTheClickedType) {
     const ListLayout l{n, fittingRows((n + 2) / 3, 8, 36), 3, 165, 8};
     png::Image shot;
     run("key Ctrl-F\nwait 2\ntext 7\nwait 2\n" + clickAt(368 - 260, topOf(l.rows * 8 + 36, l), l, 18, 24, pick) +
-            "shot found.png\nkey Delete\nwait 2\nkey F2\nwait 3\n",
-        shot);
+            "shot thing.png\nkey Delete\nwait 2\nkey F2\nwait 3\n",
+        "thing.png", shot);
     EXPECT_TRUE(statusShown(shot, "Mult-Sel:", std::to_string(found) + " Th"));
     SavedMap after;
     ASSERT_TRUE(readSavedMap((d.path / "ROOM.WAD").string(), "MAP01", after));
@@ -114,14 +114,16 @@ TEST_F(FindEndToEnd, LineByActionAndSectorByTypeWithMouseAndKeys) {
     const int n = static_cast<int>(actions.size());
     int pick = -1;
     for (int i = 0; i < n && pick < 0; ++i)
-        if (countWith(before.lumps[kLineDefs], 14, 6, actions[static_cast<std::size_t>(i)].number) > 0) pick = i;
+        if (actions[static_cast<std::size_t>(i)].number > 0 &&
+            countWith(before.lumps[kLineDefs], 14, 6, actions[static_cast<std::size_t>(i)].number) > 0)
+            pick = i;
     ASSERT_GE(pick, 0);
     const int lines = countWith(before.lumps[kLineDefs], 14, 6, actions[static_cast<std::size_t>(pick)].number);
     const ListLayout l{n, fittingRows((n + 2) / 3, 8, 60), 3, 170, 8};
     png::Image shot;
     run("key Ctrl-F\nwait 2\ntext 2\nwait 2\n" + clickAt(368 - 265, topOf(l.rows * 8 + 60, l), l, 12, 34, pick) +
-            "shot found.png\n",
-        shot);
+            "shot action.png\n",
+        "action.png", shot);
     EXPECT_TRUE(statusShown(shot, "Mult-Sel:", std::to_string(lines) + " LD"));
 
     // A sector type with the keys: Down to its row, Enter.
@@ -133,11 +135,11 @@ TEST_F(FindEndToEnd, LineByActionAndSectorByTypeWithMouseAndKeys) {
     std::string downs;
     for (int i = 0; i <= row; ++i) downs += "key Down\n";
     const int sectors = countWith(before.lumps[kSectors], 26, 22, types[static_cast<std::size_t>(row)].type);
-    run("key Ctrl-F\nwait 2\ntext 6\nwait 2\n" + downs + "key Enter\nwait 2\nshot found.png\n", shot);
+    run("key Ctrl-F\nwait 2\ntext 6\nwait 2\n" + downs + "key Enter\nwait 2\nshot type.png\n", "type.png", shot);
     EXPECT_TRUE(statusShown(shot, "Mult-Sel:", std::to_string(sectors) + " Se"));
 
     // Escape in the chooser finds nothing and selects nothing.
-    run("key Ctrl-F\nwait 2\ntext 6\nwait 2\nkey Down\nkey Esc\nwait 2\nshot found.png\n", shot);
+    run("key Ctrl-F\nwait 2\ntext 6\nwait 2\nkey Down\nkey Esc\nwait 2\nshot escape.png\n", "escape.png", shot);
     EXPECT_TRUE(statusShown(shot, "press F1", "for help"));
 }
 
