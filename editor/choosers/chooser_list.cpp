@@ -33,9 +33,9 @@ public:
             ui::bottomButton("back", 0, kScanPageUp);
         }
         highlight_ = c_.startHighlight < layout_.count ? c_.startHighlight : -1;
-        page_ = highlight_ >= 0 ? layout_.pageOf(highlight_) : c_.current >= 0 && c_.current < layout_.count
-                                                                    ? layout_.pageOf(c_.current)
-                                                                    : 0;
+        // The first page shown holds the highlight, else the current entry.
+        const int shown = highlight_ >= 0 ? highlight_ : c_.current;
+        page_ = shown >= 0 && shown < layout_.count ? layout_.pageOf(shown) : 0;
         drawPage();
         ui::showCursor();
         const ListChoice choice = loop();

@@ -14,6 +14,8 @@
 #include "editor/choosers/texture_choosers.h"
 #include "editor/shell/shell_testing.h"
 #include "editor/ui/ui_testing.h"
+#include "editor/view/edit_ops.h"
+#include "editor/viewer/viewer.h"
 #include "editor/wad/catalog.h"
 #include "platform/png_testing.h"
 #include "platform/vga.h"
@@ -63,6 +65,7 @@ bool openFreedoomData() {
 class ChooserTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        edit::hooks().config = nullptr;
         datafiles::dataFiles().close();
         platform::display::stop();
     }
@@ -131,6 +134,30 @@ TEST_F(ChooserTest, TheWallChooserPagesToTheLastOfAllTextures) {
         chooseWallTexture(name, x, y, 128);
         EXPECT_EQ(name, c.expected) << c.script;
     }
+}
+
+// With "Choose textures from viewer" on, a viewer that cannot run leaves the
+// pick to the lists, as F10 does.
+TEST_F(ChooserTest, TheListsStandInForAViewerThatCannotRun) {
+    if (!openFreedoomData()) GTEST_SKIP() << "Freedoom is not installed";
+    std::string probe = "STARTAN2";
+    int x = 0, y = 0;
+    startScreen("");
+    if (viewer::view(viewer::kPickWall, probe, x, y, 64, 128)) GTEST_SKIP() << "the viewer runs";
+    tarvo::ConfigRecord config{};
+    config.pickTexturesFromViewer = 1;
+    edit::hooks().config = [&config] { return &config; };
+    const auto& walls = datafiles::dataFiles().walls();
+    startScreen("key F10\nwait 2\n" + wallPlace(static_cast<int>(walls.size())).click(1));
+    std::string name = walls[0].name;  // on the first page
+    chooseWallTexture(name, x, y, 128);
+    EXPECT_EQ(name, walls[1].name);
+    const auto& flats = datafiles::dataFiles().flats();
+    const FlatWindow w = flatWindow(2, static_cast<int>(flats.size()));
+    startScreen(placeOf(w.width, w.height, w.layout, 18).click(2));
+    name = "FLOOR4_8";
+    chooseFlat(name);
+    EXPECT_EQ(name, flats[2].name);
 }
 
 // The current texture is drawn in yellow, the others in white.

@@ -145,14 +145,11 @@ ListEnd chooseFlatFrom(const std::vector<datafiles::FlatRecord>& flats, int engi
 
 void chooseFlat(std::string& name) {
     int x = 0, y = 0;
-    if (pickFromViewer()) {
-        viewer::view(viewer::kPickFlat, name, x, y, 0, 0);
-        return;
-    }
+    // A viewer that could not run gives the list instead.
+    if (pickFromViewer() && viewer::view(viewer::kPickFlat, name, x, y, 0, 0)) return;
     while (true) {
         const ListEnd end = chooseFlatFrom(datafiles::dataFiles().flats(), gameEngine(), name);
         if (end != ListEnd::Viewer) return;
-        // A viewer that could not run gives the list back.
         if (viewer::view(viewer::kPickFlat, name, x, y, 0, 0)) return;
     }
 }
