@@ -81,9 +81,10 @@ private:
             for (int i = first; i < last; ++i)
                 c_.drawEntry(i, entryX(i), entryY(i), i == c_.current ? kCurrentColour : kEntryColour);
             if (c_.drawExtras) c_.drawExtras(box_, page_);
+            // Short, to stay clear of the buttons in the narrowest boxes.
             if (layout_.pages() > 1)
-                drawTextAt(box_.left + 12, box_.bottom - 15,
-                           "page " + std::to_string(page_ + 1) + " of " + std::to_string(layout_.pages()), 0, 0);
+                drawTextAt(box_.left + 8, box_.bottom - 15,
+                           std::to_string(page_ + 1) + "/" + std::to_string(layout_.pages()), 15, 0);
         }
         frame(highlight_);
         if (highlight_ >= 0 && layout_.pageOf(highlight_) == page_ && c_.highlighted) c_.highlighted(box_, highlight_);
