@@ -31,4 +31,8 @@ void chooseFlat(std::string& name);
 // to the viewer when it is used for picking and may come back moved.
 void chooseWallTexture(std::string& name, int& xOffset, int& yOffset, int spaceHeight, int wallWidth = 0);
 
+// Connects Find Objects (action, kind of action, sector action, sector
+// type, thing type) to these choosers.
+void connectFind();
+
 }  // namespace choosers

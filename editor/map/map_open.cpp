@@ -93,6 +93,15 @@ GridHover gridHover(const GridButton& b, Game game, const std::function<std::str
     return h;
 }
 
+std::string mapTitle(int mapNumber, int engine, int textCount, const std::function<std::string(int)>& text) {
+    const int n = mapNumber + (engine == 2 ? 27 : engine == 10 ? 60 : 0);
+    if (mapNumber < 1 || n > textCount || !text) return {};
+    std::string t = text(n);
+    const std::size_t colon = t.find(": ");
+    if (colon != std::string::npos && t.find(' ') > colon) t.erase(0, colon + 2);
+    return t;
+}
+
 namespace {
 // A load that left the store as it was leaves the map number of the map in
 // memory too, so a later save writes it under its own label.

@@ -48,6 +48,13 @@ struct GridHover {
 GridHover gridHover(const GridButton& b, Game game, const std::function<std::string(int)>& title,
                     const std::function<std::string(int wad)>& shortName);
 
+// The title the grid shows for a map: the map-title list's entry (text n of
+// the text list for DOOM, n + 27 for DOOM II, n + 60 for HERETIC) without
+// the map's name in front ("E1M1: Hangar" gives "Hangar"). Empty when the
+// list has no such text. `text` reads text n of the list, which has
+// `textCount` texts.
+std::string mapTitle(int mapNumber, int engine, int textCount, const std::function<std::string(int)>& text);
+
 // Load PWAD map: the save prompt, the grid (asked through `choose`, which
 // returns the chosen button or nullptr for cancel), then the load. True when
 // a map was loaded.

@@ -60,6 +60,19 @@ TEST_F(OpenMapTest, TheMapGridEndsWithOther) {
     EXPECT_FALSE(t.pwad);
 }
 
+// The grid's title comes from the game's part of the text list, without the
+// map's name that the list puts in front; a list too short gives none.
+TEST_F(OpenMapTest, MapTitlesComeFromTheGamesPartOfTheTextList) {
+    const std::vector<std::string> list = {"E1M1: Hangar", "MAP01: Entryway", "E1M1: The Docks", "(no such map)",
+                                           "A title: with a colon"};
+    auto text = [&](int n) { return list[static_cast<std::size_t>(n < 28 ? 0 : n < 61 ? (n == 60 ? 3 : 1) : 2)]; };
+    struct Case { int map, engine, count; const char* title; };
+    for (const Case& c : {Case{1, 1, 100, "Hangar"}, Case{1, 2, 100, "Entryway"}, Case{1, 10, 100, "The Docks"},
+                          Case{33, 2, 100, "(no such map)"}, Case{1, 10, 60, ""}, Case{0, 1, 100, ""}})
+        EXPECT_EQ(mapTitle(c.map, c.engine, c.count, text), c.title) << c.map << " " << c.engine;
+    EXPECT_EQ(mapTitle(4, 1, 10, [&](int) { return list[4]; }), "A title: with a colon");
+}
+
 TEST_F(OpenMapTest, ChoosingTheCurrentMapOrOtherDoesNothing) {
     MapSource src;
     src.game = Game::Doom2;

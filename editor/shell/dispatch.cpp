@@ -244,7 +244,9 @@ void dispatch() {
         selection::forgetHovered();
         const auto sectorsOrThings = [](em_map::EditMode m) { return m == view::kSectors || m == view::kThings; };
         if (sectorsOrThings(oldMode) || sectorsOrThings(v.editMode)) {
-            if (!d.insertHappened) selection::clear();
+            // A selection made in the new mode (Find's) is what the command left.
+            const bool selectedInNewMode = selection::count() > 0 && selection::selectionMode() == v.editMode;
+            if (!d.insertHappened && !selectedInNewMode) selection::clear();
             v.redraw = true;
             ui::statusBox("", "");
         }

@@ -95,7 +95,12 @@ void describeMap() {
 mapDialogs::GridText gridText() {
     mapDialogs::GridText t;
     t.game = view::state().game;
-    t.title = [](int) { return std::string(); };
+    t.title = [](int mapNumber) {
+        const datafiles::DataFiles& files = datafiles::dataFiles();
+        if (!files.isOpen()) return std::string();
+        return em_map::mapTitle(mapNumber, files.engine(), files.stringCount(),
+                                [](int n) { return datafiles::getString(n); });
+    };
     t.shortName = [](int w) {
         const rescinfo::WadList& list = rescinfo::wadList();
         return w >= 0 && w <= list.count() ? list.entry(w).shortName : std::string();

@@ -1,6 +1,6 @@
 // Commands that hang on the main loop, as a script drives the real launcher
 // and editor on Freedoom II's MAP01 in a PWAD: Undo from last save, the timed
-// save, and the debug control panel's journal report.
+// save, the debug control panel's journal report, and the Open Map grid's titles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "common/config_record.h"
 #include "common/wad.h"
 #include "editor/shell/shell_testing.h"
+#include "editor/ui/screen.h"
 #include "editor/ui/text.h"
 #include "platform/clock.h"
 
@@ -122,6 +123,39 @@ TEST(MapCommandsEndToEnd, DebugPanelJShowsTheJournalReport) {
     const int height = 24 + 15 * ui::fontHeight(0) + 30;
     platform::display::stop();
     EXPECT_TRUE(boxShown(report, "Journal report", 220, height));
+}
+
+// The Open Map grid names the map under the pointer with its title from the
+// text list: "1: " and MAP01's title for DOOM II.
+TEST(MapCommandsEndToEnd, TheOpenMapGridShowsTheTitleOfTheMapUnderThePointer) {
+    Dir d("gridtitle");
+    if (!prepare(d)) GTEST_SKIP() << "Freedoom is not installed";
+    writeFile(d.path / "script.txt", "wait 2\nkey Shift-F3\nwait 2\nmouse 320 160\nwait 2\nshot grid.png\nkey Esc\nwait 2\n");
+    std::string out;
+    ASSERT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "ROOM.WAD", "", out), 0) << out;
+    png::Image grid;
+    ASSERT_TRUE(png::readShot((d.path / "grid.png").string(), grid));
+    // The same line drawn here on the box's black.
+    ui::testing::startScreen("");
+    {
+        ui::ScreenDrawing screen;
+        ui::fillBar(290, 324, 460, 335, 0);
+        ui::selectFont(0);
+        ui::setTextColour(15);
+        ui::setTextPosition(290, 324);
+        ui::drawText("1: Entryway");
+    }
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> rgb = platform::display::presentedRgb(w, h);
+    platform::display::stop();
+    ASSERT_EQ(w, grid.width);
+    int differing = 0;
+    for (int y = 324; y <= 335; ++y)
+        for (int x = 290; x <= 460; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+            differing += ((std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]) != grid.at(x, y);
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "editor/checks/check_dialogs.h"
 #include "editor/checks/checks_operations.h"
+#include "editor/choosers/choosers.h"
 #include "editor/choosers/choosers_operations.h"
 #include "editor/construct/construct_operations.h"
 #include "editor/help/help_operations.h"
@@ -92,6 +93,7 @@ void registerEditingOperations() {
     registerOperation("Size", [] { drag::toggleTransform('Z'); });
     registerUndoOperations();
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
+    choosers::connectFind();
 
     checks::hooks().config = [] { return &editorState().config; };
     ui::hooks().checkingOptions = [] { checks::checkingOptions(editorState().config); };
