@@ -58,24 +58,4 @@ void checkAll(Run& run, const Context& ctx) {
     run.showStatus("Done.", "");
 }
 
-bool isAnimatedFlat(const std::string& name) {
-    struct Animation {
-        std::string_view pattern;
-        std::string_view frames;
-    };
-    static const Animation kTable[] = {
-        {"BLOOD?", "1234"},   {"F_SKY?", "1234"},   {"FWATER?", "1234"},  {"LAVA?", "1234"},
-        {"NUKAGE?", "1234"},  {"RROCK0?", "5678"},  {"SLIME0?", "1234"},  {"SLIME0?", "5678"},
-        {"SLIME0?", "9"},     {"SLIME1?", "012"},   {"FLTFLWW?", "123"},  {"FLTLAVA?", "1234"},
-        {"FLTWAWA?", "123"},  {"FLTSLUD?", "123"},  {"FLTTELE?", "1234"}, {"FLATHUH?", "1234"},
-    };
-    for (const Animation& a : kTable) {
-        if (name.size() != a.pattern.size()) continue;
-        const std::size_t at = a.pattern.find('?');
-        if (name.compare(0, at, a.pattern.substr(0, at)) != 0) continue;
-        if (a.frames.find(name[at]) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
 }  // namespace checks

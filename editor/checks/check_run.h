@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/viewer/game_graphics.h"
 #include "editor/wad/catalog.h"
 #include "editor/wad/datafiles.h"
 
@@ -107,6 +108,6 @@ int textures(Run& run, const Context& ctx);
 void checkAll(Run& run, const Context& ctx);
 
 // Whether a flat name is a frame of one of the animated flats.
-bool isAnimatedFlat(const std::string& name);
+using viewer::isAnimatedFlat;
 
 }  // namespace checks

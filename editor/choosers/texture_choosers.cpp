@@ -20,18 +20,6 @@ namespace {
 constexpr char kAnimatedMarker = 6;
 constexpr std::uint8_t kScanF10 = 68, kScanInsert = 82;
 
-// The game's flat animations: a pattern whose '?' holds the frame, and the frames.
-struct FlatAnimation {
-    const char* pattern;
-    const char* frames;
-};
-constexpr FlatAnimation kFlatAnimations[] = {
-    {"BLOOD?", "1234"},    {"F_SKY?", "1234"},    {"FWATER?", "1234"},   {"LAVA?", "1234"},
-    {"NUKAGE?", "1234"},   {"RROCK0?", "5678"},   {"SLIME0?", "1234"},   {"SLIME0?", "5678"},
-    {"SLIME0?", "9"},      {"SLIME1?", "012"},    {"FLTFLWW?", "123"},   {"FLTLAVA?", "1234"},
-    {"FLTWAWA?", "123"},   {"FLTSLUD?", "123"},   {"FLTTELE?", "1234"},  {"FLATHUH?", "1234"},
-};
-
 bool pickFromViewer() {
     const auto& config = edit::hooks().config;
     const tarvo::ConfigRecord* c = config ? config() : nullptr;
@@ -55,17 +43,6 @@ public:
 std::string gameName(int engine) { return engine == 1 ? "DOOM" : engine == 10 ? "HERETIC" : "DOOM2"; }
 
 }  // namespace
-
-bool isAnimatedFlat(const std::string& name) {
-    for (const FlatAnimation& a : kFlatAnimations) {
-        const std::string pattern = a.pattern;
-        if (name.size() != pattern.size()) continue;
-        const std::size_t at = pattern.find('?');
-        if (name.compare(0, at, pattern, 0, at) != 0) continue;
-        if (std::string_view(a.frames).find(name[at]) != std::string_view::npos) return true;
-    }
-    return false;
-}
 
 WallWindow wallWindow(int textures) {
     const int n = std::max(textures, 0) + 2;

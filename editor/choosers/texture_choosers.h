@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "editor/choosers/chooser_list.h"
+#include "editor/viewer/game_graphics.h"
 #include "editor/wad/datafiles.h"
 
 namespace choosers {
 
 // Whether a flat name is a frame of one of the game's flat animations.
-bool isAnimatedFlat(const std::string& name);
+using viewer::isAnimatedFlat;
 
 // The wall chooser's window for a list of `textures` names (the entry
 // "- (none)" comes after them): columns = int(sqrt(N / 5)) with N = textures
