@@ -197,7 +197,7 @@ bool proModePanel(Kind kind, int object) {
     ui::okButton();
     drawRecord(b, r);
     ui::showCursor();
-    bool wasDown = true;
+    bool wasDown = (ui::mouseState().buttons & 1) != 0;
     ui::Key k;
     while (true) {
         ui::pollInput();

@@ -56,13 +56,18 @@ Defaults& presetDefaults() {
     Defaults& d = defaults();
     const datafiles::DataFiles& files = datafiles::dataFiles();
     if (d.preset || !files.isOpen()) return d;
-    d.preset = true;
-    d.thing.type = files.engine() == kHereticEngine ? 66 : 3001;
-    useStyle(files.styles().empty() ? datafiles::noStyle(files.engine()) : files.styles().front());
+    presetForGame(files.engine(), files.styles());
     return d;
 }
 
 }  // namespace
+
+void presetForGame(int engine, const std::vector<datafiles::StyleRecord>& styles) {
+    Defaults& d = defaults();
+    d.preset = true;
+    d.thing.type = static_cast<std::int16_t>(engine == kHereticEngine ? 66 : 3001);
+    useStyle(styles.empty() ? datafiles::noStyle(engine) : styles.front());
+}
 
 NewSectorDefaults& newSectorDefaults() { return presetDefaults().sector; }
 

@@ -49,6 +49,10 @@ struct NewSectorDefaults {
     std::string name = "(no styles)";
 };
 NewSectorDefaults& newSectorDefaults();
+// The game's default thing and style: the first of `styles` (the styles
+// file), else the game's "(no styles)" style. Done by itself once the data
+// files are open.
+void presetForGame(int engine, const std::vector<datafiles::StyleRecord>& styles);
 // Makes a style record the current style.
 void useStyle(const datafiles::StyleRecord& style);
 datafiles::StyleRecord currentStyle();
