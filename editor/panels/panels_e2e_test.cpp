@@ -48,6 +48,16 @@ std::string name(const map_records::LumpName8& n) {
     return s.substr(0, s.find('\0'));
 }
 
+// The numbers of the records that differ, or "" when all are equal.
+template <typename R>
+std::string differences(const std::vector<R>& got, const std::vector<R>& want) {
+    if (got.size() != want.size()) return "count " + std::to_string(got.size()) + " for " + std::to_string(want.size());
+    std::string out;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!(got[i] == want[i])) out += std::to_string(i) + " ";
+    return out;
+}
+
 // Goto with the pointer left over the panel, so the object stays current.
 std::string gotoHere(int n) { return "key Ctrl-G\nwait 1\ntext " + std::to_string(n) + "\nkey Enter\nwait 3\n"; }
 std::string keys(const std::string& list) {
@@ -117,6 +127,15 @@ TEST(PanelsEndToEnd, EveryKindOfRowOnFreedoomMap01SavesAndUndoes) {
     // Thing: the five flags (deaf guard: a monster).
     script += "key PgDn\nwait 1\n" + gotoHere(monster) + keys("789") + keys("0B");
     steps += 5;
+    // The record editor: bit 5 of the flags' low byte (byte 9) of another thing.
+    const int other = monster == 0 ? 1 : 0;
+    ui::testing::startScreen("");
+    ui::openBox("x", 200, 10 * 10 + 56, false);
+    const ui::Box box = ui::currentBox();
+    platform::display::stop();
+    script += gotoHere(other) + "key Space\nwait 1\nclick " + std::to_string(box.left + 84 + 12 * 2 + 3) + " " +
+              std::to_string(box.top + 22 + 10 * 8 + 3) + "\nwait 1\nkey Enter\nwait 2\nmouse 40 300\nwait 1\n";
+    steps += 1;
     // Vertex: the length of its first LineDef.
     std::vector<int> atVertex;
     for (int i = 0; i < static_cast<int>(base.lines.size()); ++i)
@@ -157,6 +176,7 @@ TEST(PanelsEndToEnd, EveryKindOfRowOnFreedoomMap01SavesAndUndoes) {
     s.tag = 55;
     map_records::Thing& t = expected.things[static_cast<std::size_t>(monster)];
     t.flags = static_cast<std::int16_t>(t.flags ^ 0x1F);
+    expected.things[static_cast<std::size_t>(other)].flags ^= 32;
     const bool atEnd = lv.end == vertex;
     const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
     expected.vertices[static_cast<std::size_t>(vertex)] = map_records::Vertex{
@@ -176,11 +196,11 @@ TEST(PanelsEndToEnd, EveryKindOfRowOnFreedoomMap01SavesAndUndoes) {
 
     Records edited, undone;
     ASSERT_TRUE(readRecords(d.path / "EDITED.WAD", "MAP01", edited)) << out;
-    EXPECT_EQ(edited.lines, expected.lines);
-    EXPECT_EQ(edited.sides, expected.sides);
-    EXPECT_EQ(edited.sectors, expected.sectors);
-    EXPECT_EQ(edited.things, expected.things);
-    EXPECT_EQ(edited.vertices, expected.vertices);
+    EXPECT_EQ(differences(edited.lines, expected.lines), "");
+    EXPECT_EQ(differences(edited.sides, expected.sides), "");
+    EXPECT_EQ(differences(edited.sectors, expected.sectors), "");
+    EXPECT_EQ(differences(edited.things, expected.things), "");
+    EXPECT_EQ(differences(edited.vertices, expected.vertices), "");
     ASSERT_TRUE(readRecords(d.path / "UNDONE.WAD", "MAP01", undone)) << out;
     EXPECT_TRUE(undone == base);
 }
