@@ -68,6 +68,8 @@ std::string keys(const std::string& list) {
 std::string number(char rowKey, int value) {
     return std::string("key ") + rowKey + "\nwait 1\ntext " + std::to_string(value) + "\nkey Enter\nwait 1\n";
 }
+// A click on the line of panel row n (beside its key box).
+std::string clickRow(int n) { return "click 50 " + std::to_string(12 * n + 220) + "\nwait 1\n"; }
 std::string saveAs(const std::string& file) { return "key Ctrl-F2\nwait 2\ntext " + file + "\nkey Enter\nwait 3\n"; }
 
 // The first index whose record passes.
@@ -119,10 +121,10 @@ TEST(PanelsEndToEnd, EveryKindOfRowOnFreedoomMap01SavesAndUndoes) {
     script += "key G\nwait 1\nkey X\nwait 1\ntext 12\nkey Enter\nwait 1\nkey Enter\nwait 2\n";
     script += keys("123456789");
     steps += 11;
-    // Sector: ceiling, floor, light and tag.
+    // Sector: ceiling, floor, light (its line clicked) and tag.
     const map_records::Sector& s0 = base.sectors[static_cast<std::size_t>(sector)];
     script += "key End\nwait 1\n" + gotoHere(sector) + number('1', s0.ceiling + 8) + number('3', s0.floor - 8) +
-              number('5', 201) + number('7', 55);
+              clickRow(5) + "text 201\nkey Enter\nwait 1\n" + number('7', 55);
     steps += 4;
     // Thing: the five flags (deaf guard: a monster).
     script += "key PgDn\nwait 1\n" + gotoHere(monster) + keys("789") + keys("0B");

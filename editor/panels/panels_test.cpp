@@ -10,6 +10,7 @@
 #include "editor/map/undo.h"
 #include "editor/panels/panel_choosers.h"
 #include "editor/view/edit_testing.h"
+#include "editor/wad/catalog.h"
 
 namespace panels {
 namespace {
@@ -517,6 +518,33 @@ TEST_F(PanelTest, InfoPanelShowsEachRowsValueBesideItsKey) {
     ASSERT_EQ(v.size(), 15u);
     EXPECT_EQ(v[12].text, " 1: 256");
     EXPECT_EQ(view::infoLines(view::kThings, 9).size(), 0u);
+}
+
+TEST_F(PanelTest, InfoPanelNamesComeFromTheGamesCatalogues) {
+    struct Case {
+        int engine;
+        int type;
+        std::string name, sectorType;
+    };
+    const Case cases[] = {{2, 66, " Revenant", "7 -5% hlth"}, {10, 66, " Gargoyle", "7 Sludge 4%"}};
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(datafiles::loadThingTypes(TARVO_SOURCE_DIR "/data/catalogs", c.engine, error)) << error;
+        ASSERT_TRUE(datafiles::loadSectorTypes(TARVO_SOURCE_DIR "/data/catalogs", c.engine, error)) << error;
+        em_map::Thing t = thing(2);
+        t.type = static_cast<std::int16_t>(c.type);
+        em_map::store().putThing(2, t);
+        view::thingCategoryHook() = nullptr;
+        const std::vector<view::InfoLine> lines = view::infoLines(view::kThings, 2);
+        ASSERT_EQ(lines.size(), 21u);
+        EXPECT_EQ(lines[2].text, c.name);
+        EXPECT_EQ(lines[5].text, "enemy/monster");
+        EXPECT_EQ(lines[13].text, "height " + std::to_string(datafiles::thingInfo(c.type).height));
+        em_map::Sector s = sector(0);
+        s.type = 7;
+        em_map::store().putSector(0, s);
+        EXPECT_EQ(view::infoLines(view::kSectors, 0)[6].text, c.sectorType);
+    }
 }
 
 }  // namespace
