@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "editor/choosers/choosers.h"
 #include "editor/map/map_queries.h"
@@ -36,6 +37,7 @@ void editRow(int object, int row) {
     if (row < 1 || row > 20 || editingLocked() || !em_map::objectLive(st(), mode, object)) return;
     const bool multi = selection::count() > 0 && selection::selectionMode() == mode && selection::contains(object) &&
                        multiEdits(mode, row);
+    const std::string oldKeyword = ui::helpKeyword();
     ui::helpKeyword() = mode == view::kVertices   ? "Vertex panel"
                         : mode == view::kLineDefs ? "LineDef panel"
                         : mode == view::kSectors  ? "Sector panel"
@@ -47,6 +49,7 @@ void editRow(int object, int row) {
         case view::kThings: thingRow(object, row, multi); break;
         default: break;
     }
+    ui::helpKeyword() = oldKeyword;
 }
 
 namespace detail {
