@@ -62,6 +62,11 @@ void vertexRow(int v, int row) {
     const std::size_t k = static_cast<std::size_t>(row - 12);
     if (k >= lines.size()) return;
     const em_map::LineDef l = st().getLineDef(lines[k]);
+    // A damaged map's LineDef may name a vertex that is not there.
+    if (!em_map::vertexLive(st(), l.start) || !em_map::vertexLive(st(), l.end)) {
+        refuseNotice("Length\\This LineDef names a vertex that does not exist.");
+        return;
+    }
     const double d = lineLength(l);
     int length = static_cast<int>(view::roundEven(d));
     if (!askNumber("LineDef length...", length)) return;

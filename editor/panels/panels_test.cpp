@@ -377,6 +377,13 @@ TEST_F(PanelTest, VertexLengthIsRefusedWithoutADirectionOrOutsideTheMap) {
     row(view::kVertices, d, 12, "text 1000\nkey Enter\n");
     EXPECT_EQ(pending().rfind("*Length\\", 0), 0u) << pending();
     EXPECT_EQ(image(), before);
+    // A damaged map: the LineDef's other end is no vertex.
+    const int e = st.addVertex(-700, -700);
+    st.addLineDef(edit::testing::line(e, 999, 1, st.addSideDef(em_map::testing::sideOf(0)), -1));
+    const MapImage damaged = image();
+    row(view::kVertices, e, 12, "text 0\nkey Enter\n");
+    EXPECT_EQ(pending().rfind("*Length\\", 0), 0u) << pending();
+    EXPECT_EQ(image(), damaged);
 }
 
 // ---------------------------------------------------------------- SideDef panel
