@@ -13,8 +13,8 @@ void editRow(int object, int row);
 
 // Offsets and sector of side 1 or 2 of a LineDef; Enter keeps the changes.
 void sideDefPanel(int lineDef, int side);
-// The wall-texture chooser for part 1 upper, 2 main, 3 lower of a side of
-// a LineDef; `withOffsets` keeps the offsets the chooser hands back too.
+// The wall-texture chooser for the upper (1), main (2) or lower (3) texture
+// of a side of a LineDef; `withOffsets` keeps the offsets it hands back too.
 void setSideDefTexture(int lineDef, int side, int part, bool withOffsets);
 
 // The record editor's kinds.
