@@ -30,7 +30,8 @@ int gPreviousButtons = 0;
 
 // The menu column and the left panel: a click on a title opens its menu, on
 // the product name About, the secondary button gives help on the title; a
-// click on a row-key box types its key.
+// click on a row of the object panel (its key box or its line) types the
+// row's key.
 void leftPanelMouse(ui::Key& key) {
     const ui::MouseState& m = ui::mouseState();
     const int pressed = m.buttons & ~gPreviousButtons;
@@ -53,7 +54,7 @@ void leftPanelMouse(ui::Key& key) {
         return;
     }
     for (int i = 1; i <= 20; ++i)
-        if (x <= 8 && y >= 12 * i + 217 && y <= 12 * i + 224) {
+        if (y >= 12 * i + 217 && y <= 12 * i + 228) {
             ui::waitForRelease();
             gPreviousButtons = 0;
             key = ui::Key{static_cast<std::uint8_t>(ui::kRowKeys[i - 1]), 0, 0};

@@ -21,7 +21,9 @@ TEST(Operations, EveryRegisteredNameIsACommandOrRunByName) {
     unregisterAll();
     registerSessionOperations();
     registerEditingOperations();
-    const std::set<std::string> byName = {"Drag", "Make sector", "Debug control", "Object allocation"};
+    std::set<std::string> byName = {"Drag", "Make sector", "Debug control", "Object allocation"};
+    // The dispatcher runs the object panel's rows by their row number.
+    for (int row = 1; row <= 20; ++row) byName.insert("Object panel row " + std::to_string(row));
     std::set<std::string> commandNames;
     for (const commands::Command& c : commands::table()) commandNames.insert(c.name);
     const std::vector<std::string> names = operationNames();

@@ -36,19 +36,66 @@ Settings& settings() {
 
 void applyConfig(const tarvo::ConfigRecord& config) { settingsFrom(settings(), config); }
 
-NewSectorDefaults& newSectorDefaults() {
-    static NewSectorDefaults d;
+namespace {
+
+constexpr int kHereticEngine = 10;
+
+struct Defaults {
+    NewSectorDefaults sector;
+    Progression progression;
+    em_map::Thing thing{0, 0, 90, 3001, 7};
+    // Whether the game's values have been taken from the open data files.
+    bool preset = false;
+};
+Defaults& defaults() {
+    static Defaults d;
     return d;
 }
 
-namespace {
-constexpr em_map::Thing kPlayerStart{0, 0, 90, 1, 7};
+// The game is known once the data files are open: its default thing and the
+// default style (the styles file's first record) apply from then on.
+Defaults& presetDefaults() {
+    Defaults& d = defaults();
+    const datafiles::DataFiles& files = datafiles::dataFiles();
+    if (d.preset || !files.isOpen()) return d;
+    presetForGame(files.engine(), files.styles());
+    return d;
 }
 
-em_map::Thing& defaultThing() {
-    static em_map::Thing t = kPlayerStart;
-    return t;
+}  // namespace
+
+void presetForGame(int engine, const std::vector<datafiles::StyleRecord>& styles) {
+    Defaults& d = defaults();
+    d.preset = true;
+    d.thing.type = static_cast<std::int16_t>(engine == kHereticEngine ? 66 : 3001);
+    useStyle(styles.empty() ? datafiles::noStyle(engine) : styles.front());
 }
+
+NewSectorDefaults& newSectorDefaults() { return presetDefaults().sector; }
+
+void useStyle(const datafiles::StyleRecord& style) {
+    NewSectorDefaults& d = defaults().sector;
+    d.name = style.name;
+    d.ceilingFlat = em_map::name8(style.ceiling.c_str());
+    d.floorFlat = em_map::name8(style.floor.c_str());
+    d.wallTexture = em_map::name8(style.wall.c_str());
+    d.light = style.light;
+    d.ceiling = style.ceilingHeight;
+    d.floor = style.floorHeight;
+}
+
+datafiles::StyleRecord currentStyle() {
+    const NewSectorDefaults& d = newSectorDefaults();
+    const auto text = [](const em_map::LumpName8& n) {
+        std::string s(n.begin(), n.end());
+        return s.substr(0, s.find('\0'));
+    };
+    return {d.name, text(d.ceilingFlat), text(d.floorFlat), text(d.wallTexture), d.light, d.ceiling, d.floor};
+}
+
+Progression& progression() { return presetDefaults().progression; }
+
+em_map::Thing& defaultThing() { return presetDefaults().thing; }
 
 int& constructionInProgress() {
     static int c = 0;
@@ -62,8 +109,7 @@ Hooks& hooks() {
 
 void resetState() {
     settings() = Settings{};
-    newSectorDefaults() = NewSectorDefaults{};
-    defaultThing() = kPlayerStart;
+    defaults() = Defaults{};
     constructionInProgress() = 0;
 }
 
@@ -476,6 +522,11 @@ void textureFixUp(const em_map::LineDef& l) {
 }
 
 // ---------------------------------------------------------------- new map
+
+namespace {
+// A new map's player 1 start.
+constexpr em_map::Thing kPlayerStart{0, 0, 90, 1, 7};
+}  // namespace
 
 void newMap() {
     if (hooks().savePrompt && !hooks().savePrompt()) return;

@@ -16,6 +16,7 @@
 #include "common/config_record.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
+#include "editor/wad/datafiles.h"
 
 namespace edit {
 
@@ -36,16 +37,34 @@ struct Settings {
 Settings& settings();
 void applyConfig(const tarvo::ConfigRecord& config);
 
-// The values a new sector gets (set by the sector panel and sector styles).
+// The current style: the values a new sector gets (set by the sector panel
+// and sector styles). Until it is set, the first record of the styles file,
+// else the game's "(no styles)" style, once the data files are open.
 struct NewSectorDefaults {
     std::int16_t floor = 0, ceiling = 128;
     em_map::LumpName8 floorFlat = em_map::name8("FLOOR4_8");
     em_map::LumpName8 ceilingFlat = em_map::name8("CEIL3_5");
-    std::int16_t light = 160;
-    em_map::LumpName8 wallTexture = em_map::name8("STARTAN3");
+    std::int16_t light = 150;
+    em_map::LumpName8 wallTexture = em_map::name8("STARTAN2");
+    // A name that begins with "(" marks a style changed since it was chosen.
+    std::string name = "(no styles)";
 };
 NewSectorDefaults& newSectorDefaults();
-// The thing Add/split copies in Things mode when there is no current thing.
+// The game's default thing and style: the first of `styles` (the styles
+// file), else the game's "(no styles)" style. Done by itself once the data
+// files are open.
+void presetForGame(int engine, const std::vector<datafiles::StyleRecord>& styles);
+// Makes a style record the current style.
+void useStyle(const datafiles::StyleRecord& style);
+datafiles::StyleRecord currentStyle();
+// What each new sector adds to the current style's heights and light and to
+// the view centre; all 0 at start-up.
+struct Progression {
+    std::int16_t ceiling = 0, floor = 0, light = 0, mapX = 0, mapY = 0;
+};
+Progression& progression();
+// The thing Add/split copies in Things mode when there is no current thing:
+// type 3001, or 66 for HERETIC once the data files are open.
 em_map::Thing& defaultThing();
 // Non-zero while a construction (a teleporter pad and the like) places
 // sectors: no "Add sector" question then.

@@ -56,6 +56,20 @@ void normaliseDefaults() {
     d.light = static_cast<std::int16_t>(std::clamp<int>(d.light, 0, 255));
 }
 
+// The progression values step the current style and the view on after each
+// new sector.
+void advanceStyle() {
+    NewSectorDefaults& d = newSectorDefaults();
+    const Progression& p = progression();
+    const auto add = [](std::int16_t& v, int by) { v = static_cast<std::int16_t>(std::clamp(v + by, -32768, 32767)); };
+    add(d.ceiling, p.ceiling);
+    add(d.floor, p.floor);
+    add(d.light, p.light);
+    add(view::state().centreX, p.mapX);
+    add(view::state().centreY, p.mapY);
+    normaliseDefaults();
+}
+
 }  // namespace
 
 bool squareSector(int& newSector, int x, int y, bool check) {
@@ -123,6 +137,7 @@ bool squareSector(int& newSector, int x, int y, bool check) {
     }
     for (int i = firstLine; i < st().lineDefs(); ++i) st().computeDisplay(i);
     st().invalidateBounds();
+    advanceStyle();
     newSector = n;
     return true;
 }

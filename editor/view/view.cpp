@@ -90,12 +90,10 @@ int thingCategory(int type) {
     return datafiles::thingInfo(type).kind();
 }
 
-namespace {
 int thingRadius(int type) {
     if (mod().radiusHook) return mod().radiusHook(type);
     return datafiles::thingInfo(type).radius;
 }
-}  // namespace
 
 int viewHalfWidth() { return ui::layout().viewCentreX(); }
 int mapCentreOnScreen() { return ui::layout().mapCentreX(); }
@@ -750,112 +748,6 @@ void drawDebugLine(int mouseX, int mouseY, int current) {
     ui::setTextPosition(left + 4, 470);
     ui::setTextColour(15);
     ui::drawText(t);
-    ui::selectFont(oldFont);
-}
-
-// ---------------------------------------------------------------- info panel
-
-std::string infoHeader(EditMode mode, int object) {
-    em_map::Store& st = em_map::store();
-    const char* name = "Vertex";
-    int count = st.vertices(), freed = st.freeVertices();
-    switch (mode) {
-        case kLineDefs: name = "LineDef"; count = st.lineDefs(); freed = st.deferredLineDefs(); break;
-        case kSectors: name = "Sector"; count = st.sectors(); freed = st.freeSectors(); break;
-        case kThings: name = "Thing"; count = st.things(); freed = 0; break;
-        default: break;
-    }
-    return std::string(name) + " " + std::to_string(object) + " of " + std::to_string(count - 1) + "-" +
-           std::to_string(freed);
-}
-
-void drawInfoPanel(int object) {
-    if (ui::layout().fullScreen) return;
-    ui::ScreenDrawing whole;
-    vga::setFillColor(0);
-    vga::bar(12, 216, ui::kPanelWidth - 2, 470);
-    const EditMode mode = state().editMode;
-    if (object == kNoObject || object < 0) return;
-    em_map::Store& st = em_map::store();
-    std::vector<std::string> lines;
-    std::vector<int> colours;  // per line; 15 where not given
-    lines.push_back(infoHeader(mode, object));
-    switch (mode) {
-        case kVertices: {
-            const em_map::Vertex v = st.getVertex(object);
-            lines.push_back("  X: " + std::to_string(v.x));
-            lines.push_back("  Y: " + std::to_string(v.y));
-            std::vector<std::string> used;
-            for (int i = 0; i < st.lineDefs(); ++i) {
-                const em_map::LineDef l = st.getLineDef(i);
-                if (l.start != object && l.end != object) continue;
-                const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
-                used.push_back(" " + std::to_string(i) + ": " +
-                               std::to_string(roundEven(std::hypot(double(b.x - a.x), double(b.y - a.y)))));
-            }
-            if (used.empty()) {
-                lines.push_back("Lone vertex");
-            } else {
-                lines.push_back("Supported");
-                lines.push_back("LineDefs:");
-                for (std::size_t i = 0; i < used.size() && lines.size() < 20; ++i) lines.push_back(used[i]);
-            }
-            break;
-        }
-        case kLineDefs: {
-            const em_map::LineDef l = st.getLineDef(object);
-            const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
-            const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
-            static const char* const kFlags[9] = {"block all",     "block``enemy", "two-sided",
-                                                  "upper``pegged", "lower``pegged", "secret wall",
-                                                  "block sound",   "never map",    "start``on``map"};
-            for (int f = 0; f < 9; ++f) {
-                lines.push_back(kFlags[f]);
-                colours.resize(lines.size(), 15);
-                colours.back() = (l.flags >> f & 1) ? 15 : 8;
-            }
-            lines.push_back("(flip)");
-            lines.push_back(l.action > 0 ? "action " + std::to_string(l.action) : "  (no action)");
-            lines.push_back("length " + std::to_string(roundEven(len)));
-            break;
-        }
-        case kSectors: {
-            const em_map::Sector s = st.getSector(object);
-            lines.push_back("ceiling " + std::to_string(s.ceiling));
-            lines.push_back("floor " + std::to_string(s.floor));
-            lines.push_back("light " + std::to_string(s.light));
-            lines.push_back(s.type > 0 ? "action " + std::to_string(s.type) : " (no action)");
-            break;
-        }
-        case kThings: {
-            const em_map::Thing t = st.getThing(object);
-            static const char* const kCategory[13] = {
-                "unknown", "start position", "unknown", "key", "weapon", "ammunition", "bonus",
-                "enemy/monster", "teleport", "obstacle", "picture", "sound", "hacked sound"};
-            const int c = thingCategory(t.type);
-            lines.push_back("map x " + std::to_string(t.x));
-            lines.push_back("map y " + std::to_string(t.y));
-            lines.push_back(kCategory[c >= 0 && c < 13 ? c : 0]);
-            static const char* const kSkills[5] = {"skill 1``&``2", "skill 3", "skill 4``&``5", "deaf guard",
-                                                   "multi only"};
-            for (int f = 0; f < 5; ++f) {
-                lines.push_back(kSkills[f]);
-                colours.resize(lines.size(), 15);
-                colours.back() = (t.flags >> f & 1) ? 15 : 8;
-            }
-            lines.push_back("radius " + std::to_string(thingRadius(t.type)));
-            break;
-        }
-        default: break;
-    }
-    const int oldFont = ui::currentFont();
-    ui::selectFont(1);
-    colours.resize(lines.size(), 15);
-    for (std::size_t i = 0; i < lines.size() && i < 21; ++i) {
-        ui::setTextColour(colours[i]);
-        ui::setTextPosition(14, 216 + 12 * static_cast<int>(i));
-        ui::drawText(lines[i]);
-    }
     ui::selectFont(oldFont);
 }
 

@@ -73,6 +73,7 @@ std::function<int(int type)>& thingCategoryHook();
 int thingCategory(int type);
 // Radius of a thing type in map units (the things data file by default).
 std::function<int(int type)>& thingRadiusHook();
+int thingRadius(int type);
 
 // Map viewport half width (272 normal, 320 full screen) and the map area's
 // centre on the screen (368, 320).
@@ -163,7 +164,14 @@ void invalidateStatusLines();
 // The debug line at the bottom of the map area.
 void drawDebugLine(int mouseX, int mouseY, int current);
 
-// The info panel's frame for the current object of the edit mode.
+// The info panel: the current object's data for the edit mode, one line
+// beside each row key (line 0 is the header), grey where a flag is off or a
+// texture is not needed.
+struct InfoLine {
+    std::string text;
+    int colour = 15;
+};
+std::vector<InfoLine> infoLines(EditMode mode, int object);
 void drawInfoPanel(int object);
 // Its header line, as in "Sector 3 of 12-0".
 std::string infoHeader(EditMode mode, int object);
