@@ -19,7 +19,8 @@ TEST(Operations, EveryRegisteredNameIsACommandOrRunByName) {
     unregisterAll();
     registerSessionOperations();
     registerEditingOperations();
-    const std::set<std::string> byName = {"Drag", "Make sector", "Debug control", "Object allocation"};
+    const std::set<std::string> byName = {"Drag", "Make sector", "Debug control", "Object allocation",
+                                            "Placement click"};
     std::set<std::string> commandNames;
     for (const commands::Command& c : commands::table()) commandNames.insert(c.name);
     const std::vector<std::string> names = operationNames();

@@ -2,6 +2,7 @@
 
 #include "editor/checks/checks_operations.h"
 #include "editor/choosers/choosers_operations.h"
+#include "editor/construct/construct.h"
 #include "editor/construct/construct_operations.h"
 #include "editor/help/help_operations.h"
 #include "editor/map/em_map.h"
@@ -42,6 +43,7 @@ void registerEditingOperations() {
     edit::hooks().config = [] { return &editorState().config; };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(&config);
+    construct::hooks().config = [] { return &editorState().config; };
     drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };
     drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(v); };
 
