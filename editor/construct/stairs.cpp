@@ -167,10 +167,12 @@ bool buildStairs(long px, long py, const StairOptions& o) {
         const int sw = vertex(r.x0, r.y0), se = vertex(r.x1, r.y0), ne = vertex(r.x1, r.y1), nw = vertex(r.x0, r.y1);
         const int ends[4][2] = {{se, sw}, {ne, se}, {nw, ne}, {sw, nw}};
         const NewWall w = newWall(s, outer);
+        // This step's far side may come before its entry in slot order.
+        const int joinTo = previousFar;
         for (int slot = 0; slot < 4; ++slot) {
             if (slot == entrySlot[d] && i > 0) {
                 // Joined to the previous step's far side, which lies on it.
-                em_map::LineDef l = st().getLineDef(previousFar);
+                em_map::LineDef l = st().getLineDef(joinTo);
                 em_map::SideDef low = st().getSideDef(l.side1);
                 low.lower = sideTexture;
                 low.middle = em_map::name8("-");
@@ -181,8 +183,8 @@ bool buildStairs(long px, long py, const StairOptions& o) {
                 if (l.side2 >= 0) st().deleteSideDef(l.side2);
                 l.side2 = i16(st().addSideDef(high));
                 l.flags = em_map::kTwoSided;
-                st().putLineDef(previousFar, l);
-                st().computeDisplay(previousFar);
+                st().putLineDef(joinTo, l);
+                st().computeDisplay(joinTo);
                 continue;
             }
             const int line = addWall(ends[slot][0], ends[slot][1], w);
