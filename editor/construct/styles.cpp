@@ -78,6 +78,21 @@ void textLine(const std::string& text, int y, int colour = 15) {
     ui::drawText(text);
 }
 
+// LineDef n when it is live and one-sided; otherwise the refusal for the
+// case, and false.
+bool oneSidedLine(int n, em_map::LineDef& l, const std::string& invalid, const std::string& twoSided) {
+    if (!em_map::lineDefLive(st(), n)) {
+        em_map::queueError(invalid);
+        return false;
+    }
+    l = st().getLineDef(n);
+    if (l.side2 >= 0 || l.side1 < 0) {
+        em_map::queueError(twoSided);
+        return false;
+    }
+    return true;
+}
+
 std::string askStyleName() {
     if (styleNameEntry()) return styleNameEntry()();
     return ui::enterString("", "Enter a style name", 20);
@@ -197,15 +212,8 @@ void grabStyle() {
     datafiles::StyleRecord s = currentStyle();
     int source = em_map::kNoObject;
     if (mode == view::kLineDefs) {
-        if (!em_map::lineDefLive(st(), n)) {
-            em_map::queueError("Grab style\\Invalid LineDef");
-            return;
-        }
-        const em_map::LineDef l = st().getLineDef(n);
-        if (l.side2 >= 0 || l.side1 < 0) {
-            em_map::queueError("Grab style\\Cannot grab from 2-sided LineDefs.");
-            return;
-        }
+        em_map::LineDef l;
+        if (!oneSidedLine(n, l, "Grab style\\Invalid LineDef", "Grab style\\Cannot grab from 2-sided LineDefs.")) return;
         const em_map::SideDef side = st().getSideDef(l.side1);
         s.wall = nameOf(side.middle);
         source = side.sector;
@@ -251,15 +259,9 @@ void textureStyle() {
         st().putSideDef(sideIndex, side);
     };
     if (mode == view::kLineDefs) {
-        if (!em_map::lineDefLive(st(), n)) {
-            em_map::queueError("Texture sector\\Invalid object.");
+        em_map::LineDef l;
+        if (!oneSidedLine(n, l, "Texture sector\\Invalid object.", "Texture sector\\Only retextures one-sided linedefs."))
             return;
-        }
-        const em_map::LineDef l = st().getLineDef(n);
-        if (l.side2 >= 0 || l.side1 < 0) {
-            em_map::queueError("Texture sector\\Only retextures one-sided linedefs.");
-            return;
-        }
         em_map::SideDef side = st().getSideDef(l.side1);
         side.middle = wall;
         st().putSideDef(l.side1, side);
@@ -297,15 +299,10 @@ void editStyles() {
         return;
     }
     const int target = selection::count() == 1 ? selection::selected(1) : selection::current();
-    if (!em_map::lineDefLive(st(), target)) {
-        em_map::queueError("Sector styles\\A one-sided linedef must be selected to edit the styles list.");
+    em_map::LineDef l;
+    if (!oneSidedLine(target, l, "Sector styles\\A one-sided linedef must be selected to edit the styles list.",
+                      "Sector styles\\" + em_map::textString(131)))
         return;
-    }
-    const em_map::LineDef l = st().getLineDef(target);
-    if (l.side2 >= 0 || l.side1 < 0) {
-        em_map::queueError("Sector styles\\" + em_map::textString(131));
-        return;
-    }
     datafiles::DataFiles& files = datafiles::dataFiles();
     const datafiles::StyleRecord s = styleOfLine(l);
     const int count = static_cast<int>(files.styles().size());
