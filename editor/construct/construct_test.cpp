@@ -14,6 +14,7 @@
 #include "editor/construct/teleporter.h"
 #include "editor/map/undo.h"
 #include "editor/view/edit_testing.h"
+#include "platform/display.h"
 
 namespace construct {
 namespace {
@@ -132,6 +133,36 @@ TEST_F(ConstructTest, DoorClosesTheSectorAndGivesItsFacesTheAction) {
         EXPECT_EQ(l.flags & em_map::kLowerPegged, em_map::kLowerPegged);
         EXPECT_EQ(text8(st().getSideDef(l.side1).middle), "DOORTRAK");
     }
+}
+
+// The dialogs through their keys: R makes the lift once-only; K and F ask for
+// a blue key and a fast door, which a door that closes again cannot be.
+TEST_F(ConstructTest, DialogKeysSetTheOptionsThatAreKeptAndWritten) {
+    const int d = threeRooms();
+    modes(view::kSectors);
+    selection::setCurrent(d);
+    std::string err;
+    ASSERT_TRUE(platform::display::loadScriptText("key Esc\n", err)) << err;
+    const auto before = image();
+    liftCommand();
+    EXPECT_TRUE(image() == before);
+    EXPECT_EQ(configWrites, 0);
+
+    ASSERT_TRUE(platform::display::loadScriptText("key R\nkey Enter\n", err)) << err;
+    liftCommand();
+    EXPECT_EQ(st().getLineDef(2).action, 21);
+    EXPECT_EQ(config().liftRepeatable, 0);
+    EXPECT_EQ(configWrites, 1);
+
+    ASSERT_TRUE(platform::display::loadScriptText("key K\nkey F\nkey Enter\n", err)) << err;
+    doorCommand();
+    EXPECT_EQ(st().getLineDef(2).action, 26);
+    EXPECT_EQ(config().doorKey, 1);
+    EXPECT_EQ(config().doorFast, 0);
+    EXPECT_EQ(configWrites, 2);
+    modes(view::kThings);
+    liftCommand();
+    EXPECT_EQ(pending(), "Lift\\Text 137\\message 137");
 }
 
 TEST_F(ConstructTest, DoorNeedsTwoTwoSidedWalls) {
@@ -393,6 +424,14 @@ TEST_F(ConstructTest, PastedSectorsEqualTheCopiedOnes) {
     const auto before = image();
     EXPECT_FALSE(pasteObjects(c, 32700, 0, made));
     EXPECT_TRUE(image() == before);
+
+    // Another map: the copy goes in as it was taken.
+    const em_map::Sector copied = st().getSector(1);
+    st().reset();
+    ASSERT_TRUE(pasteObjects(c, 0, 0, made));
+    ASSERT_EQ(st().sectors(), 1);
+    EXPECT_EQ(st().getSector(0), copied);
+    EXPECT_EQ(st().lineDefs(), 4);
 }
 
 }  // namespace
