@@ -3,7 +3,7 @@
 // polygon with Ctrl-P placed by a click in an empty corner (one cancelled
 // with Escape first), a second
 // polygon taken back with Ctrl-Z, a room copied with Ctrl-C and pasted with
-// Ctrl-V; the map saved as a PWAD and built by korvex.
+// Ctrl-V, a staircase with Alt-S; the map saved as a PWAD and built by korvex.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,7 +35,7 @@ int sectorField(const SavedMap& m, int s, int offset) {
     return wad::getI16(m.lumps[4], static_cast<std::size_t>(s) * 26 + static_cast<std::size_t>(offset));
 }
 
-TEST(ConstructEndToEnd, DoorPolygonUndoAndPasteThroughTheEditor) {
+TEST(ConstructEndToEnd, DoorPolygonStairsUndoAndPasteThroughTheEditor) {
     Dir d("construct_e2e");
     for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
     if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
@@ -69,6 +69,8 @@ TEST(ConstructEndToEnd, DoorPolygonUndoAndPasteThroughTheEditor) {
     script += "key Ctrl-P\nwait 2\nkey Enter\nwait 2\nmouse 560 80\nwait 2\nclick 560 80\nwait 3\nkey Ctrl-Z\nwait 2\n";
     // The polygon copied and pasted into the lower corner.
     script += "mouse 600 40\nwait 2\nkey Enter\nwait 1\nkey Ctrl-C\nwait 1\nmouse 600 440\nwait 2\nkey Ctrl-V\nwait 3\n";
+    // A rising staircase of eight steps in the empty right-hand strip.
+    script += "key Alt-S\nwait 2\nkey Enter\nwait 2\nmouse 600 240\nwait 2\nclick 600 240\nwait 3\n";
     script += "key Ctrl-F2\nwait 2\ntext CONS\nkey Enter\nwait 3\n";
     writeFile(d.path / "script.txt", script);
     ASSERT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "", "", out), 0) << out;
@@ -90,9 +92,18 @@ TEST(ConstructEndToEnd, DoorPolygonUndoAndPasteThroughTheEditor) {
     }
     EXPECT_EQ(faces, 2);
 
-    // One polygon of 8 blocking walls (the second was undone) and its copy.
-    ASSERT_EQ(static_cast<int>(m.count(1, 14)), lines0 + 16) << out;
-    ASSERT_EQ(static_cast<int>(m.count(4, 26)), sectors0 + 2);
+    // One polygon of 8 blocking walls (the second was undone) and its copy,
+    // then the staircase: 8 steps, 25 LineDefs, the entry triggering it.
+    ASSERT_EQ(static_cast<int>(m.count(1, 14)), lines0 + 16 + 25) << out;
+    ASSERT_EQ(static_cast<int>(m.count(4, 26)), sectors0 + 2 + 8);
+    int triggers = 0, joints = 0;
+    for (int i = lines0 + 16; i < lines0 + 16 + 25; ++i) {
+        const Line l = lineOf(m, i);
+        triggers += l.action == 8 && l.tag == sectorField(m, sectors0 + 2, 24);
+        joints += l.flags == 4 && l.side2 >= 0;
+    }
+    EXPECT_EQ(triggers, 1);
+    EXPECT_EQ(joints, 7);
     for (int i = lines0; i < lines0 + 16; ++i) {
         const Line l = lineOf(m, i);
         EXPECT_EQ(l.flags, 1);
