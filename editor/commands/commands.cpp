@@ -94,6 +94,8 @@ constexpr Command kCommands[] = {
     {.name = "Pro-Mode panel", .keys = {Space}, .help = "TARVO BASICS"},
     {.name = "Undo", .keys = {CtrlZ}, .help = "Undo"},
     {.name = "Redo", .keys = {CtrlY}, .help = "Redo"},
+    {.name = "Copy", .keys = {CtrlC}, .help = "Copy"},
+    {.name = "Paste", .keys = {CtrlV}, .help = "Paste"},
     {.name = "Cancel placement", .handler = Dispatcher, .keys = {Escape}, .help = "TARVO BASICS"},
     {.name = "Select object", .handler = Dispatcher, .keys = {Enter}, .help = "TARVO BASICS"},
     {.name = "Mark object", .handler = Dispatcher, .keys = {CtrlEnter}, .help = "TARVO BASICS"},

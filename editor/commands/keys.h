@@ -10,6 +10,7 @@ namespace keys {
 // Key codes.
 enum Code : std::uint8_t {
     MenuCommand = 1,
+    CtrlC = 3,
     CtrlE = 5,
     CtrlF = 6,
     CtrlG = 7,
@@ -21,6 +22,7 @@ enum Code : std::uint8_t {
     CtrlO = 15,
     CtrlP = 16,
     CtrlS = 19,
+    CtrlV = 22,
     CtrlY = 25,
     CtrlZ = 26,
     Escape = 27,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/commands/commands.h"
+#include "editor/construct/placement.h"
 #include "editor/map/em_map.h"
 #include "editor/shell/operations.h"
 #include "editor/ui/dialog.h"
@@ -103,6 +104,7 @@ void runKeyCode(ui::Key& key) {
     view::ViewState& v = view::state();
     switch (key.code) {
     case keys::Escape:
+        construct::cancelPlacement();
         d.placement = false;
         d.placementStep = 0;
         v.redraw = true;
@@ -267,11 +269,19 @@ void dispatch() {
         }
         if (v.redraw) {
             view::fullRedraw();
+            construct::outlineLost();
             selection::forgetHovered();
             d.shownObject = -2;
         }
     }
     if (ui::layout().fullScreen && key.code == keys::CtrlS) ui::statusBox(ui::text(132), "");
+    // The constructions keep their own placement; the pass follows it and
+    // lets the outline follow the mouse.
+    d.placement = construct::placementActive();
+    if (d.placement) {
+        const ui::MouseState& m = ui::mouseState();
+        if (m.pixelX() >= ui::layout().mapLeft()) construct::trackPlacement(view::mapXAt(m.pixelX()), view::mapYAt(m.y));
+    }
 }
 
 }  // namespace tarvo::shell

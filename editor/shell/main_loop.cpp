@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "editor/construct/construct_operations.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_save.h"
 #include "editor/shell/dispatch.h"
@@ -53,7 +54,7 @@ void primaryReleased(int x, int y) {
         break;
     case selection::Gesture::Click:
         if (dispatchState().placement) {
-            runOperation("Tag line to sector");
+            runOperation(construct::kPlacementClick);
         } else if (selection::current() == selection::kNoObject) {
         } else if (ui::shiftState() & platform::bios::kCtrl) {
             selection::toggleHovered();

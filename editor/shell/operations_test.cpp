@@ -21,7 +21,7 @@ TEST(Operations, EveryRegisteredNameIsACommandOrRunByName) {
     unregisterAll();
     registerSessionOperations();
     registerEditingOperations();
-    std::set<std::string> byName = {"Drag", "Make sector", "Debug control", "Object allocation"};
+    std::set<std::string> byName = {"Drag", "Make sector", "Debug control", "Object allocation", "Placement click"};
     // The dispatcher runs the object panel's rows by their row number.
     for (int row = 1; row <= 20; ++row) byName.insert("Object panel row " + std::to_string(row));
     std::set<std::string> commandNames;

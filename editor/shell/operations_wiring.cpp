@@ -4,6 +4,7 @@
 #include "editor/checks/checks_operations.h"
 #include "editor/choosers/choosers.h"
 #include "editor/choosers/choosers_operations.h"
+#include "editor/construct/construct.h"
 #include "editor/construct/construct_operations.h"
 #include "editor/help/help_operations.h"
 #include "editor/document/document.h"
@@ -49,6 +50,7 @@ void registerEditingOperations() {
     viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&editorState().config); };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(&config);
+    construct::hooks().config = [] { return &editorState().config; };
     drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };
     drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(v); };
 

@@ -400,10 +400,11 @@ bool DataFiles::rewriteStyles(const std::vector<StyleRecord>& styles, std::strin
     std::vector<std::byte> out;
     for (const StyleRecord& s : styles) encodeStyle(s, out);
     if (fs::replaceFile(stylesPath_, out) != 0) {
-        error = "Styles file write error";
+        error = "Styles file write error [3]";
         return false;
     }
-    styles_ = styles;
+    // As the file holds them (names upper-cased and cut to size).
+    styles_ = decodeStyles(out);
     styleAt_ = 0;
     return true;
 }
@@ -419,27 +420,11 @@ bool DataFiles::deleteStyle(int index, std::string& error) {
         error = "Styles file corrupt [2]";
         return false;
     }
-    // The old file is kept as .BAK and the rest copied into a new .DAT.
-    const std::string backup = withExtension(stylesPath_, "BAK");
-    const std::string target = withExtension(stylesPath_, "DAT");
-    fs::removeFile(backup);
+    // Written whole beside the old file and renamed over it: a failed write
+    // leaves every style where it was.
     std::vector<StyleRecord> rest = styles_;
     rest.erase(rest.begin() + index);
-    std::vector<std::byte> out;
-    for (const StyleRecord& s : rest) encodeStyle(s, out);
-    if (fs::renameFile(stylesPath_, backup) != 0 || fs::replaceFile(target, out) != 0) {
-        error = "Styles file write error";
-        return false;
-    }
-    stylesPath_ = target;
-    std::vector<std::byte> buf;
-    if (!readWhole(target, buf)) {
-        error = "Error opening file: " + target;
-        return false;
-    }
-    styles_ = decodeStyles(buf);
-    styleAt_ = 0;
-    return true;
+    return rewriteStyles(rest, error);
 }
 
 bool DataFiles::readHelpText(std::int32_t position, std::int16_t length, std::string& out) {

@@ -2,6 +2,9 @@
 #include "editor/wad/datafiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "editor/wad/helpindex.h"
 #include "editor/wad/strings.h"
 #include "platform/clock.h"
+#include "platform/dosfs.h"
 
 namespace {
 
@@ -362,7 +366,7 @@ TEST_F(DataFilesTest, GameStringsAreOffsetByGame) {
 
 // ---------------------------------------------------------------- styles
 
-TEST_F(DataFilesTest, StylesFileEmptyOffersNoStylesAndDeletionKeepsABackup) {
+TEST_F(DataFilesTest, StylesFileEmptyOffersNoStylesAndDeletionRewritesItInPlace) {
     dataFiles().open("data", 10, false);
     StyleRecord s = dataFiles().nextStyle();
     EXPECT_EQ(s.name, "(no styles)");
@@ -377,7 +381,8 @@ TEST_F(DataFilesTest, StylesFileEmptyOffersNoStylesAndDeletionKeepsABackup) {
         ASSERT_TRUE(dataFiles().appendStyle({name, "CEIL3_5", "flat1", "STARTAN2", 160, 128, 0}, error)) << error;
     EXPECT_EQ(stdfs::file_size("SESTYLE1.DAT"), 3 * kStyleRecordSize);
     ASSERT_TRUE(dataFiles().deleteStyle(1, error)) << error;
-    EXPECT_EQ(stdfs::file_size("SESTYLE1.BAK"), 3 * kStyleRecordSize);
+    EXPECT_EQ(stdfs::file_size("SESTYLE1.DAT"), 2 * kStyleRecordSize);
+    EXPECT_FALSE(stdfs::exists("SESTYLE1.BAK"));
     ASSERT_EQ(dataFiles().styles().size(), 2u);
     EXPECT_EQ(dataFiles().styles()[1].name, "Three");
     EXPECT_EQ(dataFiles().styles()[1].floor, "FLAT1");
@@ -385,6 +390,36 @@ TEST_F(DataFilesTest, StylesFileEmptyOffersNoStylesAndDeletionKeepsABackup) {
     EXPECT_EQ(dataFiles().nextStyle().name, "Three");
     EXPECT_EQ(dataFiles().nextStyle().name, "One");
     EXPECT_FALSE(dataFiles().deleteStyle(5, error));
+}
+
+// A write that cannot finish (the disk is full) leaves the old file whole,
+// for a deletion as for an addition, and says so.
+TEST_F(DataFilesTest, AFailedStylesWriteLeavesTheOldFile) {
+    dataFiles().open("data", 2, false);
+    std::string error;
+    for (const char* name : {"One", "Two", "Three"})
+        ASSERT_TRUE(dataFiles().appendStyle({name, "CEIL3_5", "FLAT1", "STARTAN2", 160, 128, 0}, error)) << error;
+    std::vector<std::byte> before;
+    ASSERT_EQ(platform::dosfs::readFile("SESTYLE2.DAT", before), 0);
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit low = old;
+    low.rlim_cur = kStyleRecordSize;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    const bool deleted = dataFiles().deleteStyle(0, error);
+    std::string addError;
+    const bool added = dataFiles().appendStyle({"Four", "CEIL3_5", "FLAT1", "STARTAN2", 160, 128, 0}, addError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(error, "Styles file write error [3]");
+    EXPECT_EQ(addError, "Styles file write error [3]");
+    std::vector<std::byte> after;
+    ASSERT_EQ(platform::dosfs::readFile("SESTYLE2.DAT", after), 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(dataFiles().styles().size(), 3u);
 }
 
 // ---------------------------------------------------------------- a PWAD's own files
