@@ -117,7 +117,8 @@ void alignSector(int s, unsigned axes) {
 }
 
 void alignCommand() {
-    const int mode = view::state().editMode, n = selection::current();
+    const em_map::EditMode mode = view::state().editMode;
+    const int n = selection::current();
     if (!em_map::objectLive(st(), mode, n)) {
         em_map::queueError("Align texture\\Invalid object.");
         return;

@@ -86,7 +86,7 @@ Clipboard& clipboard() {
     return c;
 }
 
-Clipboard copyObjects(int mode, const std::vector<int>& objects) {
+Clipboard copyObjects(em_map::EditMode mode, const std::vector<int>& objects) {
     Clipboard c;
     std::vector<std::pair<long, long>> points;
     if (mode == view::kSectors || mode == view::kLineDefs) {
@@ -177,7 +177,7 @@ bool pasteObjects(const Clipboard& c, long x, long y, std::vector<int>& made) {
 }
 
 void copyCommand() {
-    const int mode = selection::count() > 0 ? selection::selectionMode() : view::state().editMode;
+    const em_map::EditMode mode = selection::count() > 0 ? selection::selectionMode() : view::state().editMode;
     std::vector<int> objects = selection::list();
     if (objects.empty() && selection::current() != em_map::kNoObject) objects.push_back(selection::current());
     Clipboard c = copyObjects(mode, objects);
@@ -196,7 +196,7 @@ void pasteCommand(int mapX, int mapY) {
     }
     std::vector<int> made;
     if (!pasteObjects(clipboard(), edit::snap(mapX), edit::snap(mapY), made)) return;
-    const int mode = clipboard().sectors.empty() ? view::kThings : view::kSectors;
+    const em_map::EditMode mode = clipboard().sectors.empty() ? view::kThings : view::kSectors;
     view::state().editMode = mode;
     selection::setSelection(mode, made);
 }

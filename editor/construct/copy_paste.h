@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/map/em_map.h"
+#include "editor/map/map_queries.h"
 
 namespace construct {
 
@@ -19,7 +20,7 @@ struct Clipboard {
 
 // The multi-selection of edit `mode` (or the current object when nothing is
 // selected) as a clipboard with (refX, refY) the snapped centre of its extent.
-Clipboard copyObjects(int mode, const std::vector<int>& objects);
+Clipboard copyObjects(em_map::EditMode mode, const std::vector<int>& objects);
 // Adds the clipboard with its reference point at (x, y). False (message
 // set, map unchanged) when the store has no room or a coordinate would
 // leave the 16-bit range. The new sectors (or things) in `made`.

@@ -106,7 +106,7 @@ void prompt(const Placement& p) {
 const Placement& placement() { return state(); }
 bool placementActive() { return state().kind != Placing::None; }
 
-void startPlacement(Placing kind, int mode, int target) {
+void startPlacement(Placing kind, em_map::EditMode mode, int target) {
     erase();
     Placement& p = state();
     p = Placement{};

@@ -4,6 +4,7 @@
 // and the click builds. The main loop asks placementActive() so Enter does
 // not toggle the hovered object meanwhile; Escape cancels.
 #pragma once
+#include "editor/map/map_queries.h"
 
 namespace construct {
 
@@ -17,12 +18,12 @@ struct Placement {
     int target = 32767;        // tag copying: an object, or 32767 for the selection
     int padStage = 0;          // 0 first pad, 1 second
     int firstX = 0, firstY = 0;
-    int mode = 0;              // the edit mode the placement was started in
+    em_map::EditMode mode = em_map::EditMode::None;  // the edit mode the placement was started in
 };
 
 const Placement& placement();
 bool placementActive();
-void startPlacement(Placing kind, int mode = 0, int target = 32767);
+void startPlacement(Placing kind, em_map::EditMode mode = em_map::EditMode::None, int target = 32767);
 // Ends it: the outline is erased and the prompt cleared.
 void endPlacement();
 void cancelPlacement();

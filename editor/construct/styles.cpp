@@ -208,7 +208,8 @@ void setCurrentStyle(const datafiles::StyleRecord& s) {
 }
 
 void grabStyle() {
-    const int mode = view::state().editMode, n = selection::current();
+    const em_map::EditMode mode = view::state().editMode;
+    const int n = selection::current();
     datafiles::StyleRecord s = currentStyle();
     int source = em_map::kNoObject;
     if (mode == view::kLineDefs) {
@@ -249,7 +250,8 @@ void grabStyle() {
 }
 
 void textureStyle() {
-    const int mode = view::state().editMode, n = selection::current();
+    const em_map::EditMode mode = view::state().editMode;
+    const int n = selection::current();
     const datafiles::StyleRecord s = currentStyle();
     const em_map::LumpName8 wall = em_map::name8(s.wall.c_str());
     auto paint = [&](int sideIndex) {
@@ -289,7 +291,7 @@ void textureStyle() {
 }
 
 void editStyles() {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     if (mode == view::kSectors) {
         arrangeStyles();
         return;

@@ -25,7 +25,7 @@ std::vector<int> targets(int target) {
 }  // namespace
 
 void tagLineCommand() {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     if (mode != view::kLineDefs && mode != view::kSectors) {
         em_map::queueError("Tag\\" + em_map::textString(90));
         return;
@@ -56,7 +56,7 @@ void tagLineCommand() {
     changed();
 }
 
-void tagClick(int mode, int target, int x, int y) {
+void tagClick(em_map::EditMode mode, int target, int x, int y) {
     const int s = sectorAt(x, y);
     if (s == em_map::kNoObject) return;
     em_map::Sector clicked = st().getSector(s);

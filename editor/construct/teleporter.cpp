@@ -171,7 +171,7 @@ bool buildLineTeleporter(int line, long x, long y, int angle) {
 }
 
 void teleporterCommand() {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     if (mode == view::kLineDefs) {
         const int n = selection::current();
         if (!em_map::lineDefLive(st(), n)) {

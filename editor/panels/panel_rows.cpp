@@ -21,7 +21,7 @@ using namespace detail;
 namespace {
 
 // Rows multi-edit takes over, per edit mode.
-bool multiEdits(int mode, int row) {
+bool multiEdits(em_map::EditMode mode, int row) {
     switch (mode) {
         case view::kLineDefs: return true;
         case view::kSectors: return row <= 7;
@@ -33,7 +33,7 @@ bool multiEdits(int mode, int row) {
 }  // namespace
 
 void editRow(int object, int row) {
-    const int mode = view::state().editMode;
+    const em_map::EditMode mode = view::state().editMode;
     if (row < 1 || row > 20 || editingLocked() || !em_map::objectLive(st(), mode, object)) return;
     const bool multi = selection::count() > 0 && selection::selectionMode() == mode && selection::contains(object) &&
                        multiEdits(mode, row);

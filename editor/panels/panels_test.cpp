@@ -37,7 +37,7 @@ protected:
         EditTest::TearDown();
     }
     // Runs a row as the shell does, one scoped edit, with `keys` typed.
-    void row(int mode, int object, int r, const std::string& keys = "") {
+    void row(em_map::EditMode mode, int object, int r, const std::string& keys = "") {
         ui::testing::startScreen(keys);
         em_map::clearPending();
         view::state().editMode = mode;
