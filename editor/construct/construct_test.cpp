@@ -182,7 +182,7 @@ TEST_F(ConstructTest, PolygonOutsideAnySectorHasBlockingWallsWithTheStyleTexture
         const em_map::LineDef l = st().getLineDef(i);
         EXPECT_EQ(l.flags, em_map::kBlockAll);
         EXPECT_EQ(l.side2, -1);
-        EXPECT_EQ(text8(st().getSideDef(l.side1).middle), "STARTAN3");
+        EXPECT_EQ(st().getSideDef(l.side1).middle, edit::newSectorDefaults().wallTexture);
         EXPECT_EQ(st().sideSector(i), 0);
     }
     EXPECT_TRUE(polygonFits(1000, 1000, 3, 4) == false) << "the new sector is under the centre, not its corners";

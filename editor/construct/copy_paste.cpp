@@ -8,6 +8,7 @@
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
+#include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
@@ -136,12 +137,12 @@ bool pasteObjects(const Clipboard& c, long x, long y, std::vector<int>& made) {
     auto inRange = [](long v) { return fits16(v) && v != -32768; };
     for (const em_map::Vertex& v : c.vertices)
         if (!inRange(x + v.x) || !inRange(y + v.y)) {
-            em_map::queueNotice("Paste\\The pasted objects would reach outside the map's coordinate range.");
+            messages::notice("Paste\\The pasted objects would reach outside the map's coordinate range.");
             return false;
         }
     for (const em_map::Thing& t : c.things)
         if (!inRange(x + t.x) || !inRange(y + t.y)) {
-            em_map::queueNotice("Paste\\The pasted objects would reach outside the map's coordinate range.");
+            messages::notice("Paste\\The pasted objects would reach outside the map's coordinate range.");
             return false;
         }
     if (!em_map::roomFor(static_cast<int>(c.vertices.size()), static_cast<int>(c.lines.size()),
@@ -182,7 +183,7 @@ void copyCommand() {
     if (objects.empty() && selection::current() != em_map::kNoObject) objects.push_back(selection::current());
     Clipboard c = copyObjects(mode, objects);
     if (c.empty()) {
-        em_map::queueNotice("Copy\\Select sectors, LineDefs or things to copy.");
+        messages::notice("Copy\\Select sectors, LineDefs or things to copy.");
         return;
     }
     clipboard() = std::move(c);
@@ -191,7 +192,7 @@ void copyCommand() {
 
 void pasteCommand(int mapX, int mapY) {
     if (clipboard().empty()) {
-        em_map::queueNotice("Paste\\Nothing has been copied.");
+        messages::notice("Paste\\Nothing has been copied.");
         return;
     }
     std::vector<int> made;

@@ -10,6 +10,7 @@
 #include "editor/construct/shapes.h"
 #include "editor/map/map_host.h"
 #include "editor/map/undo.h"
+#include "editor/messages/messages.h"
 #include "editor/view/view.h"
 
 namespace construct {
@@ -41,7 +42,7 @@ bool buildPolygon(long cx, long cy, int sides, int radius) {
     const auto corners = polygonCorners(cx, cy, sides, radius);
     for (const auto& [x, y] : corners)
         if (!fits16(x) || !fits16(y) || x == -32768 || y == -32768) {
-            em_map::queueNotice("Polygon\\A corner of the polygon would lie outside the map's coordinate range.");
+            messages::notice("Polygon\\A corner of the polygon would lie outside the map's coordinate range.");
             return false;
         }
     const int outer = sectorAt(cx, cy);

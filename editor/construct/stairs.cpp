@@ -11,6 +11,7 @@
 #include "editor/construct/shapes.h"
 #include "editor/map/map_host.h"
 #include "editor/map/undo.h"
+#include "editor/messages/messages.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/view.h"
 
@@ -139,7 +140,7 @@ bool buildStairs(long px, long py, const StairOptions& o) {
         inRange = inRange && fits16(s.x0) && fits16(s.x1) && fits16(s.y0) && fits16(s.y1) && s.x0 > -32768 &&
                   s.y0 > -32768;
     if (!inRange) {
-        em_map::queueNotice("Stairs\\The staircase would reach outside the map's coordinate or height range.");
+        messages::notice("Stairs\\The staircase would reach outside the map's coordinate or height range.");
         return false;
     }
     // Everything checked before the first record: never half a staircase.

@@ -10,6 +10,7 @@
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
+#include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
@@ -104,11 +105,11 @@ std::string padPrompt(int stage) {
 bool buildPads(long x1, long y1, long x2, long y2, const PadOptions& o) {
     for (long c : {x1 - 32, y1 - 32, x2 - 32, y2 - 32, x1 + 32, y1 + 32, x2 + 32, y2 + 32})
         if (!fits16(c) || c == -32768) {
-            em_map::queueNotice("Teleporter\\A pad there would lie outside the map's coordinate range.");
+            messages::notice("Teleporter\\A pad there would lie outside the map's coordinate range.");
             return false;
         }
     if (std::labs(x1 - x2) < 64 && std::labs(y1 - y2) < 64) {
-        em_map::queueNotice("Teleporter\\The second pad cannot lie on the first one.");
+        messages::notice("Teleporter\\The second pad cannot lie on the first one.");
         return false;
     }
     const int s1 = sectorAt(x1, y1), s2 = sectorAt(x2, y2);

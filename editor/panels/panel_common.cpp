@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/map/map_host.h"
+#include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/view/edit_ops.h"
@@ -20,7 +21,7 @@ bool editingLocked() {
 
 void refuse(int textNumber) { em_map::queueError(em_map::textString(textNumber)); }
 void refuse(const std::string& titleAndText) { em_map::queueError(titleAndText); }
-void refuseNotice(const std::string& titleAndText) { em_map::queueNotice(titleAndText); }
+void refuseNotice(const std::string& titleAndText) { messages::notice(titleAndText); }
 
 bool askNumber(const std::string& prompt, int& value) {
     int v = value;
