@@ -210,8 +210,9 @@ TEST(PanelsEndToEnd, EveryKindOfRowOnFreedoomMap01SavesAndUndoes) {
 TEST(PanelsEndToEnd, HereticMapGetsHereticDefaults) {
     Dir d("panels-heretic");
     for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    const fs::path iwad = "/work/shared/data/blasphem.wad";
-    if (!fs::exists(iwad)) GTEST_SKIP() << "no HERETIC data";
+    // HERETIC-format data lies beside the checkout.
+    const fs::path iwad = fs::path(TARVO_SOURCE_DIR) / ".." / "shared" / "data" / "blasphem.wad";
+    if (!fs::exists(iwad)) GTEST_SKIP() << "no HERETIC data at " << iwad;
     fs::create_directories(d.path / "game");
     fs::create_symlink(iwad, d.path / "game" / "HERETIC.WAD");
     copyDataSources(d.path / "data");
