@@ -323,6 +323,25 @@ TEST_F(ConstructTest, OneWayPadsAndASecondPadOnTheFirstOne) {
     for (int i = 11; i < 15; ++i) EXPECT_EQ(st().getLineDef(i).action, 0);
 }
 
+TEST_F(ConstructTest, APadOverAWallInsideTheRoomIsRefused) {
+    twoRooms();
+    EXPECT_TRUE(padFits(128, 128));
+    // A short wall standing in the room: the pad's corners all lie in the
+    // room, but its walls would cross this one.
+    const int a = st().addVertex(120, 110), b = st().addVertex(136, 110);
+    em_map::LineDef l;
+    l.start = i16(a);
+    l.end = i16(b);
+    l.side1 = i16(st().addSideDef(em_map::testing::sideOf(0)));
+    l.flags = em_map::kBlockAll;
+    st().addLineDef(l);
+    EXPECT_FALSE(padFits(128, 128));
+    EXPECT_TRUE(padFits(128, 200)) << "clear of the wall";
+    const auto before = image();
+    EXPECT_FALSE(buildPads(128, 128, 384, 128, padOptions()));
+    EXPECT_TRUE(image() == before);
+}
+
 TEST_F(ConstructTest, LineTeleporterMakesOrSharesTheDestination) {
     twoRooms();
     EXPECT_FALSE(buildLineTeleporter(2, 2000, 2000, 0));

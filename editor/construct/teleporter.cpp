@@ -87,12 +87,48 @@ void storeOptions(const PadOptions& o) {
     c.telePadSectorType = i16(o.sectorType);
 }
 
+namespace {
+
+// Whether the segment a-b meets the closed box [x0, x1] x [y0, y1]
+// (clipping the segment's parameter range against each side).
+bool segmentMeetsBox(double ax, double ay, double bx, double by, double x0, double y0, double x1, double y1) {
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool padFits(long x, long y) {
     const int centre = sectorAt(x, y);
     if (centre == em_map::kNoObject) return false;
     for (long dx : {-32L, 32L})
         for (long dy : {-32L, 32L})
             if (sectorAt(x + dx, y + dy) != centre) return false;
+    // The corners alone miss a pillar or a wall end inside the pad: its walls
+    // would cross the pad's and the map could not be built.
+    for (int i = 0; i < st().lineDefs(); ++i) {
+        if (!em_map::lineDefLive(st(), i)) continue;
+        const em_map::LineDef l = st().getLineDef(i);
+        const em_map::Vertex a = st().getVertex(l.start), b = st().getVertex(l.end);
+        if (segmentMeetsBox(a.x, a.y, b.x, b.y, x - 32.0, y - 32.0, x + 32.0, y + 32.0)) return false;
+    }
     return true;
 }
 
