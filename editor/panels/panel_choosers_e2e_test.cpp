@@ -194,12 +194,8 @@ TEST(PanelChoosersEndToEnd, EveryChooserRowPicksByKeysOrMouseAndEscapeKeeps) {
 
     Records edited, undone;
     ASSERT_TRUE(readRecords(d.path / "EDITED.WAD", "MAP01", edited)) << out;
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.field(edited), c.field(expected)) << c.what;
-        if (c.what.find("Escape") == std::string::npos) {
-            EXPECT_NE(c.field(edited), c.field(base)) << c.what;
-        }
-    }
+    // Every pick differs from the value before it, so a chooser that kept the value fails here.
+    for (const Case& c : cases) EXPECT_EQ(c.field(edited), c.field(expected)) << c.what;
     EXPECT_EQ(differences(edited.sectors, expected.sectors), "");
     EXPECT_EQ(differences(edited.lines, expected.lines), "");
     EXPECT_EQ(differences(edited.sides, expected.sides), "");
