@@ -1,0 +1,200 @@
+// Constructions whose dialogs and prompts open the real choosers, through the
+// real launcher and editor headless on Freedoom II's MAP01: a door whose
+// texture is picked by keys in the wall-texture chooser, Tag line to sector
+// picking the action first, and a two-way teleporter placed by two clicks in
+// open floor. The saved records carry what was picked; the expected values
+// come from the data set's catalogues.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+#include "editor/choosers/catalogue_choosers.h"
+#include "editor/panels/panels_e2e_testing.h"
+#include "editor/wad/catalog.h"
+#include "editor/wad/datafiles.h"
+
+using namespace tarvo::shell::testing;
+using namespace panels::testing;
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int sideSector(const Records& r, int side) {
+    return side < 0 ? -1 : r.sides[static_cast<std::size_t>(side)].sector;
+}
+bool borders(const Records& r, const map_records::LineDef& l, int s) {
+    return sideSector(r, l.side1) == s || sideSector(r, l.side2) == s;
+}
+
+// Where Goto puts a sector: the mean of the vertices of its LineDefs.
+void centreOf(const Records& r, int s, long& x, long& y) {
+    std::vector<int> verts;
+    for (const auto& l : r.lines)
+        if (borders(r, l, s))
+            for (int v : {int(l.start), int(l.end)})
+                if (std::find(verts.begin(), verts.end(), v) == verts.end()) verts.push_back(v);
+    long sx = 0, sy = 0;
+    for (int v : verts) sx += r.vertices[static_cast<std::size_t>(v)].x, sy += r.vertices[static_cast<std::size_t>(v)].y;
+    x = verts.empty() ? 0 : sx / static_cast<long>(verts.size());
+    y = verts.empty() ? 0 : sy / static_cast<long>(verts.size());
+}
+
+// Whether (x, y) lies inside sector s with no LineDef within `room` of it.
+bool openFloor(const Records& r, int s, long x, long y, long room) {
+    int crossings = 0;
+    for (const auto& l : r.lines) {
+        const auto& a = r.vertices[static_cast<std::size_t>(l.start)];
+        const auto& b = r.vertices[static_cast<std::size_t>(l.end)];
+        if (std::max<long>(a.x, b.x) >= x - room && std::min<long>(a.x, b.x) <= x + room &&
+            std::max<long>(a.y, b.y) >= y - room && std::min<long>(a.y, b.y) <= y + room)
+            return false;
+        if (borders(r, l, s) && ((a.y > y) != (b.y > y)) &&
+            x < a.x + (double(y) - a.y) * (b.x - a.x) / (double(b.y) - a.y))
+            ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+TEST(ConstructChoosersEndToEnd, DoorTextureTagLineActionAndTeleporterThroughTheEditor) {
+    Dir d("construct-choosers");
+    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
+    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
+    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    writeFile(d.path / "script0.txt", "wait 2\n" + saveAs("BASE"));
+    std::string out;
+    ASSERT_EQ(d.run("env TARVO_SCRIPT=script0.txt ./tarvo", "", "", out), 0) << out;
+    Records base;
+    ASSERT_TRUE(readRecords(d.path / "BASE.WAD", "MAP01", base)) << out;
+
+    struct Closer {
+        ~Closer() { datafiles::dataFiles().close(); }
+    } closer;
+    const std::string data = (sharedDataSet() / "data").string();
+    std::string error;
+    ASSERT_TRUE(datafiles::loadThingTypes(data, 2, error)) << error;
+    ASSERT_TRUE(datafiles::openDataFiles(data, 2, false).fatal.empty());
+    std::vector<std::string> walls;
+    for (const datafiles::WallRecord& r : datafiles::dataFiles().walls()) walls.push_back(upper(r.name));
+    const std::vector<choosers::ActionEntry> actions = choosers::gameActions();
+    const std::vector<datafiles::ThingInfo> things = choosers::thingsInChooserOrder();
+
+    const int nSectors = static_cast<int>(base.sectors.size());
+    // The door: a small untagged sector between two others.
+    const int door = [&] {
+        for (int s = 0; s < nSectors; ++s) {
+            int on = 0, twoSided = 0;
+            for (const auto& l : base.lines) {
+                const bool b = borders(base, l, s);
+                on += b;
+                twoSided += b && (l.flags & 4) && l.side2 >= 0;
+            }
+            if (on == 4 && twoSided == 2 && base.sectors[static_cast<std::size_t>(s)].tag == 0) return s;
+        }
+        return -1;
+    }();
+    ASSERT_GE(door, 0);
+    // The chooser opens on the configured door texture: pick another.
+    tarvo::ConfigRecord defaults = tarvo::defaultConfig();
+    tarvo::setGameTextures(defaults, 2);
+    const std::string doorWas = upper(defaults.doorTexture.str());
+    const int wallPick = [&] {
+        for (int i = 6; i < static_cast<int>(walls.size()); ++i)
+            if (walls[static_cast<std::size_t>(i)] != doorWas) return i;
+        return -1;
+    }();
+    const int actionPick = [&] {
+        for (int i = 3; i < static_cast<int>(actions.size()); ++i)
+            if (actions[static_cast<std::size_t>(i)].number > 0) return i;
+        return -1;
+    }();
+    // Three untagged sectors with open floor at their centres, well apart:
+    // the tag target and the two pads.
+    std::vector<int> open;
+    std::vector<std::pair<long, long>> at;
+    for (int s = 0; s < nSectors && open.size() < 3; ++s) {
+        long x = 0, y = 0;
+        centreOf(base, s, x, y);
+        bool apart = s != door && base.sectors[static_cast<std::size_t>(s)].tag == 0;
+        for (const auto& p : at) apart = apart && std::labs(p.first - x) + std::labs(p.second - y) > 256;
+        if (apart && openFloor(base, s, x, y, 80)) open.push_back(s), at.emplace_back(x, y);
+    }
+    ASSERT_EQ(open.size(), 3u);
+    // An untagged LineDef without action, off those sectors.
+    const int line = first(base.lines, [&](const auto& l, int) {
+        return l.action == 0 && l.tag == 0 && !borders(base, l, door) && !borders(base, l, open[0]);
+    }, 20);
+    ASSERT_TRUE(wallPick >= 0 && actionPick >= 0 && line >= 0);
+
+    // The choosers open with the pointer over the panel, off every entry, so
+    // the keys alone move the highlight.
+    const std::string rest = "mouse 40 300\nwait 1\n";
+    std::string script = "wait 2\n" + rest + "key End\nwait 1\n" + gotoHere(door) + "key Alt-D\nwait 2\nkey D\nwait 2\n";
+    for (int k = 0; k <= wallPick; ++k) script += "key Down\n";
+    script += "key Enter\nwait 2\nkey Enter\nwait 3\n";
+    // Tag line: the action first, then the sector, reached by Goto in Sectors mode.
+    script += rest + "key PgUp\nwait 1\n" + gotoHere(line) + "key F7\nwait 2\n";
+    for (int k = 0; k <= actionPick; ++k) script += "key Down\n";
+    script += "key Enter\nwait 2\nkey End\nwait 1\n" + gotoObject(open[0]) + "click 368 240\nwait 3\n";
+    // The teleporter's pads at the centres of the two other sectors.
+    script += "key Alt-T\nwait 2\nkey Enter\nwait 2\n" + gotoObject(open[1]) + "click 368 240\nwait 3\n" +
+              gotoObject(open[2]) + "click 368 240\nwait 3\n";
+    script += saveAs("KEYS");
+    writeFile(d.path / "script.txt", script);
+    ASSERT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "", "", out), 0) << out;
+    Records m;
+    ASSERT_TRUE(readRecords(d.path / "KEYS.WAD", "MAP01", m)) << out;
+
+    // (1) The door's faces carry the texture picked.
+    int faces = 0;
+    for (std::size_t i = 0; i < base.lines.size(); ++i) {
+        const auto& l = m.lines[i];
+        if (l.side2 >= 0 && sideSector(m, l.side2) == door) {
+            ++faces;
+            EXPECT_EQ(upper(name(m.sides[static_cast<std::size_t>(l.side1)].upper)), walls[static_cast<std::size_t>(wallPick)]);
+        }
+    }
+    EXPECT_EQ(faces, 2) << out;
+
+    // (2) The LineDef has the action picked and the clicked sector's new tag.
+    const auto& tagged = m.lines[static_cast<std::size_t>(line)];
+    const int sectorTag = m.sectors[static_cast<std::size_t>(open[0])].tag;
+    EXPECT_EQ(tagged.action, actions[static_cast<std::size_t>(actionPick)].number);
+    EXPECT_NE(sectorTag, 0);
+    EXPECT_EQ(tagged.tag, sectorTag);
+
+    // (3) Two pad sectors, each walled by four teleport LineDefs tagged to the other.
+    ASSERT_EQ(static_cast<int>(m.sectors.size()), nSectors + 2) << out;
+    const int pad[2] = {nSectors, nSectors + 1};
+    const int padTag[2] = {m.sectors[static_cast<std::size_t>(pad[0])].tag, m.sectors[static_cast<std::size_t>(pad[1])].tag};
+    EXPECT_TRUE(padTag[0] != 0 && padTag[1] != 0 && padTag[0] != padTag[1]);
+    int teleportLines[2] = {0, 0};
+    for (std::size_t i = base.lines.size(); i < m.lines.size(); ++i) {
+        const auto& l = m.lines[i];
+        const int p = borders(m, l, pad[0]) ? 0 : 1;
+        const auto a = std::find_if(actions.begin(), actions.end(), [&](const auto& e) { return e.number == l.action; });
+        ASSERT_NE(a, actions.end()) << i;
+        EXPECT_NE(upper(a->label + a->description).find("TELEPORT"), std::string::npos) << a->label;
+        EXPECT_TRUE(a->repeatable) << a->label;
+        EXPECT_EQ(l.tag, padTag[1 - p]);
+        ++teleportLines[p];
+    }
+    EXPECT_EQ(teleportLines[0], 4);
+    EXPECT_EQ(teleportLines[1], 4);
+    ASSERT_EQ(m.things.size(), base.things.size() + 2);
+    for (std::size_t i = base.things.size(); i < m.things.size(); ++i) {
+        const auto t = std::find_if(things.begin(), things.end(), [&](const auto& e) { return e.type == m.things[i].type; });
+        ASSERT_NE(t, things.end());
+        EXPECT_NE(upper(t->name).find("TELEPORT"), std::string::npos) << t->name;
+    }
+}
+
+}  // namespace
