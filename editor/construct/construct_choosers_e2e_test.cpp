@@ -69,19 +69,11 @@ TEST(ConstructChoosersEndToEnd, DoorTextureTagLineActionAndTeleporterThroughTheE
     for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
     if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
     d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
-    writeFile(d.path / "script0.txt", "wait 2\n" + saveAs("BASE"));
-    std::string out;
-    ASSERT_EQ(d.run("env TARVO_SCRIPT=script0.txt ./tarvo", "", "", out), 0) << out;
     Records base;
-    ASSERT_TRUE(readRecords(d.path / "BASE.WAD", "MAP01", base)) << out;
+    ASSERT_TRUE(saveBase(d, base));
 
-    struct Closer {
-        ~Closer() { datafiles::dataFiles().close(); }
-    } closer;
-    const std::string data = (sharedDataSet() / "data").string();
-    std::string error;
-    ASSERT_TRUE(datafiles::loadThingTypes(data, 2, error)) << error;
-    ASSERT_TRUE(datafiles::openDataFiles(data, 2, false).fatal.empty());
+    const OpenCatalogues catalogues;
+    ASSERT_TRUE(catalogues.ok) << catalogues.error;
     std::vector<std::string> walls;
     for (const datafiles::WallRecord& r : datafiles::dataFiles().walls()) walls.push_back(upper(r.name));
     const std::vector<choosers::ActionEntry> actions = choosers::gameActions();
@@ -149,6 +141,7 @@ TEST(ConstructChoosersEndToEnd, DoorTextureTagLineActionAndTeleporterThroughTheE
               gotoObject(open[2]) + "click 368 240\nwait 3\n";
     script += saveAs("KEYS");
     writeFile(d.path / "script.txt", script);
+    std::string out;
     ASSERT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "", "", out), 0) << out;
     Records m;
     ASSERT_TRUE(readRecords(d.path / "KEYS.WAD", "MAP01", m)) << out;

@@ -84,21 +84,12 @@ TEST(PanelChoosersEndToEnd, EveryChooserRowPicksByKeysOrMouseAndEscapeKeeps) {
     for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
     if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
     d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
-    writeFile(d.path / "script0.txt", "wait 2\n" + saveAs("BASE"));
-    std::string out;
-    ASSERT_EQ(d.run("env TARVO_SCRIPT=script0.txt ./tarvo", "", "", out), 0) << out;
     Records base;
-    ASSERT_TRUE(readRecords(d.path / "BASE.WAD", "MAP01", base)) << out;
+    ASSERT_TRUE(saveBase(d, base));
 
     // The catalogues the choosers list, from the same data set.
-    struct Closer {
-        ~Closer() { datafiles::dataFiles().close(); }
-    } closer;
-    const std::string data = (sharedDataSet() / "data").string();
-    std::string error;
-    ASSERT_TRUE(datafiles::loadThingTypes(data, 2, error)) << error;
-    ASSERT_TRUE(datafiles::loadSectorTypes(data, 2, error)) << error;
-    ASSERT_TRUE(datafiles::openDataFiles(data, 2, false).fatal.empty());
+    const OpenCatalogues catalogues;
+    ASSERT_TRUE(catalogues.ok) << catalogues.error;
     const std::vector<datafiles::FlatRecord> flats = datafiles::dataFiles().flats();
     std::vector<std::string> walls;
     for (const datafiles::WallRecord& r : datafiles::dataFiles().walls()) walls.push_back(r.name);
@@ -190,6 +181,7 @@ TEST(PanelChoosersEndToEnd, EveryChooserRowPicksByKeysOrMouseAndEscapeKeeps) {
     for (std::size_t i = 0; i < cases.size() + 2; ++i) script += "key Ctrl-Z\nwait 1\n";
     script += saveAs("UNDONE");
     writeFile(d.path / "script.txt", script);
+    std::string out;
     ASSERT_EQ(d.run("env TARVO_SCRIPT=script.txt ./tarvo", "", "", out), 0) << out;
 
     Records edited, undone;

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "common/map_records.h"
 #include "editor/shell/shell_testing.h"
+#include "editor/wad/catalog.h"
+#include "editor/wad/datafiles.h"
 
 namespace panels::testing {
 
@@ -72,5 +76,30 @@ int first(const std::vector<R>& v, F pass, int from = 0) {
         if (pass(v[static_cast<std::size_t>(i)], i)) return i;
     return -1;
 }
+
+// Runs the editor once on MAP01 to save it unchanged as BASE.WAD and reads
+// that back: the map the edits are compared with.
+inline ::testing::AssertionResult saveBase(tarvo::shell::testing::Dir& d, Records& base) {
+    tarvo::shell::testing::writeFile(d.path / "script0.txt", "wait 2\n" + saveAs("BASE"));
+    std::string out;
+    if (d.run("env TARVO_SCRIPT=script0.txt ./tarvo", "", "", out) != 0) return ::testing::AssertionFailure() << out;
+    if (!readRecords(d.path / "BASE.WAD", "MAP01", base)) return ::testing::AssertionFailure() << out;
+    return ::testing::AssertionSuccess();
+}
+
+// The DOOM II data set's catalogues opened as the choosers read them, for
+// working out what a chooser shows; closed again at the end of the scope.
+struct OpenCatalogues {
+    OpenCatalogues() {
+        const std::string data = (tarvo::shell::testing::sharedDataSet() / "data").string();
+        ok = datafiles::loadThingTypes(data, 2, error) && datafiles::loadSectorTypes(data, 2, error) &&
+             datafiles::openDataFiles(data, 2, false).fatal.empty();
+    }
+    ~OpenCatalogues() { datafiles::dataFiles().close(); }
+    OpenCatalogues(const OpenCatalogues&) = delete;
+    OpenCatalogues& operator=(const OpenCatalogues&) = delete;
+    bool ok = false;
+    std::string error;
+};
 
 }  // namespace panels::testing
