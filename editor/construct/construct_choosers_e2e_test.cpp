@@ -66,9 +66,7 @@ bool openFloor(const Records& r, int s, long x, long y, long room) {
 
 TEST(ConstructChoosersEndToEnd, DoorTextureTagLineActionAndTeleporterThroughTheEditor) {
     Dir d("construct-choosers");
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    if (!d.editorOnFreedoom2()) GTEST_SKIP() << "Freedoom is not installed";
     Records base;
     ASSERT_TRUE(saveBase(d, base));
 

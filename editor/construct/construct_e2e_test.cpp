@@ -37,9 +37,7 @@ int sectorField(const SavedMap& m, int s, int offset) {
 
 TEST(ConstructEndToEnd, DoorPolygonStairsUndoAndPasteThroughTheEditor) {
     Dir d("construct_e2e");
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    if (!d.editorOnFreedoom2()) GTEST_SKIP() << "Freedoom is not installed";
     writeFile(d.path / "script0.txt", "wait 2\nkey Ctrl-F2\nwait 2\ntext BASE\nkey Enter\nwait 3\n");
     std::string out;
     ASSERT_EQ(d.run("env TARVO_SCRIPT=script0.txt ./tarvo", "", "", out), 0) << out;

@@ -60,42 +60,31 @@ void PageWriter::applyCode(char code, std::size_t& at) {
     switch (code) {
         case '!': break;  // handled by the reader
         case '0':
-            setFont(0);
-            setIndent(7);
-            normalGlyphs_ = true;
-            centre_ = false;
-            indentAfterParagraph_ = true;
-            indentAfterWrap_ = false;
-            justify_ = true;
-            break;
         case '1':
-            setFont(0);
-            setIndent(7);
-            if (line_ == indent_) line_.clear();
-            normalGlyphs_ = true;
-            centre_ = false;
-            indentAfterParagraph_ = false;
-            indentAfterWrap_ = true;
-            justify_ = true;
-            break;
         case '2':
-            setFont(1);
-            setIndent(25);
-            normalGlyphs_ = false;
+        case '3': {
+            // The four text styles: font, indent, glyphs and how lines start.
+            struct Style {
+                int font, indent;
+                bool normalGlyphs, indentAfterParagraph, indentAfterWrap, justify;
+            };
+            static constexpr Style kStyles[4] = {
+                {0, 7, true, true, false, true},
+                {0, 7, true, false, true, true},
+                {1, 25, false, false, true, false},
+                {1, 7, true, false, true, true},
+            };
+            const Style& st = kStyles[code - '0'];
+            setFont(st.font);
+            setIndent(st.indent);
+            if (code == '1' && line_ == indent_) line_.clear();
+            normalGlyphs_ = st.normalGlyphs;
             centre_ = false;
-            indentAfterParagraph_ = false;
-            indentAfterWrap_ = true;
-            justify_ = false;
+            indentAfterParagraph_ = st.indentAfterParagraph;
+            indentAfterWrap_ = st.indentAfterWrap;
+            justify_ = st.justify;
             break;
-        case '3':
-            setFont(1);
-            setIndent(7);
-            normalGlyphs_ = true;
-            centre_ = false;
-            indentAfterParagraph_ = false;
-            indentAfterWrap_ = true;
-            justify_ = true;
-            break;
+        }
         case 'I': indentAfterWrap_ = true; break;
         case 'i': indentAfterWrap_ = false; break;
         case 'J': justify_ = true; break;

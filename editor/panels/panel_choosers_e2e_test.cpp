@@ -81,9 +81,7 @@ struct Case {
 
 TEST(PanelChoosersEndToEnd, EveryChooserRowPicksByKeysOrMouseAndEscapeKeeps) {
     Dir d("panel-choosers");
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    if (!d.editorOnFreedoom2()) GTEST_SKIP() << "Freedoom is not installed";
     Records base;
     ASSERT_TRUE(saveBase(d, base));
 

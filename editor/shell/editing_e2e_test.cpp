@@ -40,9 +40,7 @@ std::vector<std::vector<std::byte>> records(const std::vector<std::byte>& lump, 
 
 TEST(EditingEndToEnd, EditsSaveAndReloadExactly) {
     Dir d("editing");
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    if (!d.editorOnFreedoom2()) GTEST_SKIP() << "Freedoom is not installed";
     // The map as the editor saves it unchanged (it drops the vertices only the
     // nodes used) is what the edits are compared with.
     writeFile(d.path / "script0.txt", "wait 2\nkey Ctrl-F2\nwait 2\ntext BASE\nkey Enter\nwait 3\n");
@@ -144,9 +142,7 @@ int differing(const platform::png::testing::Image& a, const platform::png::testi
 // its key in the running editor, and closing it gives the map back as it was.
 TEST(ScreenEndToEnd, EveryMenuAndDialogOpensAndCloses) {
     Dir d("dialogs");
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    if (!d.editorOnFreedoom2()) GTEST_SKIP() << "Freedoom is not installed";
     const std::string menus = "IFWEMSADC";
     const struct {
         const char* name;

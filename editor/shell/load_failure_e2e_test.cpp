@@ -32,9 +32,7 @@ bool writeFreedoomMap(const fs::path& to, const char* label) {
 // (the map belongs to no file) and the PWAD keeps every byte.
 TEST(LoadFailure, FailedStartUpLoadNeverWritesThePwad) {
     Dir d("load_failure");
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    if (!d.editorOnFreedoom2()) GTEST_SKIP() << "Freedoom is not installed";
     ASSERT_TRUE(writeFreedoomMap(d.path / "M28.WAD", "MAP28"));
     const std::string before = slurp(d.path / "M28.WAD");
     writeFile(d.path / "script.txt", "wait 2\nkey Enter\nwait 1\nkey F2\nwait 2\nkey Esc\nwait 1\n"

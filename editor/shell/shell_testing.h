@@ -129,6 +129,15 @@ struct Dir {
     }
     // Links the shared data set's game and data directories in; false when
     // Freedoom is not installed.
+    // The launcher and editor with the shared data set and a DOOM II
+    // configuration, as most end-to-end runs start; false when Freedoom is
+    // not installed.
+    bool editorOnFreedoom2() const {
+        for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, path);
+        if (!withDataSet()) return false;
+        config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+        return true;
+    }
     bool withDataSet() const {
         if (!fs::exists(kFreedoom2) || sharedDataSet().empty()) return false;
         fs::create_directory_symlink(sharedDataSet() / "game", path / "game");

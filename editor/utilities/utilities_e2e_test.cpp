@@ -14,10 +14,7 @@ using namespace tarvo::shell::testing;
 namespace {
 
 bool prepare(const Dir& d) {
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) return false;
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
-    return writeUnbuiltMap(d.path / "ROOM.WAD");
+    return d.editorOnFreedoom2() && writeUnbuiltMap(d.path / "ROOM.WAD");
 }
 
 std::vector<map_records::Vertex> vertices(const SavedMap& m) {

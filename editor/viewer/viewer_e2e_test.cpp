@@ -155,9 +155,7 @@ std::string keysTo(int k) {
 
 TEST(ViewerEndToEnd, ShowsFreedoomTexturesFlatsAndSpritesAsComposedFromTheLumpsAndRestoresTheEditor) {
     Dir d("viewer");
-    for (const char* p : {"tarvo", "tarvosys"}) linkProgram(p, d.path);
-    if (!d.withDataSet()) GTEST_SKIP() << "Freedoom is not installed";
-    d.config("TARVO.CFG", "gameEngine=2 " + kDataSetFields);
+    if (!d.editorOnFreedoom2()) GTEST_SKIP() << "Freedoom is not installed";
     Iwad w;
     ASSERT_EQ(w.f.open(kFreedoom2.string()), wad::OpenError::None);
     const std::vector<std::byte> playpal = w.lump("PLAYPAL");
