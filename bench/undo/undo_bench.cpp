@@ -49,7 +49,7 @@ void BM_UndoRedoSplit(benchmark::State& state) {
         return;
     }
     em_map::ScopedEdit split("Add/split");
-    edit::splitLineDef(100);
+    edit::splitLineDef(doc::current(), 100);
     split.commit();
     undoRedo(state);
 }

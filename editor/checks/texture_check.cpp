@@ -101,7 +101,7 @@ int textures(Run& run, const Context& ctx) {
         }
         auto height = [&](int p) { return rec[p] ? static_cast<int>(rec[p]->height) : 0; };
         auto transparent = [&](int p) { return rec[p] && (rec[p]->onePatch & 1) != 0; };
-        const Slot needs = edit::textureNeeds(l);
+        const Slot needs = edit::textureNeeds(st, l);
 
         if (l.side2 < 0) {
             if (names[Slot::Main1] == "-") {

@@ -182,7 +182,7 @@ TEST_F(ConstructTest, PolygonOutsideAnySectorHasBlockingWallsWithTheStyleTexture
         const em_map::LineDef l = st().getLineDef(i);
         EXPECT_EQ(l.flags, em_map::kBlockAll);
         EXPECT_EQ(l.side2, -1);
-        EXPECT_EQ(st().getSideDef(l.side1).middle, edit::newSectorDefaults().wallTexture);
+        EXPECT_EQ(st().getSideDef(l.side1).middle, edit::newSectorDefaults(d()).wallTexture);
         EXPECT_EQ(st().sideSector(i), 0);
     }
     EXPECT_TRUE(polygonFits(1000, 1000, 3, 4) == false) << "the new sector is under the centre, not its corners";
@@ -268,8 +268,8 @@ TEST_F(ConstructTest, FixedStairsOutsideAnySectorClimbAndShareTheirJoints) {
     }
     EXPECT_EQ(joints, 2);
     // East from the centre: the first step starts at x = -48.
-    EXPECT_EQ(edit::sectorAtPoint(-40, 0), 0);
-    EXPECT_EQ(edit::sectorAtPoint(40, 0), 2);
+    EXPECT_EQ(edit::sectorAtPoint(d(), -40, 0), 0);
+    EXPECT_EQ(edit::sectorAtPoint(d(), 40, 0), 2);
 }
 
 TEST_F(ConstructTest, UndoTakesAStaircaseBackWhole) {
@@ -435,7 +435,7 @@ TEST_F(ConstructTest, PastedSectorsEqualTheCopiedOnes) {
     ASSERT_TRUE(pasteObjects(c, 2000, 2000, made));
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(st().getSector(made[0]), st().getSector(1));
-    EXPECT_EQ(edit::sectorAtPoint(2000, 2000), made[0]);
+    EXPECT_EQ(edit::sectorAtPoint(d(), 2000, 2000), made[0]);
     // The joint to the room left behind became a wall.
     int walls = 0;
     for (int i = 7; i < st().lineDefs(); ++i) walls += st().getLineDef(i).side2 < 0;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "editor/construct/construct.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
@@ -32,7 +33,7 @@ struct Renumber {
 // as a wall, with a texture on its main part.
 em_map::SideDef asWall(em_map::SideDef s) {
     if (!textureSet(s.middle))
-        s.middle = textureSet(s.lower) ? s.lower : textureSet(s.upper) ? s.upper : edit::newSectorDefaults().wallTexture;
+        s.middle = textureSet(s.lower) ? s.lower : textureSet(s.upper) ? s.upper : edit::newSectorDefaults(doc::current()).wallTexture;
     return s;
 }
 
@@ -126,7 +127,8 @@ Clipboard copyObjects(em_map::EditMode mode, const std::vector<int>& objects) {
         minX = std::min(minX, x), maxX = std::max(maxX, x);
         minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
-    const long refX = edit::snap(static_cast<int>((minX + maxX) / 2)), refY = edit::snap(static_cast<int>((minY + maxY) / 2));
+    doc::Document& d = doc::current();
+    const long refX = edit::snap(d, static_cast<int>((minX + maxX) / 2)), refY = edit::snap(d, static_cast<int>((minY + maxY) / 2));
     for (em_map::Vertex& v : c.vertices) v.x = i16(v.x - refX), v.y = i16(v.y - refY);
     for (em_map::Thing& t : c.things) t.x = i16(t.x - refX), t.y = i16(t.y - refY);
     return c;
@@ -196,7 +198,8 @@ void pasteCommand(int mapX, int mapY) {
         return;
     }
     std::vector<int> made;
-    if (!pasteObjects(clipboard(), edit::snap(mapX), edit::snap(mapY), made)) return;
+    doc::Document& d = doc::current();
+    if (!pasteObjects(clipboard(), edit::snap(d, mapX), edit::snap(d, mapY), made)) return;
     const em_map::EditMode mode = clipboard().sectors.empty() ? view::kThings : view::kSectors;
     view::state().editMode = mode;
     selection::setSelection(mode, made);

@@ -5,6 +5,7 @@
 #include "editor/choosers/choosers.h"
 #include "editor/construct/construct.h"
 #include "editor/construct/option_dialog.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/view/edit_ops.h"
@@ -34,7 +35,7 @@ std::vector<int> boundary(int s) {
 LineDef facingOut(int i, int s) {
     LineDef l = st().getLineDef(i);
     if (l.side2 >= 0 && st().sideSector(i) == s) {
-        edit::flipLineDef(i);
+        edit::flipLineDef(doc::current(), i);
         l = st().getLineDef(i);
     }
     return l;

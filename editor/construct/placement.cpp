@@ -10,6 +10,7 @@
 #include "editor/construct/stairs.h"
 #include "editor/construct/tag_line.h"
 #include "editor/construct/teleporter.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
@@ -135,16 +136,17 @@ void cancelPlacement() {
 void placedPoint(Placing kind, int mouseX, int mouseY, int& x, int& y) {
     x = mouseX;
     y = mouseY;
-    const unsigned snaps = edit::settings().snapFlags;
+    doc::Document& d = doc::current();
+    const unsigned snaps = edit::settings(d).snapFlags;
     switch (kind) {
     case Placing::Polygon:
-        if (snaps & kSnapPolygons) x = edit::snap(x), y = edit::snap(y);
+        if (snaps & kSnapPolygons) x = edit::snap(d, x), y = edit::snap(d, y);
         break;
     case Placing::Stairs:
-        if (snaps & kSnapStairs) x = edit::snap(x), y = edit::snap(y);
+        if (snaps & kSnapStairs) x = edit::snap(d, x), y = edit::snap(d, y);
         break;
     case Placing::TeleDestination:
-        if (snaps & edit::kSnapNewThing) x = edit::snap(x), y = edit::snap(y);
+        if (snaps & edit::kSnapNewThing) x = edit::snap(d, x), y = edit::snap(d, y);
         break;
     case Placing::TelePad:
         x = (mouseX / 64) * 64 - 32;

@@ -1,6 +1,7 @@
 #include "editor/construct/shapes.h"
 
 #include "editor/construct/construct.h"
+#include "editor/document/document.h"
 #include "editor/view/edit_ops.h"
 
 namespace construct {
@@ -10,7 +11,7 @@ em_map::Store& st() { return em_map::store(); }
 }  // namespace
 
 em_map::Sector styleSector() {
-    const edit::NewSectorDefaults& d = edit::newSectorDefaults();
+    const edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
     em_map::Sector s;
     s.floor = d.floor;
     s.ceiling = d.ceiling;
@@ -21,7 +22,7 @@ em_map::Sector styleSector() {
 }
 
 NewWall newWall(int inner, int outer) {
-    const edit::NewSectorDefaults& d = edit::newSectorDefaults();
+    const edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
     NewWall w;
     w.front.upper = w.front.lower = w.front.middle = d.wallTexture;
     w.front.sector = i16(inner);
@@ -62,7 +63,7 @@ int rectangleSector(long x0, long y0, long x1, long y1, const em_map::Sector& re
 
 int sectorAt(long x, long y) {
     if (!fits16(x) || !fits16(y)) return em_map::kNoObject;
-    return edit::sectorAtPoint(static_cast<int>(x), static_cast<int>(y));
+    return edit::sectorAtPoint(doc::current(), static_cast<int>(x), static_cast<int>(y));
 }
 
 }  // namespace construct

@@ -9,6 +9,7 @@
 #include "editor/construct/option_dialog.h"
 #include "editor/construct/placement.h"
 #include "editor/construct/shapes.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/undo.h"
 #include "editor/messages/messages.h"
@@ -74,7 +75,7 @@ StairOptions stairOptions() {
     o.direction = c.stairDirection;
     o.fast = c.stairFast != 0;
     o.rising = c.stairRising != 0;
-    const edit::NewSectorDefaults& d = edit::newSectorDefaults();
+    const edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
     o.headroom = d.ceiling - d.floor;
     normalise(o, doom2());
     return o;

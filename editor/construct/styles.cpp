@@ -5,6 +5,7 @@
 
 #include "editor/choosers/choosers.h"
 #include "editor/construct/construct.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/ui/dialog.h"
@@ -186,7 +187,7 @@ std::function<std::string()>& styleNameEntry() {
 }
 
 datafiles::StyleRecord currentStyle() {
-    const edit::NewSectorDefaults& d = edit::newSectorDefaults();
+    const edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
     datafiles::StyleRecord s;
     s.ceiling = nameOf(d.ceilingFlat);
     s.floor = nameOf(d.floorFlat);
@@ -198,7 +199,7 @@ datafiles::StyleRecord currentStyle() {
 }
 
 void setCurrentStyle(const datafiles::StyleRecord& s) {
-    edit::NewSectorDefaults& d = edit::newSectorDefaults();
+    edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
     d.ceilingFlat = em_map::name8(s.ceiling.c_str());
     d.floorFlat = em_map::name8(s.floor.c_str());
     d.wallTexture = em_map::name8(s.wall.c_str());

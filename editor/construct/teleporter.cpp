@@ -7,6 +7,7 @@
 #include "editor/construct/option_dialog.h"
 #include "editor/construct/placement.h"
 #include "editor/construct/shapes.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
@@ -284,9 +285,9 @@ bool padsClick(int x1, int y1, int x2, int y2) {
         return false;
     }
     // Verify operations and alignment stay out of the way while the pads go in.
-    edit::constructionInProgress() = 1;
+    edit::constructionInProgress(doc::current()) = 1;
     const bool ok = buildPads(x1, y1, x2, y2, padOptions());
-    edit::constructionInProgress() = 0;
+    edit::constructionInProgress(doc::current()) = 0;
     return ok;
 }
 

@@ -23,7 +23,7 @@ struct Seen {
 
 Seen seen() {
     return {em_map::store().vertices(), view::state().zoom,  selection::count(), drag::transformState(),
-            view::state().editMode,     em_map::mapState().modified, edit::settings().proMode};
+            view::state().editMode,     em_map::mapState().modified, edit::settings(doc::current()).proMode};
 }
 
 void change(int n) {
@@ -33,7 +33,7 @@ void change(int n) {
     selection::setSelection(view::kVertices, {0});
     drag::setTransformState(drag::kRotate);
     em_map::mapState().modified = true;
-    edit::settings().proMode = true;
+    edit::settings(doc::current()).proMode = true;
 }
 
 TEST(Document, TwoDocumentsAreIndependent) {

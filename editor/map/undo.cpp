@@ -161,6 +161,10 @@ bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) 
     return roomIn(store(), vertices, lineDefs, sideDefs, sectors, things);
 }
 
+bool roomFor(Store& s, int vertices, int lineDefs, int sideDefs, int sectors, int things) {
+    return roomIn(s, vertices, lineDefs, sideDefs, sectors, things);
+}
+
 bool ScopedEdit::roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
     return roomIn(document_.store(), vertices, lineDefs, sideDefs, sectors, things);
 }

@@ -73,6 +73,8 @@ void setChangedHook(void (*hook)());
 // included) and the memory their pages need; when not, the pending message
 // says which limit was reached and nothing should be changed.
 bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things = 0);
+// The same for the store `s`.
+bool roomFor(Store& s, int vertices, int lineDefs, int sideDefs, int sectors, int things = 0);
 
 class ScopedEdit {
 public:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
@@ -11,7 +12,7 @@
 
 namespace panels::detail {
 
-bool proMode() { return edit::settings().proMode; }
+bool proMode() { return edit::settings(doc::current()).proMode; }
 
 bool editingLocked() {
     if (!ui::layout().fullScreen || !edit::hooks().config) return false;

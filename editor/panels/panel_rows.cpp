@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/map/map_queries.h"
 #include "editor/panels/panel_choosers.h"
 #include "editor/panels/panel_common.h"
@@ -78,7 +79,7 @@ void vertexRow(int v, int row) {
     const em_map::Vertex far = st().getVertex(other);
     if (length == 0) {
         st().putVertex(v, far);
-        edit::afterMove({v}, lines);
+        edit::afterMove(doc::current(), {v}, lines);
         changed(v);
         return;
     }
@@ -163,10 +164,12 @@ void lineDefMulti(int l, int row) {
         case 17:
         case 18:
         case 19: return textureOnSelection(2, row - 16);
-        case 20:
+        case 20: {
+            doc::Document& d = doc::current();
             for (int i : selection::list())
-                if (em_map::lineDefLive(st(), i)) edit::flipLineDef(i);
+                if (em_map::lineDefLive(st(), i)) edit::flipLineDef(d, i);
             return;
+        }
         default: return refuse(120);
     }
 }
@@ -205,7 +208,7 @@ void lineDefRow(int l, int row, bool multi) {
             if (oneSided(r)) return refuse(121);
             return setSideDefTexture(l, 2, row - 16, true);
         case 20:
-            edit::flipLineDef(l);
+            edit::flipLineDef(doc::current(), l);
             changed(l);
             return;
         default: return;

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(em_map::history().undo(em_map::store(), label));
         EXPECT_EQ(image(), before);
     }
-    static void pro(bool on) { edit::settings().proMode = on; }
+    void pro(bool on) { edit::settings(d()).proMode = on; }
     static em_map::LineDef lineDef(int i) { return em_map::store().getLineDef(i); }
     static em_map::Sector sector(int i) { return em_map::store().getSector(i); }
     static em_map::Thing thing(int i) { return em_map::store().getThing(i); }
@@ -121,27 +121,27 @@ TEST_F(PanelTest, SectorChooserRowsStoreTheChoiceAndCancelKeepsTheSector) {
 }
 
 TEST_F(PanelTest, StyleRowsChangeOnlyTheStyleAndMarkItChanged) {
-    edit::useStyle({"Hall", "CEIL1_1", "FLOOR0_1", "BROWN1", 200, 120, 8});
+    edit::useStyle(d(), {"Hall", "CEIL1_1", "FLOOR0_1", "BROWN1", 200, 120, 8});
     const MapImage before = image();
     row(view::kSectors, 0, 10, "text 100\nkey Enter\n");
-    EXPECT_EQ(edit::newSectorDefaults().ceiling, 100);
-    EXPECT_EQ(edit::newSectorDefaults().name, "(Hall)");
+    EXPECT_EQ(edit::newSectorDefaults(d()).ceiling, 100);
+    EXPECT_EQ(edit::newSectorDefaults(d()).name, "(Hall)");
     row(view::kSectors, 0, 12, "text 101\nkey Enter\n");  // above the style's ceiling
-    EXPECT_EQ(edit::newSectorDefaults().floor, 8);
+    EXPECT_EQ(edit::newSectorDefaults(d()).floor, 8);
     EXPECT_NE(pending().find("Floor height"), std::string::npos);
     row(view::kSectors, 0, 14, "text 17\nkey Enter\n");
-    EXPECT_EQ(edit::newSectorDefaults().light, 17);
-    EXPECT_EQ(edit::newSectorDefaults().name, "(Hall)");
+    EXPECT_EQ(edit::newSectorDefaults(d()).light, 17);
+    EXPECT_EQ(edit::newSectorDefaults(d()).name, "(Hall)");
     row(view::kSectors, 0, 16, "text 257\nkey Enter\n");
     EXPECT_NE(pending().find("Text 123"), std::string::npos);
     row(view::kSectors, 0, 19, "text -256\nkey Enter\n");
-    EXPECT_EQ(edit::progression().mapX, -256);
-    EXPECT_EQ(edit::progression().ceiling, 0);
+    EXPECT_EQ(edit::progression(d()).mapX, -256);
+    EXPECT_EQ(edit::progression(d()).ceiling, 0);
     EXPECT_EQ(image(), before);
     // The next new sector takes the style and steps the view on.
     const int x = view::state().centreX;
     int made = 0;
-    ASSERT_TRUE(edit::squareSector(made, 2000, 2000, false));
+    ASSERT_TRUE(edit::squareSector(d(), made, 2000, 2000, false));
     EXPECT_EQ(sector(made).ceiling, 100);
     EXPECT_EQ(sector(made).light, 17);
     EXPECT_EQ(text8(sector(made).floorFlat), "FLOOR0_1");
@@ -492,11 +492,11 @@ TEST_F(PanelTest, NewObjectsTakeTheGamesDefaults) {
     };
     int x = 3000;
     for (const Case& c : cases) {
-        edit::resetState();
-        edit::presetForGame(c.engine, c.styles);
-        EXPECT_EQ(edit::defaultThing().type, c.thingType);
+        edit::resetState(d());
+        edit::presetForGame(d(), c.engine, c.styles);
+        EXPECT_EQ(edit::defaultThing(d()).type, c.thingType);
         int made = 0;
-        ASSERT_TRUE(edit::squareSector(made, x += 200, 3000, false));
+        ASSERT_TRUE(edit::squareSector(d(), made, x += 200, 3000, false));
         EXPECT_EQ(text8(sector(made).floorFlat), c.floorFlat) << c.engine;
         EXPECT_EQ(sector(made).light, c.light) << c.engine;
         EXPECT_EQ(sector(made).ceiling, c.ceiling) << c.engine;
@@ -506,7 +506,7 @@ TEST_F(PanelTest, NewObjectsTakeTheGamesDefaults) {
 }
 
 TEST_F(PanelTest, InfoPanelShowsEachRowsValueBesideItsKey) {
-    edit::useStyle({"Hall", "CEIL1_1", "FLOOR0_1", "BROWN1", 200, 120, 8});
+    edit::useStyle(d(), {"Hall", "CEIL1_1", "FLOOR0_1", "BROWN1", 200, 120, 8});
     const std::vector<view::InfoLine> s = view::infoLines(view::kSectors, 1);
     ASSERT_EQ(s.size(), 21u);
     EXPECT_EQ(s[1].text, "ceiling 128");

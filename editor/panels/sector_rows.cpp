@@ -1,6 +1,7 @@
 #include <string>
 
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/panels/panel_choosers.h"
@@ -51,7 +52,7 @@ bool chooseFlat(em_map::LumpName8& flat) {
 
 // The current style's rows (8 to 15).
 bool styleRow(int row) {
-    edit::NewSectorDefaults& d = edit::newSectorDefaults();
+    edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
     int v = 0;
     switch (row) {
         case 8:
@@ -61,8 +62,8 @@ bool styleRow(int row) {
                 ui::setPending("Styles file missing [TarvoDat.EditLine]");
                 ui::showPendingMessage();
             }
-            datafiles::StyleRecord style = edit::currentStyle();
-            if (chooserTable().sectorStyle(style) > 0) edit::useStyle(style);
+            datafiles::StyleRecord style = edit::currentStyle(doc::current());
+            if (chooserTable().sectorStyle(style) > 0) edit::useStyle(doc::current(), style);
             return false;
         }
         case 10:
@@ -96,7 +97,7 @@ bool styleRow(int row) {
 }
 
 void progressionRow(int row) {
-    edit::Progression& p = edit::progression();
+    edit::Progression& p = edit::progression(doc::current());
     std::int16_t* values[5] = {&p.ceiling, &p.floor, &p.light, &p.mapX, &p.mapY};
     std::int16_t& target = *values[row - 16];
     int v = target;
@@ -192,7 +193,7 @@ void sectorRow(int s, int row, bool multi) {
     }
     if (row >= 8) {
         if (row <= 15) {
-            edit::NewSectorDefaults& d = edit::newSectorDefaults();
+            edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
             if (styleRow(row) && row >= 10 && (d.name.empty() || d.name[0] != '('))
                 d.name = "(" + d.name.substr(0, 18) + ")";
         } else {

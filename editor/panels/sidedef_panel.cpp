@@ -45,7 +45,7 @@ void drawPanel(const ui::Box& b, int lineDef, int side, int sideDef, const em_ma
     line(proMode() ? x + 62 : x, y += 12, sector);
     line(x + 62, y += 18, "texture X-offset " + std::to_string(sd.xOffset));
     line(x + 62, y += 18, "texture Y-offset " + std::to_string(sd.yOffset));
-    const edit::TextureNeeds needs = edit::textureNeeds(l);
+    const edit::TextureNeeds needs = edit::textureNeeds(em_map::store(), l);
     const int base = side == 1 ? 0 : 3;
     line(x, y += 18, "texture space sizes:");
     const char* labels[4] = {" width", " above", " main", " below"};
@@ -126,7 +126,7 @@ void setSideDefTexture(int lineDef, int side, int part, bool withOffsets) {
     if (!sideLive(s)) return;
     em_map::SideDef sd = st().getSideDef(s);
     em_map::LumpName8* slot[3] = {&sd.upper, &sd.middle, &sd.lower};
-    const edit::TextureNeeds needs = edit::textureNeeds(l);
+    const edit::TextureNeeds needs = edit::textureNeeds(em_map::store(), l);
     const int height = needs.height[static_cast<std::size_t>((side == 1 ? 0 : 3) + part - 1)];
     std::string name = nameText(*slot[part - 1]);
     int x = sd.xOffset;

@@ -44,14 +44,15 @@ int mouseMapY() { return view::mapYAt(ui::mouseState().y); }
 
 void registerEditingOperations() {
     ConfigRecord& config = editorState().config;
-    doc::current().useConfig(config);
-    edit::applyConfig(config);
+    doc::Document& session = doc::current();
+    session.useConfig(config);
+    edit::applyConfig(session, config);
     edit::hooks().config = [] { return &editorState().config; };
     viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&editorState().config); };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(&config);
     construct::hooks().config = [] { return &editorState().config; };
-    drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };
+    drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(doc::current(), moved, drag::draggedLineDefs()); };
     drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(v); };
 
     BuildPlayHooks& b = buildPlayHooks();
@@ -74,11 +75,11 @@ void registerEditingOperations() {
     registerOperation("Edit config (TARVOCFG)", [] { editConfig(); });
     registerOperation("Load config file", [] { loadConfigFile(); });
 
-    registerOperation("Add/split", [] { edit::addSplit(mouseMapX(), mouseMapY()); });
-    registerOperation("Delete/merge", [] { edit::deleteMerge(); });
+    registerOperation("Add/split", [](doc::Document& d) { edit::addSplit(d, mouseMapX(), mouseMapY()); });
+    registerOperation("Delete/merge", [](doc::Document& d) { edit::deleteMerge(d); });
     registerOperation("New map", [](doc::Document& d) {
         gPromptAnswered = false;
-        edit::newMap();
+        edit::newMap(d);
         if (!gPromptAnswered) return;
         // A new map belongs to no WAD: saving it asks for a PWAD name.
         em_map::MapState& map = d.mapState();
@@ -89,7 +90,7 @@ void registerEditingOperations() {
         afterMapChanged();
     });
     registerOperation("Undo from last save", undoFromLastSave);
-    registerOperation("Make sector", [] { edit::makeSectorFromSelection(); });
+    registerOperation("Make sector", [](doc::Document& d) { edit::makeSectorFromSelection(d); });
     registerOperation("Drag", [] { drag::startMove(selection::current(), false); });
     registerOperation("Shift object", [] { drag::startMove(selection::current(), true); });
     registerOperation("Size", [] { drag::toggleTransform('Z'); });

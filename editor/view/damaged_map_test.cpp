@@ -20,9 +20,9 @@ protected:
     // The two rooms with three damaged LineDefs, written into a PWAD and
     // loaded from it as the editor loads a map.
     void loadDamagedMap() {
-        em_map::store().reset();
+        freshDocument();
         twoRoomsInView();
-        em_map::Store& st = em_map::store();
+        em_map::Store& st = d().store();
         st.setChecks(false);
         const auto add = [&](int a, int b, int s1, int s2) {
             em_map::LineDef l;
@@ -53,16 +53,17 @@ protected:
         }
         ASSERT_EQ(w.write(path.string()), 0);
         st.setChecks(true);
-        st.reset();
+        // Loaded into a fresh document, as the editor loads a map.
+        freshDocument();
         ASSERT_EQ(file.open(path.string()), wad::OpenError::None);
         wads = {&file, &file};
         em_map::MapSource src;
         src.wads = wads;
-        em_map::mapState().mapNumber = 1;
+        d().mapState().mapNumber = 1;
         ASSERT_EQ(em_map::loadMap(src, 1), em_map::LoadResult::Loaded);
-        view::state().zoom = 10;
-        view::state().centreX = 256;
-        view::state().centreY = 128;
+        d().view().zoom = 10;
+        d().view().centreX = 256;
+        d().view().centreY = 128;
     }
     wad::WadFile file;
     std::vector<wad::WadFile*> wads;
@@ -74,22 +75,22 @@ TEST_F(DamagedMapTest, NoOperationOnTheLoadedMapEndsTheEditor) {
              input("key Right\nkey Right\nkey Enter\n");
              startMove(l, true);
          }},
-        {"delete", [](int l) {
+        {"delete", [this](int l) {
              selection::setCurrent(l);
              input("key Enter\n");
-             edit::deleteMerge();
+             edit::deleteMerge(d());
          }},
-        {"split", [](int l) {
+        {"split", [this](int l) {
              selection::setCurrent(l);
-             edit::addSplit(100, 100);
+             edit::addSplit(d(), 100, 100);
          }},
     };
     for (const auto& [name, op] : operations) {
         loadDamagedMap();
         EXPECT_EQ(em_map::referenceProblems(), "") << name;
-        for (int l = em_map::store().lineDefs() - 1; l >= 0; --l) {
-            if (l >= em_map::store().lineDefs()) continue;
-            view::state().editMode = view::kLineDefs;
+        for (int l = d().store().lineDefs() - 1; l >= 0; --l) {
+            if (l >= d().store().lineDefs()) continue;
+            d().view().editMode = view::kLineDefs;
             EXPECT_EQ(fatalOf([&] { op(l); }), "") << name << " LineDef " << l;
             EXPECT_EQ(em_map::referenceProblems(), "") << name << " LineDef " << l;
         }

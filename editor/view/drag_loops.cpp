@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
@@ -412,7 +413,7 @@ bool runMove(bool keyboard) {
             if (hooks().afterMove)
                 hooks().afterMove(vertices);
             else
-                edit::afterMove(vertices, lines);
+                edit::afterMove(doc::current(), vertices, lines);
         }
     }
     view::state().redraw = true;

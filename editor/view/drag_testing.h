@@ -13,6 +13,7 @@
 #include "editor/ui/screen.h"
 #include "editor/view/drag.h"
 #include "editor/view/edit_ops.h"
+#include "editor/view/edit_testing.h"
 #include "editor/view/select.h"
 #include "editor/view/view.h"
 #include "editor/view/view_testing.h"
@@ -21,22 +22,24 @@
 
 namespace drag::testing {
 
-class DragTest : public view::testing::ViewTest {
+class DragTest : public edit::testing::DocumentTest {
 protected:
     void SetUp() override {
-        view::testing::ViewTest::SetUp();
+        DocumentTest::SetUp();
         config = tarvo::defaultConfig();
         config.snapFlags = 0;
         config.shiftStep = 1;
-        bindConfig(&config);
-        hooks().showMessage = [this](const std::string& m) { shown.push_back(m); };
-        edit::resetState();
+        prepare(d());
         ui::setAllowMove(true);
-        view::state().snapSize = 8;
     }
     void TearDown() override {
         ui::setAllowMove(false);
-        view::testing::ViewTest::TearDown();
+        DocumentTest::TearDown();
+    }
+    void prepare(doc::Document&) override {
+        bindConfig(&config);
+        hooks().showMessage = [this](const std::string& m) { shown.push_back(m); };
+        view::state().snapSize = 8;
     }
 
     // Input for the next interactive step.

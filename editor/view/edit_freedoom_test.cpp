@@ -35,8 +35,7 @@ struct Resolved {
     bool operator==(const Resolved&) const = default;
 };
 
-Resolved resolve() {
-    em_map::Store& st = em_map::store();
+Resolved resolve(em_map::Store& st) {
     Resolved r;
     auto side = [&](int i) {
         Resolved::Side s{};
@@ -57,23 +56,24 @@ Resolved resolve() {
 
 const char* const kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
 
-// Freedoom II's MAP01 into the store, from the IWAD opened in `iwad`.
-bool loadMap01(wad::WadFile& iwad) {
+// Freedoom II's MAP01 into the document's store (the active document), from
+// the IWAD opened in `iwad`.
+bool loadMap01(doc::Document& d, wad::WadFile& iwad) {
     platform::memory::setBudget(4000000);
     if (iwad.open(kFreedoom2) != wad::OpenError::None) return false;
     std::vector<wad::WadFile*> list{&iwad};
     em_map::MapSource src;
     src.wads = list;
     src.game = em_map::Game::Doom2;
-    em_map::mapState().mapNumber = 1;
+    d.mapState().mapNumber = 1;
     return em_map::loadMap(src, 100, em_map::LoadOptions{true, false}) == em_map::LoadResult::Loaded;
 }
 
 TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     wad::WadFile iwad;
     if (!std::filesystem::exists(kFreedoom2)) GTEST_SKIP() << kFreedoom2 << " is not installed";
-    ASSERT_TRUE(loadMap01(iwad));
-    em_map::Store& st = em_map::store();
+    ASSERT_TRUE(loadMap01(d(), iwad));
+    em_map::Store& st = d().store();
     const int lines0 = st.lineDefs(), things0 = st.things();
     const em_map::MapBounds box = st.bounds();
     hooks().confirmSectorInSector = [](int) { return true; };
@@ -84,7 +84,7 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     const em_map::Vertex a = st.getVertex(first.start), b = st.getVertex(first.end);
     modes(view::kLineDefs);
     selection::setCurrent(0);
-    addSplit(0, 0);
+    addSplit(d(), 0, 0);
     ASSERT_EQ(st.lineDefs(), lines0 + 1);
     const em_map::Vertex mid{static_cast<std::int16_t>(view::roundEven((a.x + b.x) / 2.0)),
                              static_cast<std::int16_t>(view::roundEven((a.y + b.y) / 2.0))};
@@ -94,35 +94,35 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     modes(view::kSectors);
     selection::setCurrent(kNoObject);
     const int x = box.maxX + 300, y = box.maxY + 300;
-    addSplit(x, y);
+    addSplit(d(), x, y);
     ASSERT_EQ(st.lineDefs(), lines0 + 5);
-    const int square = sectorAtPoint(x, y);
+    const int square = sectorAtPoint(d(), x, y);
     ASSERT_NE(square, kNoObject);
-    addSplit(x + 200, y);
+    addSplit(d(), x + 200, y);
     ASSERT_EQ(st.lineDefs(), lines0 + 9);
     modes(view::kLineDefs);
     selection::setCurrent(lines0 + 1);
-    addSplit(0, 0);
+    addSplit(d(), 0, 0);
     ASSERT_EQ(st.lineDefs(), lines0 + 10);
     modes(view::kSectors);
-    selection::setCurrent(sectorAtPoint(x + 200, y));
-    deleteMerge();
+    selection::setCurrent(sectorAtPoint(d(), x + 200, y));
+    deleteMerge(d());
     ASSERT_EQ(st.lineDefs(), lines0 + 6);
-    EXPECT_EQ(sectorAtPoint(x + 200, y), kNoObject);
-    EXPECT_EQ(sectorAtPoint(x, y), square);
+    EXPECT_EQ(sectorAtPoint(d(), x + 200, y), kNoObject);
+    EXPECT_EQ(sectorAtPoint(d(), x, y), square);
 
     // A thing added and one deleted.
     modes(view::kThings);
     selection::setCurrent(3);
     const em_map::Thing copied = st.getThing(3);
-    addSplit(x, y);
+    addSplit(d(), x, y);
     selection::setCurrent(0);
-    deleteMerge();
+    deleteMerge(d());
     ASSERT_EQ(st.things(), things0);
     EXPECT_EQ(st.getThing(0), (em_map::Thing{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), copied.angle,
                                              copied.type, copied.flags}));
     ASSERT_EQ(em_map::referenceProblems(), "");
-    const Resolved edited = resolve();
+    const Resolved edited = resolve(st);
 
     // Saved through the ordinary save into a PWAD of its own.
     const std::string out = std::string(TARVO_TEST_TMP) + "/edit_map01.wad";
@@ -136,16 +136,18 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     em_map::SaveContext ctx;
     ctx.wads = saveList;
     ctx.game = em_map::Game::Doom2;
-    em_map::mapState().mapWad = 1;
+    d().mapState().mapWad = 1;
     ASSERT_EQ(em_map::save(ctx, false), em_map::SaveResult::Saved);
 
-    st.reset();
+    // Loaded again into a fresh document.
+    freshDocument();
+    d().mapState().mapNumber = 1;
     em_map::MapSource again;
     again.wads = saveList;
     again.game = em_map::Game::Doom2;
     again.mapTable[1] = 1;
     ASSERT_EQ(em_map::loadMap(again, 1, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
-    const Resolved reloaded = resolve();
+    const Resolved reloaded = resolve(d().store());
     EXPECT_EQ(reloaded.things, edited.things);
     ASSERT_EQ(reloaded.lines.size(), edited.lines.size());
     for (std::size_t i = 0; i < edited.lines.size(); ++i) EXPECT_TRUE(reloaded.lines[i] == edited.lines[i]) << "LineDef " << i;
@@ -156,8 +158,8 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
 TEST_F(EditTest, VertexBreaksAndMergesOnFreedoomMap01KeepTheMapSound) {
     wad::WadFile iwad;
     if (!std::filesystem::exists(kFreedoom2)) GTEST_SKIP() << kFreedoom2 << " is not installed";
-    ASSERT_TRUE(loadMap01(iwad));
-    em_map::Store& st = em_map::store();
+    ASSERT_TRUE(loadMap01(d(), iwad));
+    em_map::Store& st = d().store();
     auto lengthless = [&st] {
         int n = 0;
         for (int i = 0; i < st.lineDefs(); ++i) {
@@ -172,7 +174,7 @@ TEST_F(EditTest, VertexBreaksAndMergesOnFreedoomMap01KeepTheMapSound) {
         const em_map::LineDef r = st.getLineDef(l);
         const int lines = st.lineDefs();
         st.putVertex(r.start, st.getVertex(r.end));
-        afterMove({r.start});
+        afterMove(d(), {r.start});
         EXPECT_LT(st.lineDefs(), lines) << "LineDef " << l;
         ASSERT_EQ(em_map::referenceProblems(), "") << "LineDef " << l;
         for (int i = 0; i < st.lineDefs(); ++i) ASSERT_GE(st.getLineDef(i).start, 0);
@@ -191,7 +193,7 @@ TEST_F(EditTest, VertexBreaksAndMergesOnFreedoomMap01KeepTheMapSound) {
         if (users < 3) continue;
         const int before = st.vertices();
         em_map::clearPending();
-        if (vertexBreak(v)) {
+        if (vertexBreak(d(), v)) {
             ++breaks;
             EXPECT_GE(st.vertices(), before);
         } else {

@@ -10,15 +10,15 @@ using testing::EditTest;
 using testing::image;
 using testing::line;
 
-void moveVertex(int v, int x, int y) {
-    em_map::store().putVertex(v, em_map::Vertex{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+void moveVertex(em_map::Store& st, int v, int x, int y) {
+    st.putVertex(v, em_map::Vertex{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
 }
 
 TEST_F(EditTest, DraggingAVertexOntoTheFarEndOfItsLineDefRemovesThatLineDef) {
     twoRooms();
-    moveVertex(1, 0, 0);
-    afterMove({1}, {0, 1});
-    em_map::Store& st = em_map::store();
+    moveVertex(d().store(), 1, 0, 0);
+    afterMove(d(), {1}, {0, 1});
+    em_map::Store& st = d().store();
     ASSERT_EQ(st.lineDefs(), 6);
     EXPECT_EQ(st.getVertex(0).x, em_map::kDeletedCoord);
     EXPECT_EQ(st.getVertex(1), (em_map::Vertex{0, 0}));
@@ -29,18 +29,18 @@ TEST_F(EditTest, DraggingAVertexOntoTheFarEndOfItsLineDefRemovesThatLineDef) {
     // The display record of the moved corner's LineDef follows it.
     EXPECT_EQ(st.display(1).w[0], 128);
     EXPECT_EQ(st.display(1).w[1], 128);
-    EXPECT_EQ(sectorAtPoint(200, 50), 0);
+    EXPECT_EQ(sectorAtPoint(d(), 200, 50), 0);
 }
 
 TEST_F(EditTest, TwoOneSidedWallsMovedTogetherBecomeOneTwoSidedLineDef) {
     int a = -1, b = -1;
-    ASSERT_TRUE(squareSector(a, 0, 0, false));
-    ASSERT_TRUE(squareSector(b, 100, 0, false));
+    ASSERT_TRUE(squareSector(d(), a, 0, 0, false));
+    ASSERT_TRUE(squareSector(d(), b, 100, 0, false));
     // Room B's west corners onto room A's east corners.
-    moveVertex(4, 32, -32);
-    moveVertex(7, 32, 32);
-    afterMove({4, 7});
-    em_map::Store& st = em_map::store();
+    moveVertex(d().store(), 4, 32, -32);
+    moveVertex(d().store(), 7, 32, 32);
+    afterMove(d(), {4, 7});
+    em_map::Store& st = d().store();
     ASSERT_EQ(st.lineDefs(), 7);
     EXPECT_EQ(st.getLineDef(1), line(7, 4, em_map::kTwoSided, 1, 7));
     EXPECT_EQ(st.getVertex(1).x, em_map::kDeletedCoord);
@@ -48,26 +48,26 @@ TEST_F(EditTest, TwoOneSidedWallsMovedTogetherBecomeOneTwoSidedLineDef) {
     EXPECT_EQ(testing::text8(st.getSideDef(1).middle), "-");
     EXPECT_EQ(testing::text8(st.getSideDef(7).middle), "-");
     EXPECT_EQ(journal, (std::vector<std::string>{"7-4/4-7", "case 1:x|=|x"}));
-    EXPECT_EQ(sectorAtPoint(10, 0), 0);
-    EXPECT_EQ(sectorAtPoint(60, 0), 1);
+    EXPECT_EQ(sectorAtPoint(d(), 10, 0), 0);
+    EXPECT_EQ(sectorAtPoint(d(), 60, 0), 1);
 }
 
 TEST_F(EditTest, FewerThanThreeLineDefsAfterAMoveMakeANewMap) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     st.addSector(em_map::testing::sectorOf(0, 128));
     st.addVertex(0, 0);
     st.addVertex(64, 0);
     st.addVertex(0, 64);
     for (int i = 0; i < 3; ++i) st.addLineDef(line(i, (i + 1) % 3, 1, st.addSideDef(em_map::testing::sideOf(0)), -1));
     st.addThing(em_map::Thing{5, 5, 0, 3004, 7});
-    em_map::mapState().modified = true;
+    d().mapState().modified = true;
     bool asked = false;
     hooks().savePrompt = [&] {
         asked = true;
         return true;
     };
-    moveVertex(1, 0, 0);
-    afterMove({1});
+    moveVertex(d().store(), 1, 0, 0);
+    afterMove(d(), {1});
     EXPECT_TRUE(asked);
     EXPECT_EQ(st.lineDefs(), 4);
     ASSERT_EQ(st.things(), 1);
@@ -77,13 +77,13 @@ TEST_F(EditTest, FewerThanThreeLineDefsAfterAMoveMakeANewMap) {
 
 TEST_F(EditTest, AVertexWithoutLineDefsLandingOnAnotherIsFreed) {
     twoRooms();
-    const int lone = em_map::store().addVertex(256, 256);
-    mergeCoincidentVertex(lone, {});
-    EXPECT_EQ(em_map::store().getVertex(lone).x, em_map::kDeletedCoord);
+    const int lone = d().store().addVertex(256, 256);
+    mergeCoincidentVertex(d(), lone, {});
+    EXPECT_EQ(d().store().getVertex(lone).x, em_map::kDeletedCoord);
     // A vertex alone at its place stays.
-    const int other = em_map::store().addVertex(700, 700);
+    const int other = d().store().addVertex(700, 700);
     const auto img = image();
-    mergeCoincidentVertex(other);
+    mergeCoincidentVertex(d(), other);
     EXPECT_EQ(image(), img);
 }
 
@@ -117,9 +117,9 @@ TEST_F(EditTest, CoincidentLineDefMergeCases) {
          "case 2:-|=|-"},
     };
     for (const Case& c : cases) {
-        em_map::store().reset();
+        freshDocument();
         journal.clear();
-        em_map::Store& st = em_map::store();
+        em_map::Store& st = d().store();
         st.addVertex(0, 0);
         st.addVertex(64, 0);
         for (int s = 0; s < 3; ++s) st.addSector(em_map::testing::sectorOf(0, 128));
@@ -129,7 +129,7 @@ TEST_F(EditTest, CoincidentLineDefMergeCases) {
         y.tag = 5;
         st.addLineDef(c.x);
         st.addLineDef(y);
-        mergeCoincidentLineDefs(0, 1);
+        mergeCoincidentLineDefs(d(), 0, 1);
         EXPECT_EQ(st.getLineDef(1).start, -1) << c.what;  // Y goes in every case
         if (c.bothGone) {
             EXPECT_EQ(st.getLineDef(0).start, -1) << c.what;

@@ -27,144 +27,126 @@ void settingsFrom(Settings& s, const tarvo::ConfigRecord& config) {
 }
 }  // namespace
 
-Settings& settings() {
-    Settings& s = doc::current().editSettings();
+Settings& settings(doc::Document& d) {
+    Settings& s = d.editSettings();
     if (hooks().config)
         if (const tarvo::ConfigRecord* c = hooks().config()) settingsFrom(s, *c);
     return s;
 }
 
-void applyConfig(const tarvo::ConfigRecord& config) { settingsFrom(settings(), config); }
+void applyConfig(doc::Document& d, const tarvo::ConfigRecord& config) { settingsFrom(settings(d), config); }
 
 namespace {
 
 constexpr int kHereticEngine = 10;
 
+// A document's new-object defaults.
 struct Defaults {
     NewSectorDefaults sector;
     Progression progression;
     em_map::Thing thing{0, 0, 90, 3001, 7};
     // Whether the game's values have been taken from the open data files.
     bool preset = false;
+    int constructionInProgress = 0;
 };
-Defaults& defaults() {
-    static Defaults d;
-    return d;
-}
+Defaults& defaults(doc::Document& d) { return d.part<Defaults>(); }
 
 // The game is known once the data files are open: its default thing and the
 // default style (the styles file's first record) apply from then on.
-Defaults& presetDefaults() {
-    Defaults& d = defaults();
+Defaults& presetDefaults(doc::Document& d) {
+    Defaults& def = defaults(d);
     const datafiles::DataFiles& files = datafiles::dataFiles();
-    if (d.preset || !files.isOpen()) return d;
-    presetForGame(files.engine(), files.styles());
-    return d;
+    if (def.preset || !files.isOpen()) return def;
+    presetForGame(d, files.engine(), files.styles());
+    return def;
 }
 
 }  // namespace
 
-void presetForGame(int engine, const std::vector<datafiles::StyleRecord>& styles) {
-    Defaults& d = defaults();
-    d.preset = true;
-    d.thing.type = static_cast<std::int16_t>(engine == kHereticEngine ? 66 : 3001);
-    useStyle(styles.empty() ? datafiles::noStyle(engine) : styles.front());
+void presetForGame(doc::Document& d, int engine, const std::vector<datafiles::StyleRecord>& styles) {
+    Defaults& def = defaults(d);
+    def.preset = true;
+    def.thing.type = static_cast<std::int16_t>(engine == kHereticEngine ? 66 : 3001);
+    useStyle(d, styles.empty() ? datafiles::noStyle(engine) : styles.front());
 }
 
-NewSectorDefaults& newSectorDefaults() { return presetDefaults().sector; }
+NewSectorDefaults& newSectorDefaults(doc::Document& d) { return presetDefaults(d).sector; }
 
-void useStyle(const datafiles::StyleRecord& style) {
-    NewSectorDefaults& d = defaults().sector;
-    d.name = style.name;
-    d.ceilingFlat = em_map::name8(style.ceiling.c_str());
-    d.floorFlat = em_map::name8(style.floor.c_str());
-    d.wallTexture = em_map::name8(style.wall.c_str());
-    d.light = style.light;
-    d.ceiling = style.ceilingHeight;
-    d.floor = style.floorHeight;
+void useStyle(doc::Document& d, const datafiles::StyleRecord& style) {
+    NewSectorDefaults& n = defaults(d).sector;
+    n.name = style.name;
+    n.ceilingFlat = em_map::name8(style.ceiling.c_str());
+    n.floorFlat = em_map::name8(style.floor.c_str());
+    n.wallTexture = em_map::name8(style.wall.c_str());
+    n.light = style.light;
+    n.ceiling = style.ceilingHeight;
+    n.floor = style.floorHeight;
 }
 
-datafiles::StyleRecord currentStyle() {
-    const NewSectorDefaults& d = newSectorDefaults();
-    const auto text = [](const em_map::LumpName8& n) {
-        std::string s(n.begin(), n.end());
+datafiles::StyleRecord currentStyle(doc::Document& d) {
+    const NewSectorDefaults& n = newSectorDefaults(d);
+    const auto text = [](const em_map::LumpName8& name) {
+        std::string s(name.begin(), name.end());
         return s.substr(0, s.find('\0'));
     };
-    return {d.name, text(d.ceilingFlat), text(d.floorFlat), text(d.wallTexture), d.light, d.ceiling, d.floor};
+    return {n.name, text(n.ceilingFlat), text(n.floorFlat), text(n.wallTexture), n.light, n.ceiling, n.floor};
 }
 
-Progression& progression() { return presetDefaults().progression; }
+Progression& progression(doc::Document& d) { return presetDefaults(d).progression; }
 
-em_map::Thing& defaultThing() { return presetDefaults().thing; }
+em_map::Thing& defaultThing(doc::Document& d) { return presetDefaults(d).thing; }
 
-int& constructionInProgress() {
-    static int c = 0;
-    return c;
-}
+int& constructionInProgress(doc::Document& d) { return defaults(d).constructionInProgress; }
 
 Hooks& hooks() {
     static Hooks h;
     return h;
 }
 
-void resetState() {
-    settings() = Settings{};
-    defaults() = Defaults{};
-    constructionInProgress() = 0;
+void resetState(doc::Document& d) {
+    d.editSettings() = Settings{};
+    defaults(d) = Defaults{};
 }
 
 // ---------------------------------------------------------------- helpers
 
 namespace detail {
 
-bool lineLive(int l) { return em_map::lineDefLive(st(), l); }
-
-bool vertexLive(int v) { return em_map::vertexLive(st(), v); }
-
-bool sectorLive(int s) { return em_map::sectorLive(st(), s); }
-
 namespace {
-int sideSectorOf(int side) {
-    if (side < 0 || !st().sideDefLive(side)) return kNoObject;
-    const int s = st().getSideDef(side).sector;
-    return s >= 0 && s < st().sectors() ? s : kNoObject;
+int sideSectorOf(em_map::Store& st, int side) {
+    if (side < 0 || !st.sideDefLive(side)) return kNoObject;
+    const int s = st.getSideDef(side).sector;
+    return s >= 0 && s < st.sectors() ? s : kNoObject;
 }
 }  // namespace
 
-int sector1(const em_map::LineDef& l) { return sideSectorOf(l.side1); }
-int sector2(const em_map::LineDef& l) { return sideSectorOf(l.side2); }
+int sector1(em_map::Store& st, const em_map::LineDef& l) { return sideSectorOf(st, l.side1); }
+int sector2(em_map::Store& st, const em_map::LineDef& l) { return sideSectorOf(st, l.side2); }
 
-bool usedByLive(int v) {
-    for (int i = 0; i < st().lineDefs(); ++i) {
-        const em_map::LineDef l = st().getLineDef(i);
+bool usedByLive(const em_map::Store& st, int v) {
+    for (int i = 0; i < st.lineDefs(); ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
         if (l.start >= 0 && (l.start == v || l.end == v)) return true;
     }
     return false;
 }
 
-std::vector<int> pickUp(int v) { return em_map::lineDefsAt(st(), v); }
-
-void refreshLinesUsing(int v) {
-    for (int i : pickUp(v)) st().computeDisplay(i);
-    st().invalidateBounds();
-}
-
-void freeUnusedVertices() {
-    std::vector<bool> used(static_cast<std::size_t>(st().vertices()), false);
-    for (int i = 0; i < st().lineDefs(); ++i) {
-        const em_map::LineDef l = st().getLineDef(i);
+void freeUnusedVertices(em_map::Store& st) {
+    std::vector<bool> used(static_cast<std::size_t>(st.vertices()), false);
+    for (int i = 0; i < st.lineDefs(); ++i) {
+        const em_map::LineDef l = st.getLineDef(i);
         if (l.start < 0) continue;
-        if (l.start < st().vertices()) used[static_cast<std::size_t>(l.start)] = true;
-        if (l.end >= 0 && l.end < st().vertices()) used[static_cast<std::size_t>(l.end)] = true;
+        if (l.start < st.vertices()) used[static_cast<std::size_t>(l.start)] = true;
+        if (l.end >= 0 && l.end < st.vertices()) used[static_cast<std::size_t>(l.end)] = true;
     }
-    for (int v = 0; v < st().vertices(); ++v)
-        if (!used[static_cast<std::size_t>(v)] && vertexLive(v) && !st().vertexUsed(v)) st().deleteVertex(v);
-    st().invalidateBounds();
+    for (int v = 0; v < st.vertices(); ++v)
+        if (!used[static_cast<std::size_t>(v)] && vertexLive(st, v) && !st.vertexUsed(v)) st.deleteVertex(v);
+    st.invalidateBounds();
 }
 
-void changed() {
-    em_map::mapState().modified = true;
-    view::state().redraw = true;
+void changed(doc::Document& d) {
+    d.mapState().modified = true;
+    d.view().redraw = true;
     if (hooks().changed) hooks().changed();
 }
 
@@ -172,89 +154,90 @@ void refuse(const std::string& titleAndText) { messages::notice(titleAndText); }
 
 }  // namespace detail
 
-int snap(int c) {
-    const int size = std::max(1, view::state().snapSize);
+int snap(doc::Document& d, int c) {
+    const int size = std::max(1, d.view().snapSize);
     return size * (c / size);
 }
 
-bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) {
-    return em_map::roomFor(vertices, lineDefs, sideDefs, sectors, things);
+bool roomFor(doc::Document& d, int vertices, int lineDefs, int sideDefs, int sectors, int things) {
+    return em_map::roomFor(d.store(), vertices, lineDefs, sideDefs, sectors, things);
 }
 
 // ---------------------------------------------------------------- Add/split
 
-void addSplit(int mapX, int mapY) {
-    const em_map::EditMode mode = view::state().editMode;
+void addSplit(doc::Document& d, int mapX, int mapY) {
+    em_map::Store& st = d.store();
+    const em_map::EditMode mode = d.view().editMode;
     const int current = selection::current();
     if (current == kNoObject && (mode == view::kVertices || mode == view::kLineDefs)) return;
-    view::state().redraw = true;
+    d.view().redraw = true;
     const bool multi = selection::count() > 0 && selection::selectionMode() == mode;
     switch (mode) {
         case view::kVertices: {
             bool any = false;
             if (multi) {
                 const std::vector<int> vs = selection::list();
-                for (int v : vs) any |= vertexBreak(v);
+                for (int v : vs) any |= vertexBreak(d, v);
                 selection::clear();
             } else {
-                any = vertexBreak(current);
+                any = vertexBreak(d, current);
             }
-            if (any) changed();
+            if (any) changed(d);
             break;
         }
         case view::kLineDefs:
             if (multi) {
                 std::vector<int> vs;
                 for (int l : selection::list()) {
-                    if (!lineLive(l)) continue;
-                    const em_map::LineDef r = st().getLineDef(l);
+                    if (!lineDefLive(st, l)) continue;
+                    const em_map::LineDef r = st.getLineDef(l);
                     vs.push_back(r.start);
                     vs.push_back(r.end);
                 }
                 std::sort(vs.begin(), vs.end());
                 vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
                 selection::clear();
-                view::state().editMode = view::kVertices;
+                d.view().editMode = view::kVertices;
                 if (!selection::setSelection(view::kVertices, vs))
                     refuse("Selection\\The multiple selection holds at most 255 objects.");
-            } else if (splitLineDef(current)) {
-                changed();
+            } else if (splitLineDef(d, current)) {
+                changed(d);
             }
             break;
         case view::kSectors:
             if (multi) {
                 std::vector<int> ls;
-                for (int i = 0; i < st().lineDefs(); ++i) {
-                    const em_map::LineDef r = st().getLineDef(i);
+                for (int i = 0; i < st.lineDefs(); ++i) {
+                    const em_map::LineDef r = st.getLineDef(i);
                     if (r.start < 0) continue;
-                    if (selection::contains(sector1(r)) || selection::contains(sector2(r))) ls.push_back(i);
+                    if (selection::contains(sector1(st, r)) || selection::contains(sector2(st, r))) ls.push_back(i);
                 }
                 selection::clear();
-                view::state().editMode = view::kLineDefs;
+                d.view().editMode = view::kLineDefs;
                 if (!selection::setSelection(view::kLineDefs, ls))
                     refuse("Selection\\The multiple selection holds at most 255 objects.");
             } else {
                 int n = kNoObject;
-                if (squareSector(n, mapX, mapY, true)) changed();
+                if (squareSector(d, n, mapX, mapY, true)) changed(d);
             }
             break;
         case view::kThings: {
-            em_map::Thing t = current != kNoObject && current >= 0 && current < st().things() ? st().getThing(current)
-                                                                                               : defaultThing();
+            em_map::Thing t = current != kNoObject && current >= 0 && current < st.things() ? st.getThing(current)
+                                                                                               : defaultThing(d);
             int x = mapX, y = mapY;
-            if (settings().snapFlags & kSnapNewThing) {
-                x = snap(x);
-                y = snap(y);
+            if (settings(d).snapFlags & kSnapNewThing) {
+                x = snap(d, x);
+                y = snap(d, y);
             }
             if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
                 refuse("Add thing\\That position lies outside the map's coordinate range.");
                 break;
             }
-            if (!roomFor(0, 0, 0, 0, 1)) break;
+            if (!roomFor(d, 0, 0, 0, 0, 1)) break;
             t.x = static_cast<std::int16_t>(x);
             t.y = static_cast<std::int16_t>(y);
-            st().addThing(t);
-            changed();
+            st.addThing(t);
+            changed(d);
             break;
         }
         default: break;
@@ -263,23 +246,24 @@ void addSplit(int mapX, int mapY) {
 
 // ---------------------------------------------------------------- Delete/merge
 
-bool deleteObject(em_map::EditMode mode, int n) {
+bool deleteObject(doc::Document& d, em_map::EditMode mode, int n) {
+    em_map::Store& st = d.store();
     switch (mode) {
         case view::kVertices: {
-            if (!vertexLive(n)) return false;
-            st().deleteVertex(n);
-            const bool freed = !vertexLive(n);
+            if (!vertexLive(st, n)) return false;
+            st.deleteVertex(n);
+            const bool freed = !vertexLive(st, n);
             // When the vertex is still used the store's message answers.
             if (!freed) return false;
             if (selection::marked() == n) selection::clearMark();
-            changed();
+            changed(d);
             return true;
         }
         case view::kLineDefs: {
-            if (!lineLive(n)) return false;
-            const em_map::LineDef l = st().getLineDef(n);
+            if (!lineDefLive(st, n)) return false;
+            const em_map::LineDef l = st.getLineDef(n);
             if (l.start != l.end) {
-                if (sector1(l) != sector2(l)) return false;  // between two sectors, or one-sided: stays
+                if (sector1(st, l) != sector2(st, l)) return false;  // between two sectors, or one-sided: stays
                 bool stays = false;
                 if (l.flags & 0x143) {
                     em_map::queueError("Deletion\\Turn off LineDef attributes first.");
@@ -291,28 +275,28 @@ bool deleteObject(em_map::EditMode mode, int n) {
                 }
                 if (stays) return false;
             }
-            const int last = st().lineDefs() - 1;
-            st().deleteLineDef(n, false);
-            st().invalidateBounds();
+            const int last = st.lineDefs() - 1;
+            st.deleteLineDef(n, false);
+            st.invalidateBounds();
             // The last LineDef took the freed number.
             if (selection::marked() == n || selection::marked() == last) selection::clearMark();
-            changed();
+            changed(d);
             return true;
         }
         case view::kSectors: {
-            if (!sectorLive(n)) return false;
-            const bool done = deleteSector(n);
+            if (!sectorLive(st, n)) return false;
+            const bool done = deleteSector(d, n);
             if (done && selection::marked() == n) selection::clearMark();
             return done;
         }
         case view::kThings: {
-            if (n < 0 || n >= st().things()) return false;
-            const int before = st().things();
+            if (n < 0 || n >= st.things()) return false;
+            const int before = st.things();
             const int last = before - 1;
-            st().deleteThing(n);
-            if (st().things() == before) return false;
+            st.deleteThing(n);
+            if (st.things() == before) return false;
             if (selection::marked() == n || selection::marked() == last) selection::clearMark();
-            changed();
+            changed(d);
             return true;
         }
         default: return false;
@@ -336,49 +320,50 @@ char askDeleteOrMerge() {
     return k.code == 'M' || k.code == 'D' ? static_cast<char>(k.code) : 0;
 }
 
-void mergeSelectedSectors() {
+void mergeSelectedSectors(doc::Document& d) {
+    em_map::Store& st = d.store();
     const int target = selection::current();
-    if (!sectorLive(target)) {
+    if (!sectorLive(st, target)) {
         refuse("Sector Merge\\Point into the sector the others are to join: the pointer is outside every sector.");
         return;
     }
     const std::vector<int> sel = selection::list();
-    std::vector<bool> merging(static_cast<std::size_t>(st().sectors()), false);
+    std::vector<bool> merging(static_cast<std::size_t>(st.sectors()), false);
     int merged = 0;
     for (int s : sel) {
-        if (s == target || !sectorLive(s) || merging[static_cast<std::size_t>(s)]) continue;
+        if (s == target || !sectorLive(st, s) || merging[static_cast<std::size_t>(s)]) continue;
         merging[static_cast<std::size_t>(s)] = true;
         ++merged;
     }
-    for (int i = 0; i < st().sideDefs(); ++i) {
-        if (!st().sideDefLive(i)) continue;
-        em_map::SideDef sd = st().getSideDef(i);
-        if (sd.sector >= 0 && sd.sector < st().sectors() && merging[static_cast<std::size_t>(sd.sector)]) {
+    for (int i = 0; i < st.sideDefs(); ++i) {
+        if (!st.sideDefLive(i)) continue;
+        em_map::SideDef sd = st.getSideDef(i);
+        if (sd.sector >= 0 && sd.sector < st.sectors() && merging[static_cast<std::size_t>(sd.sector)]) {
             sd.sector = static_cast<std::int16_t>(target);
-            st().putSideDef(i, sd);
+            st.putSideDef(i, sd);
         }
     }
     // The merged sectors keep no SideDef: they are freed now.
-    for (int s = 0; s < st().sectors(); ++s)
-        if (merging[static_cast<std::size_t>(s)]) st().deleteSector(s);
-    for (int i = 0; i < st().lineDefs(); ++i) st().computeDisplay(i);
+    for (int s = 0; s < st.sectors(); ++s)
+        if (merging[static_cast<std::size_t>(s)]) st.deleteSector(s);
+    for (int i = 0; i < st.lineDefs(); ++i) st.computeDisplay(i);
     selection::clear();
     em_map::statusBox(std::to_string(merged + 1) + "^sectors", "merged");
-    changed();
+    changed(d);
 }
 
 }  // namespace
 
-void deleteSelection() {
+void deleteSelection(doc::Document& d) {
     const em_map::EditMode mode = selection::selectionMode();
     if (selection::count() == 0) return;
-    view::state().redraw = true;
+    d.view().redraw = true;
     switch (mode) {
         case view::kVertices:
             em_map::queueError("Vertex Merge\\Not implemented yet..");
             selection::clear();
             break;
-        case view::kLineDefs: makeSectorFromSelection(); break;
+        case view::kLineDefs: makeSectorFromSelection(d); break;
         case view::kSectors: {
             if (selection::count() == 1) {
                 em_map::queueError(em_map::textString(89));
@@ -388,11 +373,11 @@ void deleteSelection() {
             if (answer == 'D') {
                 const std::vector<int> sel = selection::list();
                 int deleted = 0;
-                for (int s : sel) deleted += deleteObject(view::kSectors, s) ? 1 : 0;
+                for (int s : sel) deleted += deleteObject(d, view::kSectors, s) ? 1 : 0;
                 selection::clear();
                 em_map::statusBox(std::to_string(deleted) + "^sectors", "deleted");
             } else if (answer == 'M') {
-                mergeSelectedSectors();
+                mergeSelectedSectors(d);
             }
             break;
         }
@@ -403,7 +388,7 @@ void deleteSelection() {
             std::sort(sel.begin(), sel.end(), std::greater<int>());
             sel.erase(std::unique(sel.begin(), sel.end()), sel.end());
             int deleted = 0;
-            for (int t : sel) deleted += deleteObject(view::kThings, t) ? 1 : 0;
+            for (int t : sel) deleted += deleteObject(d, view::kThings, t) ? 1 : 0;
             selection::clear();
             em_map::statusBox(std::to_string(deleted) + "^things", "deleted");
             break;
@@ -412,57 +397,59 @@ void deleteSelection() {
     }
 }
 
-void deleteMerge() {
-    if (selection::count() > 0 && selection::selectionMode() == view::state().editMode) {
-        deleteSelection();
+void deleteMerge(doc::Document& d) {
+    em_map::Store& st = d.store();
+    if (selection::count() > 0 && selection::selectionMode() == d.view().editMode) {
+        deleteSelection(d);
         return;
     }
-    if (view::state().editMode == view::kSectors && !sectorLive(selection::current())) {
+    if (d.view().editMode == view::kSectors && !sectorLive(st, selection::current())) {
         refuse("Delete sector\\The pointer is outside every sector: point into the sector to delete.");
         return;
     }
-    deleteObject(view::state().editMode, selection::current());
+    deleteObject(d, d.view().editMode, selection::current());
 }
 
 // ---------------------------------------------------------------- flip and textures
 
-void flipLineDef(int l) {
-    if (!lineLive(l)) return;
-    em_map::LineDef r = st().getLineDef(l);
+void flipLineDef(doc::Document& d, int l) {
+    em_map::Store& st = d.store();
+    if (!lineDefLive(st, l)) return;
+    em_map::LineDef r = st.getLineDef(l);
     if (r.side2 < 0) {
         em_map::queueError("LineDef\\This is a one-sided LineDef and cannot be flipped.");
         return;
     }
     std::swap(r.start, r.end);
     std::swap(r.side1, r.side2);
-    st().putLineDef(l, r);
-    st().computeDisplay(l);
-    view::state().redraw = true;
+    st.putLineDef(l, r);
+    st.computeDisplay(l);
+    d.view().redraw = true;
 }
 
-TextureNeeds textureNeeds(int l) {
-    if (l < 0 || l >= st().lineDefs()) return {};
-    return textureNeeds(st().getLineDef(l));
+TextureNeeds textureNeeds(em_map::Store& st, int l) {
+    if (l < 0 || l >= st.lineDefs()) return {};
+    return textureNeeds(st, st.getLineDef(l));
 }
 
 namespace {
 bool skyFlat(const em_map::LumpName8& n) { return std::equal(n.begin(), n.begin() + 6, "F_SKY1"); }
 }  // namespace
 
-TextureNeeds textureNeeds(const em_map::LineDef& l) {
+TextureNeeds textureNeeds(em_map::Store& st, const em_map::LineDef& l) {
     TextureNeeds t;
     using S = TextureNeeds;
-    const int a = sector1(l);
+    const int a = sector1(st, l);
     if (a == kNoObject) return t;
-    const em_map::Sector s1 = st().getSector(a);
+    const em_map::Sector s1 = st.getSector(a);
     const int f1 = s1.floor, c1 = s1.ceiling;
-    const int b = sector2(l);
+    const int b = sector2(st, l);
     if (l.side2 < 0 || b == kNoObject) {
         t.need[S::Main1] = true;
         t.height[S::Main1] = c1 - f1;
         return t;
     }
-    const em_map::Sector s2 = st().getSector(b);
+    const em_map::Sector s2 = st.getSector(b);
     const int f2 = s2.floor, c2 = s2.ceiling;
     if (c1 > c2) t.need[S::Upper1] = true; else t.need[S::Upper2] = true;
     if (f1 > f2) t.need[S::Lower2] = true; else t.need[S::Lower1] = true;
@@ -501,23 +488,24 @@ namespace {
 bool emptyName(const em_map::LumpName8& n) { return n[0] == '-' || n[0] == '\0'; }
 }  // namespace
 
-void textureFixUp(const em_map::LineDef& l) {
-    const TextureNeeds t = textureNeeds(l);
+void textureFixUp(doc::Document& d, const em_map::LineDef& l) {
+    em_map::Store& st = d.store();
+    const TextureNeeds t = textureNeeds(st, l);
     const bool twoSided = l.side2 >= 0;
     const int sides[2] = {l.side1, l.side2};
     for (int k = 0; k < 2; ++k) {
         const int side = sides[k];
-        if (side < 0 || !st().sideDefLive(side)) continue;
-        em_map::SideDef sd = st().getSideDef(side);
+        if (side < 0 || !st.sideDefLive(side)) continue;
+        em_map::SideDef sd = st.getSideDef(side);
         const em_map::LumpName8 fill = !emptyName(sd.middle)  ? sd.middle
                                        : !emptyName(sd.upper) ? sd.upper
                                        : !emptyName(sd.lower) ? sd.lower
-                                                              : newSectorDefaults().wallTexture;
+                                                              : newSectorDefaults(d).wallTexture;
         if (twoSided) sd.middle = em_map::name8("-");
         em_map::LumpName8* slot[3] = {&sd.upper, &sd.middle, &sd.lower};
         for (int j = 0; j < 3; ++j)
             if (t.need[static_cast<std::size_t>(3 * k + j)] && emptyName(*slot[j])) *slot[j] = fill;
-        st().putSideDef(side, sd);
+        st.putSideDef(side, sd);
     }
 }
 
@@ -528,19 +516,20 @@ namespace {
 constexpr em_map::Thing kPlayerStart{0, 0, 90, 1, 7};
 }  // namespace
 
-void newMap() {
+void newMap(doc::Document& d) {
     if (hooks().savePrompt && !hooks().savePrompt()) return;
-    st().reset();
+    em_map::Store& st = d.store();
+    st.reset();
     selection::reset();
-    view::ViewState& vs = view::state();
+    view::ViewState& vs = d.view();
     vs.zoom = 10;
     vs.centreX = 0;
     vs.centreY = 0;
     int sector = kNoObject;
-    squareSector(sector, 0, 0, false);
-    st().addThing(kPlayerStart);
+    squareSector(d, sector, 0, 0, false);
+    st.addThing(kPlayerStart);
     view::centreMap();
-    em_map::mapState().modified = false;
+    d.mapState().modified = false;
     vs.redraw = true;
     if (hooks().changed) hooks().changed();
 }

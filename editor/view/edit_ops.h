@@ -3,7 +3,8 @@
 // at point, LineDef flip, texture needs and fix-up, the coincident vertex
 // merge after a move, make sector, new map).
 //
-// Every operation changes records only through the map store. An operation
+// Every operation works on the document it is given and changes records only
+// through its map store. An operation
 // that is refused sets the pending message and leaves the map as it was;
 // one that changed the map marks it modified and asks for a redraw.
 #pragma once
@@ -17,6 +18,10 @@
 #include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
 #include "editor/wad/datafiles.h"
+
+namespace doc {
+class Document;
+}
 
 namespace edit {
 
@@ -34,8 +39,8 @@ struct Settings {
     bool verifySectorOps = true;
     bool proMode = false;
 };
-Settings& settings();
-void applyConfig(const tarvo::ConfigRecord& config);
+Settings& settings(doc::Document& d);
+void applyConfig(doc::Document& d, const tarvo::ConfigRecord& config);
 
 // The current style: the values a new sector gets (set by the sector panel
 // and sector styles). Until it is set, the first record of the styles file,
@@ -49,28 +54,29 @@ struct NewSectorDefaults {
     // A name that begins with "(" marks a style changed since it was chosen.
     std::string name = "(no styles)";
 };
-NewSectorDefaults& newSectorDefaults();
+NewSectorDefaults& newSectorDefaults(doc::Document& d);
 // The game's default thing and style: the first of `styles` (the styles
 // file), else the game's "(no styles)" style. Done by itself once the data
 // files are open.
-void presetForGame(int engine, const std::vector<datafiles::StyleRecord>& styles);
+void presetForGame(doc::Document& d, int engine, const std::vector<datafiles::StyleRecord>& styles);
 // Makes a style record the current style.
-void useStyle(const datafiles::StyleRecord& style);
-datafiles::StyleRecord currentStyle();
+void useStyle(doc::Document& d, const datafiles::StyleRecord& style);
+datafiles::StyleRecord currentStyle(doc::Document& d);
 // What each new sector adds to the current style's heights and light and to
 // the view centre; all 0 at start-up.
 struct Progression {
     std::int16_t ceiling = 0, floor = 0, light = 0, mapX = 0, mapY = 0;
 };
-Progression& progression();
+Progression& progression(doc::Document& d);
 // The thing Add/split copies in Things mode when there is no current thing:
 // type 3001, or 66 for HERETIC once the data files are open.
-em_map::Thing& defaultThing();
+em_map::Thing& defaultThing(doc::Document& d);
 // Non-zero while a construction (a teleporter pad and the like) places
 // sectors: no "Add sector" question then.
-int& constructionInProgress();
-// Back to the defaults above (a new editor run, tests); the hooks stay.
-void resetState();
+int& constructionInProgress(doc::Document& d);
+// The document's settings and new-object defaults back to those above; the
+// hooks stay.
+void resetState(doc::Document& d);
 
 // What the operations ask outside this module. Empty hooks use the
 // editor's own boxes.
@@ -96,32 +102,32 @@ Hooks& hooks();
 // ---- the two menu operations ------------------------------------------------
 
 // Insert: Add/split in the current edit mode at the map position (mapX, mapY).
-void addSplit(int mapX, int mapY);
+void addSplit(doc::Document& d, int mapX, int mapY);
 // Backspace/Delete: the multi-selection's delete/merge when there is a
 // multi-selection, else delete object on the current object.
-void deleteMerge();
-void deleteSelection();
+void deleteMerge(doc::Document& d);
+void deleteSelection(doc::Document& d);
 // Deletes one object of an edit mode; false when nothing was deleted.
-bool deleteObject(em_map::EditMode mode, int n);
+bool deleteObject(doc::Document& d, em_map::EditMode mode, int n);
 
 // ---- pieces -----------------------------------------------------------------
 
 // Splits LineDef l at its midpoint; false (map unchanged) when refused.
-bool splitLineDef(int l);
+bool splitLineDef(doc::Document& d, int l);
 // Gives vertex v one vertex per adjacent sector; false when nothing changed.
-bool vertexBreak(int v);
+bool vertexBreak(doc::Document& d, int v);
 // A 64 by 64 sector centred on (x, y). `check` refuses a square that would
 // reach into another sector. True when a sector was made (its number in
 // newSector).
-bool squareSector(int& newSector, int x, int y, bool check);
+bool squareSector(doc::Document& d, int& newSector, int x, int y, bool check);
 // The sector containing (x, y), or 32767.
-int sectorAtPoint(int x, int y);
+int sectorAtPoint(doc::Document& d, int x, int y);
 // Sector delete with its question; false when nothing changed.
-bool deleteSector(int s);
+bool deleteSector(doc::Document& d, int s);
 // Reverses a two-sided LineDef (start/end and both sides swapped).
-void flipLineDef(int l);
+void flipLineDef(doc::Document& d, int l);
 // A coordinate snapped to the view's snap size (truncating toward zero).
-int snap(int c);
+int snap(doc::Document& d, int c);
 
 // Which texture slots of a LineDef must hold a texture, and the height of
 // each visible wall part: index 0..2 upper, main, lower of side 1; 3..5 of
@@ -131,36 +137,36 @@ struct TextureNeeds {
     std::array<int, 6> height{};
     enum Slot { Upper1 = 0, Main1, Lower1, Upper2, Main2, Lower2 };
 };
-TextureNeeds textureNeeds(int l);
-TextureNeeds textureNeeds(const em_map::LineDef& l);
+TextureNeeds textureNeeds(em_map::Store& st, int l);
+TextureNeeds textureNeeds(em_map::Store& st, const em_map::LineDef& l);
 // Fills the empty required slots of the LineDef's SideDefs (written back).
-void textureFixUp(const em_map::LineDef& l);
+void textureFixUp(doc::Document& d, const em_map::LineDef& l);
 
 // After vertices were moved by a drag or typed in: merges vertex v with
 // another vertex at the same position. `draggedLineDefs` is the drag's list
 // of LineDefs that use a moved vertex.
-void mergeCoincidentVertex(int v, const std::vector<int>& draggedLineDefs);
+void mergeCoincidentVertex(doc::Document& d, int v, const std::vector<int>& draggedLineDefs);
 // The same with the LineDefs that use v as that list (the vertex panel).
-void mergeCoincidentVertex(int v);
+void mergeCoincidentVertex(doc::Document& d, int v);
 // The merge for every moved vertex in order, then the store's compaction,
 // orphaned sectors and vertices freed, the LineDef cache of every LineDef
 // touching a moved vertex refreshed, and a new map when fewer than 3
 // LineDefs remain.
-void afterMove(const std::vector<int>& movedVertices, const std::vector<int>& draggedLineDefs);
-void afterMove(const std::vector<int>& movedVertices);
+void afterMove(doc::Document& d, const std::vector<int>& movedVertices, const std::vector<int>& draggedLineDefs);
+void afterMove(doc::Document& d, const std::vector<int>& movedVertices);
 // Keeps LineDefs X and remove Y that join the same two vertices.
-void mergeCoincidentLineDefs(int x, int y);
+void mergeCoincidentLineDefs(doc::Document& d, int x, int y);
 
 // A sector from the multi-selected LineDefs (a closed chain); false with a
 // pending message when refused.
-bool makeSectorFromSelection();
+bool makeSectorFromSelection(doc::Document& d);
 
 // Replaces the map by a one-sector map after the save prompt.
-void newMap();
+void newMap(doc::Document& d);
 
 // Can the store take `vertices`, `lineDefs`, `sideDefs`, `sectors` and
 // `things` more records? When not, the pending message says which limit
 // was reached and the caller leaves the map as it is.
-bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things = 0);
+bool roomFor(doc::Document& d, int vertices, int lineDefs, int sideDefs, int sectors, int things = 0);
 
 }  // namespace edit

@@ -22,7 +22,7 @@ em_map::Thing thing(int x, int y, int type) {
 
 TEST_F(EditTest, InsertInThingsModeCopiesTheCurrentOrTheDefaultThing) {
     twoRooms();
-    em_map::store().addThing(em_map::Thing{10, 10, 180, 3004, 4});
+    d().store().addThing(em_map::Thing{10, 10, 180, 3004, 4});
     modes(view::kThings);
     struct Case {
         int current;
@@ -30,8 +30,8 @@ TEST_F(EditTest, InsertInThingsModeCopiesTheCurrentOrTheDefaultThing) {
         int x, y;
         em_map::Thing expected;
     };
-    defaultThing() = em_map::Thing{0, 0, 45, 2001, 1};
-    view::state().snapSize = 8;
+    defaultThing(d()) = em_map::Thing{0, 0, 45, 2001, 1};
+    d().view().snapSize = 8;
     const Case cases[] = {
         {0, false, 101, -13, {101, -13, 180, 3004, 4}},
         {kNoObject, false, 101, -13, {101, -13, 45, 2001, 1}},
@@ -39,13 +39,13 @@ TEST_F(EditTest, InsertInThingsModeCopiesTheCurrentOrTheDefaultThing) {
     };
     for (const Case& c : cases) {
         selection::setCurrent(c.current);
-        settings().snapFlags = c.snapOn ? kSnapNewThing : 0;
-        const int before = em_map::store().things();
-        addSplit(c.x, c.y);
-        ASSERT_EQ(em_map::store().things(), before + 1);
-        EXPECT_EQ(em_map::store().getThing(before), c.expected) << c.x << " snap " << c.snapOn;
+        settings(d()).snapFlags = c.snapOn ? kSnapNewThing : 0;
+        const int before = d().store().things();
+        addSplit(d(), c.x, c.y);
+        ASSERT_EQ(d().store().things(), before + 1);
+        EXPECT_EQ(d().store().getThing(before), c.expected) << c.x << " snap " << c.snapOn;
     }
-    EXPECT_TRUE(em_map::mapState().modified);
+    EXPECT_TRUE(d().mapState().modified);
 }
 
 TEST_F(EditTest, DeletingSelectedThingsDeletesExactlyThoseThings) {
@@ -54,13 +54,13 @@ TEST_F(EditTest, DeletingSelectedThingsDeletesExactlyThoseThings) {
     };
     const Case cases[] = {{{1, 4}}, {{4, 1}}, {{0, 2, 3}}, {{3, 4}}, {{0}}};
     for (const Case& c : cases) {
-        em_map::store().reset();
-        for (int i = 0; i < 5; ++i) em_map::store().addThing(thing(i * 100, 0, 3000 + i));
+        freshDocument();
+        for (int i = 0; i < 5; ++i) d().store().addThing(thing(i * 100, 0, 3000 + i));
         modes(view::kThings);
         ASSERT_TRUE(selection::setSelection(view::kThings, c.selected));
-        deleteMerge();
+        deleteMerge(d());
         std::vector<int> left;
-        for (int i = 0; i < em_map::store().things(); ++i) left.push_back(em_map::store().getThing(i).type - 3000);
+        for (int i = 0; i < d().store().things(); ++i) left.push_back(d().store().getThing(i).type - 3000);
         std::sort(left.begin(), left.end());
         std::vector<int> expected;
         for (int i = 0; i < 5; ++i)
@@ -70,16 +70,41 @@ TEST_F(EditTest, DeletingSelectedThingsDeletesExactlyThoseThings) {
     }
 }
 
+TEST_F(EditTest, EditsReachOnlyTheDocumentTheyAreGiven) {
+    twoRooms();
+    const testing::MapImage firstBefore = image();
+    doc::Document other;
+    int n = -1;
+    ASSERT_TRUE(squareSector(other, n, 1000, 1000, false));
+    ASSERT_TRUE(splitLineDef(other, 0));
+    other.view().editMode = view::kThings;
+    addSplit(other, 64, 64);
+    EXPECT_EQ(other.store().lineDefs(), 5);
+    EXPECT_EQ(other.store().sectors(), 1);
+    EXPECT_EQ(other.store().things(), 1);
+    EXPECT_TRUE(other.mapState().modified);
+    EXPECT_EQ(image(), firstBefore);
+    EXPECT_FALSE(d().mapState().modified);
+
+    const testing::MapImage otherBefore = testing::image(other.store());
+    modes(view::kLineDefs);
+    selection::setCurrent(2);
+    addSplit(d(), 0, 0);
+    EXPECT_EQ(d().store().lineDefs(), 8);
+    EXPECT_TRUE(d().mapState().modified);
+    EXPECT_EQ(testing::image(other.store()), otherBefore);
+}
+
 TEST_F(EditTest, TheLastThingIsNeverDeleted) {
-    em_map::store().addThing(thing(0, 0, 1));
-    em_map::store().addThing(thing(64, 0, 2));
+    d().store().addThing(thing(0, 0, 1));
+    d().store().addThing(thing(64, 0, 2));
     modes(view::kThings);
     selection::setCurrent(0);
-    EXPECT_TRUE(deleteObject(view::kThings, 0));
-    EXPECT_EQ(em_map::store().things(), 1);
-    EXPECT_EQ(em_map::store().getThing(0).type, 2);
-    EXPECT_FALSE(deleteObject(view::kThings, 0));
-    EXPECT_EQ(em_map::store().things(), 1);
+    EXPECT_TRUE(deleteObject(d(), view::kThings, 0));
+    EXPECT_EQ(d().store().things(), 1);
+    EXPECT_EQ(d().store().getThing(0).type, 2);
+    EXPECT_FALSE(deleteObject(d(), view::kThings, 0));
+    EXPECT_EQ(d().store().things(), 1);
     EXPECT_EQ(pending(), "Delete\\Cannot delete the last THING.");
 }
 
@@ -102,11 +127,9 @@ TEST_F(EditTest, LineDefDeleteDependsOnItsSidesFlagsAndAction) {
         {"no length", 1, 0, -1, true, true, "", true},
     };
     for (const Case& c : cases) {
-        em_map::store().reset();
-        em_map::clearPending();
-        em_map::mapState().modified = false;
+        freshDocument();
         twoRooms();
-        em_map::Store& st = em_map::store();
+        em_map::Store& st = d().store();
         const int a = st.addVertex(100, 100), b = c.zeroLength ? a : st.addVertex(150, 100);
         const int s1 = st.addSideDef(em_map::testing::sideOf(0));
         const int s2 = c.side2Sector < 0 ? -1 : st.addSideDef(em_map::testing::sideOf(c.side2Sector));
@@ -114,36 +137,36 @@ TEST_F(EditTest, LineDefDeleteDependsOnItsSidesFlagsAndAction) {
         l.action = static_cast<std::int16_t>(c.action);
         st.addLineDef(l);
         const int n = st.lineDefs() - 1;
-        EXPECT_EQ(deleteObject(view::kLineDefs, n), c.deleted) << c.what;
+        EXPECT_EQ(deleteObject(d(), view::kLineDefs, n), c.deleted) << c.what;
         EXPECT_EQ(st.lineDefs(), c.deleted ? n : n + 1) << c.what;
         EXPECT_EQ(pending(), c.message) << c.what;
-        EXPECT_EQ(em_map::mapState().modified, c.modified) << c.what;
+        EXPECT_EQ(d().mapState().modified, c.modified) << c.what;
     }
 }
 
 TEST_F(EditTest, VertexDeleteFreesOnlyUnusedVertices) {
     twoRooms();
-    const int lone = em_map::store().addVertex(700, 700);
-    EXPECT_FALSE(deleteObject(view::kVertices, 0));
+    const int lone = d().store().addVertex(700, 700);
+    EXPECT_FALSE(deleteObject(d(), view::kVertices, 0));
     EXPECT_EQ(pending(), "Delete\\This VERTEX supports a LINEDEF.");
-    EXPECT_EQ(em_map::store().getVertex(0).x, 0);
-    EXPECT_TRUE(deleteObject(view::kVertices, lone));
-    EXPECT_EQ(em_map::store().getVertex(lone).x, em_map::kDeletedCoord);
-    EXPECT_FALSE(deleteObject(view::kVertices, lone));
-    EXPECT_FALSE(deleteObject(view::kVertices, -1));
+    EXPECT_EQ(d().store().getVertex(0).x, 0);
+    EXPECT_TRUE(deleteObject(d(), view::kVertices, lone));
+    EXPECT_EQ(d().store().getVertex(lone).x, em_map::kDeletedCoord);
+    EXPECT_FALSE(deleteObject(d(), view::kVertices, lone));
+    EXPECT_FALSE(deleteObject(d(), view::kVertices, -1));
 }
 
 TEST_F(EditTest, FlipReversesOnlyTwoSidedLineDefs) {
     twoRooms();
-    const em_map::LineDef before = em_map::store().getLineDef(2);
-    flipLineDef(2);
-    const em_map::LineDef after = em_map::store().getLineDef(2);
+    const em_map::LineDef before = d().store().getLineDef(2);
+    flipLineDef(d(), 2);
+    const em_map::LineDef after = d().store().getLineDef(2);
     EXPECT_EQ(after.start, before.end);
     EXPECT_EQ(after.end, before.start);
     EXPECT_EQ(after.side1, before.side2);
     EXPECT_EQ(after.side2, before.side1);
     const auto img = image();
-    flipLineDef(0);
+    flipLineDef(d(), 0);
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending(), "LineDef\\This is a one-sided LineDef and cannot be flipped.");
 }
@@ -177,27 +200,27 @@ TEST_F(EditTest, TextureNeedsFollowTheHeightsOfBothSides) {
         {0, 200, 16, 128, "F_SKY1", "CEIL", {true, false, true, false, false, false}, {72, 112, 16, 0, 112, 0}},
     };
     for (const NeedsCase& c : cases) {
-        em_map::store().reset();
+        freshDocument();
         twoRooms();
         em_map::Sector a = em_map::testing::sectorOf(c.f1, c.c1), b = em_map::testing::sectorOf(c.f2, c.c2);
         a.ceilingFlat = em_map::name8(c.ceil1);
         b.ceilingFlat = em_map::name8(c.ceil2);
-        em_map::store().putSector(0, a);
-        em_map::store().putSector(1, b);
-        const TextureNeeds t = textureNeeds(2);
+        d().store().putSector(0, a);
+        d().store().putSector(1, b);
+        const TextureNeeds t = textureNeeds(d().store(), 2);
         EXPECT_EQ(t.need, c.need) << c.f1 << "/" << c.c1 << " " << c.f2 << "/" << c.c2 << " " << c.ceil1;
         EXPECT_EQ(t.height, c.height) << c.f1 << "/" << c.c1 << " " << c.f2 << "/" << c.c2;
     }
     // One-sided: the main texture of side 1, as high as its sector.
-    em_map::store().putSector(0, em_map::testing::sectorOf(-8, 120));
-    const TextureNeeds one = textureNeeds(0);
+    d().store().putSector(0, em_map::testing::sectorOf(-8, 120));
+    const TextureNeeds one = textureNeeds(d().store(), 0);
     EXPECT_EQ(one.need, (std::array<bool, 6>{false, true, false, false, false, false}));
     EXPECT_EQ(one.height, (std::array<int, 6>{0, 128, 0, 0, 0, 0}));
 }
 
 TEST_F(EditTest, TextureFixUpFillsRequiredSlotsOnly) {
     twoRooms();
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     // Side 1 (sector 0, ceiling 128) higher floor on side 2 (16): side 1's
     // lower is needed; a two-sided LineDef's middles are emptied.
     em_map::SideDef s1 = em_map::testing::sideOf(0, "MID1");
@@ -206,7 +229,7 @@ TEST_F(EditTest, TextureFixUpFillsRequiredSlotsOnly) {
     em_map::SideDef s2 = em_map::testing::sideOf(1, "-");
     s2.lower = em_map::name8("LOW2");
     st.putSideDef(3, s2);
-    textureFixUp(st.getLineDef(2));
+    textureFixUp(d(), st.getLineDef(2));
     const em_map::SideDef a = st.getSideDef(2), b = st.getSideDef(3);
     EXPECT_EQ(text8(a.middle), "-");
     EXPECT_EQ(text8(a.lower), "MID1");
@@ -218,36 +241,36 @@ TEST_F(EditTest, TextureFixUpFillsRequiredSlotsOnly) {
     // One-sided with nothing anywhere: the default wall texture.
     em_map::SideDef bare = em_map::testing::sideOf(0, "-");
     st.putSideDef(0, bare);
-    newSectorDefaults().wallTexture = em_map::name8("WALLX");
-    textureFixUp(st.getLineDef(0));
+    newSectorDefaults(d()).wallTexture = em_map::name8("WALLX");
+    textureFixUp(d(), st.getLineDef(0));
     EXPECT_EQ(text8(st.getSideDef(0).middle), "WALLX");
     EXPECT_EQ(text8(st.getSideDef(0).upper), "-");
 }
 
 TEST_F(EditTest, ReachingTheThingLimitRefusesInsteadOfEndingTheProgram) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     const int limit = em_map::kThingsPerPage * em_map::kPageTable - 1;
     for (int i = 0; i < limit - 1; ++i) st.addThing(thing(i % 1000, i / 1000, 1));
     modes(view::kThings);
     selection::setCurrent(0);
-    addSplit(5, 5);
+    addSplit(d(), 5, 5);
     EXPECT_EQ(st.things(), limit);
     const auto img = image();
-    EXPECT_EQ(em_map::testing::MapTest::fatalOf([] { addSplit(6, 6); }), "");
+    EXPECT_EQ(em_map::testing::MapTest::fatalOf([this] { addSplit(d(), 6, 6); }), "");
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Map full\\", 0), 0u) << pending();
 }
 
 TEST_F(EditTest, LowMemoryRefusesAnEditThatNeedsNewPages) {
     twoRooms();
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     // Fill the vertex page so the square's vertices need a new page.
     while (st.vertices() % em_map::kVerticesPerPage != em_map::kVerticesPerPage - 2) st.addVertex(900, 900);
     platform::memory::setBudget(platform::memory::budget() - platform::memory::freeBytes() + 64);
     modes(view::kSectors);
     const auto img = image();
     int n = 0;
-    EXPECT_EQ(em_map::testing::MapTest::fatalOf([&] { squareSector(n, 2000, 2000, true); }), "");
+    EXPECT_EQ(em_map::testing::MapTest::fatalOf([&] { squareSector(d(), n, 2000, 2000, true); }), "");
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Out of memory\\", 0), 0u) << pending();
 }
@@ -258,28 +281,28 @@ TEST_F(EditTest, SettingsFollowTheLiveConfiguration) {
     config.verifyOperations = 0;
     config.proMode = 1;
     hooks().config = [&config] { return &config; };
-    EXPECT_EQ(settings().snapFlags, kSnapNewSector | kSnapNewThing);
-    EXPECT_FALSE(settings().verifySectorOps);
-    EXPECT_TRUE(settings().proMode);
+    EXPECT_EQ(settings(d()).snapFlags, kSnapNewSector | kSnapNewThing);
+    EXPECT_FALSE(settings(d()).verifySectorOps);
+    EXPECT_TRUE(settings(d()).proMode);
     config.verifyOperations = 1;
     config.snapFlags = kSnapLineBreak;
-    EXPECT_TRUE(settings().verifySectorOps);
-    EXPECT_EQ(settings().snapFlags, kSnapLineBreak);
+    EXPECT_TRUE(settings(d()).verifySectorOps);
+    EXPECT_EQ(settings(d()).snapFlags, kSnapLineBreak);
 }
 
 TEST_F(EditTest, NewMapAsksToSaveFirst) {
     twoRooms();
-    em_map::mapState().modified = true;
+    d().mapState().modified = true;
     const auto img = image();
     hooks().savePrompt = [] { return false; };
-    newMap();
+    newMap(d());
     EXPECT_EQ(image(), img);
-    EXPECT_TRUE(em_map::mapState().modified);
+    EXPECT_TRUE(d().mapState().modified);
 
     hooks().savePrompt = [] { return true; };
-    view::state().zoom = 50;
-    newMap();
-    em_map::Store& st = em_map::store();
+    d().view().zoom = 50;
+    newMap(d());
+    em_map::Store& st = d().store();
     ASSERT_EQ(st.lineDefs(), 4);
     EXPECT_EQ(st.sectors(), 1);
     EXPECT_EQ(st.vertices(), 4);
@@ -287,10 +310,10 @@ TEST_F(EditTest, NewMapAsksToSaveFirst) {
     EXPECT_EQ(st.getThing(0), (em_map::Thing{0, 0, 90, 1, 7}));
     EXPECT_EQ(st.getVertex(0), (em_map::Vertex{-32, -32}));
     EXPECT_EQ(st.getLineDef(0).side2, -1);
-    EXPECT_FALSE(em_map::mapState().modified);
-    EXPECT_EQ(view::state().zoom, 10);
-    EXPECT_EQ(view::state().centreX, 0);
-    EXPECT_EQ(view::state().centreY, 0);
+    EXPECT_FALSE(d().mapState().modified);
+    EXPECT_EQ(d().view().zoom, 10);
+    EXPECT_EQ(d().view().centreX, 0);
+    EXPECT_EQ(d().view().centreY, 0);
 }
 
 }  // namespace

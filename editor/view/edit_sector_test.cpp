@@ -21,14 +21,14 @@ protected:
 };
 
 TEST_F(SectorTest, SquareSectorOutsideEverySectorHasOneSidedWalls) {
-    NewSectorDefaults& d = newSectorDefaults();
-    d.floor = 8;
-    d.ceiling = 96;
-    d.light = 200;
-    d.wallTexture = em_map::name8("BRICK1");
+    NewSectorDefaults& style = newSectorDefaults(d());
+    style.floor = 8;
+    style.ceiling = 96;
+    style.light = 200;
+    style.wallTexture = em_map::name8("BRICK1");
     int n = -1;
-    ASSERT_TRUE(squareSector(n, 1000, 1000, true));
-    em_map::Store& st = em_map::store();
+    ASSERT_TRUE(squareSector(d(), n, 1000, 1000, true));
+    em_map::Store& st = d().store();
     EXPECT_EQ(n, 0);
     const em_map::Vertex corners[4] = {{968, 968}, {1032, 968}, {1032, 1032}, {968, 1032}};
     ASSERT_EQ(st.vertices(), 4);
@@ -50,7 +50,7 @@ TEST_F(SectorTest, SquareSectorOutsideEverySectorHasOneSidedWalls) {
     EXPECT_EQ(s.ceiling, 96);
     EXPECT_EQ(s.light, 200);
     // The first sides face inwards: the centre lies in the new sector.
-    EXPECT_EQ(sectorAtPoint(1000, 1000), 0);
+    EXPECT_EQ(sectorAtPoint(d(), 1000, 1000), 0);
 }
 
 TEST_F(SectorTest, SquareSectorInsideASectorIsTwoSidedAfterTheQuestion) {
@@ -64,13 +64,13 @@ TEST_F(SectorTest, SquareSectorInsideASectorIsTwoSidedAfterTheQuestion) {
     modes(view::kSectors);
     selection::setCurrent(0);
     const auto img = image();
-    addSplit(128, 128);
+    addSplit(d(), 128, 128);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(image(), img);
 
     answer = true;
-    addSplit(128, 128);
-    em_map::Store& st = em_map::store();
+    addSplit(d(), 128, 128);
+    em_map::Store& st = d().store();
     ASSERT_EQ(st.lineDefs(), 11);
     for (int i = 0; i < 4; ++i) {
         const em_map::LineDef l = st.getLineDef(7 + i);
@@ -82,14 +82,14 @@ TEST_F(SectorTest, SquareSectorInsideASectorIsTwoSidedAfterTheQuestion) {
         EXPECT_EQ(st.getSideDef(l.side1).sector, 2);
         EXPECT_EQ(st.getSideDef(l.side2).sector, 0);
     }
-    EXPECT_EQ(sectorAtPoint(128, 128), 2);
-    EXPECT_EQ(sectorAtPoint(40, 40), 0);
-    EXPECT_TRUE(em_map::mapState().modified);
+    EXPECT_EQ(sectorAtPoint(d(), 128, 128), 2);
+    EXPECT_EQ(sectorAtPoint(d(), 40, 40), 0);
+    EXPECT_TRUE(d().mapState().modified);
 
     // Without verification nothing is asked.
     asked = -1;
-    settings().verifySectorOps = false;
-    addSplit(384, 128);
+    settings(d()).verifySectorOps = false;
+    addSplit(d(), 384, 128);
     EXPECT_EQ(asked, -1);
     EXPECT_EQ(st.sectors(), 4);
 }
@@ -102,9 +102,9 @@ protected:
 TEST_F(SectorQuestion, TheAddSectorBoxAnswersYes) {
     twoRooms();
     int n = -1;
-    ASSERT_TRUE(squareSector(n, 384, 128, false));
+    ASSERT_TRUE(squareSector(d(), n, 384, 128, false));
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(em_map::store().getSideDef(em_map::store().getLineDef(7).side2).sector, 1);
+    EXPECT_EQ(d().store().getSideDef(d().store().getLineDef(7).side2).sector, 1);
 }
 
 class SectorBoxes : public SectorTest {
@@ -115,25 +115,25 @@ protected:
 TEST_F(SectorBoxes, DeleteSectorCancelThenMergeThroughTheirBoxes) {
     twoRooms();
     const auto img = image();
-    EXPECT_FALSE(deleteObject(view::kSectors, 1));
+    EXPECT_FALSE(deleteObject(d(), view::kSectors, 1));
     EXPECT_EQ(image(), img);
     modes(view::kSectors);
     selection::setSelection(view::kSectors, {0, 1});
     selection::setCurrent(1);
-    deleteMerge();
-    EXPECT_EQ(em_map::store().getSector(0).light, em_map::kDeletedLight);
-    EXPECT_EQ(sectorAtPoint(128, 128), 1);
+    deleteMerge(d());
+    EXPECT_EQ(d().store().getSector(0).light, em_map::kDeletedLight);
+    EXPECT_EQ(sectorAtPoint(d(), 128, 128), 1);
 }
 
 TEST_F(SectorTest, SquareSectorThatReachesIntoAnotherIsRefused) {
     int n = -1;
-    ASSERT_TRUE(squareSector(n, 1000, 1000, true));
+    ASSERT_TRUE(squareSector(d(), n, 1000, 1000, true));
     const auto img = image();
-    EXPECT_FALSE(squareSector(n, 1060, 1010, true));
+    EXPECT_FALSE(squareSector(d(), n, 1060, 1010, true));
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending(), "Text 111\\message 111");
     // Far enough away it fits.
-    EXPECT_TRUE(squareSector(n, 1080, 1000, true));
+    EXPECT_TRUE(squareSector(d(), n, 1080, 1000, true));
     EXPECT_EQ(n, 1);
 }
 
@@ -143,12 +143,12 @@ TEST_F(SectorTest, SquareSectorNeverWrapsCoordinates) {
     for (const auto& [x, y] : {std::pair{32740, 0}, std::pair{0, -32740}, std::pair{-32767, 5}}) {
         em_map::clearPending();
         int n = -1;
-        EXPECT_FALSE(squareSector(n, x, y, false)) << x << "," << y;
+        EXPECT_FALSE(squareSector(d(), n, x, y, false)) << x << "," << y;
         EXPECT_EQ(image(), img);
         EXPECT_EQ(pending().rfind("*Add sector\\", 0), 0u) << pending();
     }
     int n = -1;
-    EXPECT_TRUE(squareSector(n, 32735, -32735, false));
+    EXPECT_TRUE(squareSector(d(), n, 32735, -32735, false));
 }
 
 TEST_F(SectorTest, SectorAtPoint) {
@@ -163,7 +163,7 @@ TEST_F(SectorTest, SectorAtPoint) {
         {256, 128, 0},          // on the shared wall, first side
         {511, 1, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(sectorAtPoint(c.x, c.y), c.sector) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(sectorAtPoint(d(), c.x, c.y), c.sector) << c.x << "," << c.y;
 }
 
 TEST_F(SectorTest, DeletingASectorLeavesSharedWallsToItsNeighbour) {
@@ -177,14 +177,14 @@ TEST_F(SectorTest, DeletingASectorLeavesSharedWallsToItsNeighbour) {
         {0, {line(5, 3, 1, 7, -1), line(4, 5, 1, 6, -1), line(3, 2, 1, 3, -1), line(2, 4, 1, 5, -1)}, {0, 1}},
     };
     for (const Case& c : cases) {
-        em_map::store().reset();
+        freshDocument();
         twoRooms();
-        settings().proMode = true;
-        settings().verifySectorOps = false;
+        settings(d()).proMode = true;
+        settings(d()).verifySectorOps = false;
         modes(view::kSectors);
         selection::setCurrent(c.sector);
-        deleteMerge();
-        em_map::Store& st = em_map::store();
+        deleteMerge(d());
+        em_map::Store& st = d().store();
         std::vector<em_map::LineDef> lines;
         for (int i = 0; i < st.lineDefs(); ++i) lines.push_back(st.getLineDef(i));
         EXPECT_EQ(lines, c.lines) << "sector " << c.sector;
@@ -194,7 +194,7 @@ TEST_F(SectorTest, DeletingASectorLeavesSharedWallsToItsNeighbour) {
             if (st.sideDefLive(i)) {
                 EXPECT_NE(st.getSideDef(i).sector, c.sector) << "SideDef " << i;
             }
-        EXPECT_TRUE(em_map::mapState().modified);
+        EXPECT_TRUE(d().mapState().modified);
     }
 }
 
@@ -206,21 +206,21 @@ TEST_F(SectorTest, SectorDeleteAsksAndKeepsTheLastSector) {
         return false;
     };
     const auto img = image();
-    EXPECT_FALSE(deleteObject(view::kSectors, 1));
+    EXPECT_FALSE(deleteObject(d(), view::kSectors, 1));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(image(), img);
     // Delete/merge with the pointer outside every sector.
     modes(view::kSectors);
     selection::setCurrent(kNoObject);
     asked = -1;
-    deleteMerge();
+    deleteMerge(d());
     EXPECT_EQ(asked, -1);
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Delete sector\\", 0), 0u) << pending();
     hooks().confirmDeleteSector = [](int) { return true; };
-    EXPECT_TRUE(deleteObject(view::kSectors, 1));
+    EXPECT_TRUE(deleteObject(d(), view::kSectors, 1));
     const auto one = image();
-    EXPECT_FALSE(deleteObject(view::kSectors, 0));
+    EXPECT_FALSE(deleteObject(d(), view::kSectors, 0));
     EXPECT_EQ(image(), one);
     EXPECT_EQ(pending(), "Text 112\\message 112");
 }
@@ -231,38 +231,38 @@ TEST_F(SectorTest, MergingSelectedSectorsIntoTheCurrentOne) {
     modes(view::kSectors);
     selection::setSelection(view::kSectors, {1});
     selection::setCurrent(0);
-    deleteMerge();
+    deleteMerge(d());
     EXPECT_EQ(pending(), "Text 89\\message 89");
 
     selection::setSelection(view::kSectors, {0, 1});
     selection::setCurrent(kNoObject);
     em_map::clearPending();
     const auto img = image();
-    deleteMerge();
+    deleteMerge(d());
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Sector Merge\\", 0), 0u) << pending();
 
     selection::setCurrent(0);
-    deleteMerge();
-    em_map::Store& st = em_map::store();
+    deleteMerge(d());
+    em_map::Store& st = d().store();
     for (int i = 0; i < st.sideDefs(); ++i) EXPECT_EQ(st.getSideDef(i).sector, 0) << i;
     EXPECT_EQ(st.getSector(1).light, em_map::kDeletedLight);
     EXPECT_EQ(status, (std::pair<std::string, std::string>{"2^sectors", "merged"}));
     EXPECT_EQ(selection::count(), 0);
-    EXPECT_EQ(sectorAtPoint(384, 128), 0);
+    EXPECT_EQ(sectorAtPoint(d(), 384, 128), 0);
 }
 
 TEST_F(SectorTest, DeletingSelectedSectors) {
     twoRooms();
     int n = -1;
-    ASSERT_TRUE(squareSector(n, 1000, 1000, false));
+    ASSERT_TRUE(squareSector(d(), n, 1000, 1000, false));
     hooks().sectorDeleteMerge = [] { return 'D'; };
-    settings().proMode = true;
-    settings().verifySectorOps = false;
+    settings(d()).proMode = true;
+    settings(d()).verifySectorOps = false;
     modes(view::kSectors);
     selection::setSelection(view::kSectors, {2, 0});
-    deleteMerge();
-    em_map::Store& st = em_map::store();
+    deleteMerge(d());
+    em_map::Store& st = d().store();
     EXPECT_EQ(st.getSector(2).light, em_map::kDeletedLight);
     EXPECT_EQ(st.getSector(0).light, em_map::kDeletedLight);
     EXPECT_NE(st.getSector(1).light, em_map::kDeletedLight);
@@ -271,10 +271,10 @@ TEST_F(SectorTest, DeletingSelectedSectors) {
 
     // Cancel changes nothing.
     hooks().sectorDeleteMerge = [] { return char{0}; };
-    ASSERT_TRUE(squareSector(n, 1000, 1000, false));
+    ASSERT_TRUE(squareSector(d(), n, 1000, 1000, false));
     const auto img = image();
     selection::setSelection(view::kSectors, {1, n});
-    deleteMerge();
+    deleteMerge(d());
     EXPECT_EQ(image(), img);
 }
 
@@ -282,13 +282,13 @@ TEST_F(SectorTest, MakeSectorFromAClosedChain) {
     twoRooms();
     modes(view::kLineDefs);
     selection::setSelection(view::kLineDefs, {2, 4, 5, 6});
-    deleteMerge();
-    em_map::Store& st = em_map::store();
+    deleteMerge(d());
+    em_map::Store& st = d().store();
     ASSERT_EQ(st.sectors(), 3);
     EXPECT_EQ(st.getSector(2), st.getSector(1));
     for (int side : {3, 5, 6, 7}) EXPECT_EQ(st.getSideDef(side).sector, 2) << side;
     EXPECT_EQ(st.getSideDef(2).sector, 0);
-    EXPECT_EQ(sectorAtPoint(384, 128), 2);
+    EXPECT_EQ(sectorAtPoint(d(), 384, 128), 2);
     EXPECT_EQ(selection::count(), 0);
 }
 
@@ -304,18 +304,17 @@ TEST_F(SectorTest, MakeSectorRefusals) {
         {{4, 5, 6, 2}, false, "Make Sector\\LDs not contiguous"},  // no sector faces the whole chain
     };
     for (const Case& c : cases) {
-        em_map::store().reset();
-        em_map::clearPending();
+        freshDocument();
         twoRooms();
         if (c.sameSectorBothSides) {
-            em_map::SideDef s = em_map::store().getSideDef(3);
+            em_map::SideDef s = d().store().getSideDef(3);
             s.sector = 0;
-            em_map::store().putSideDef(3, s);
+            d().store().putSideDef(3, s);
         }
         const auto img = image();
         modes(view::kLineDefs);
         selection::setSelection(view::kLineDefs, c.chain);
-        EXPECT_FALSE(makeSectorFromSelection());
+        EXPECT_FALSE(makeSectorFromSelection(d()));
         EXPECT_EQ(image(), img);
         EXPECT_EQ(pending(), c.message);
     }

@@ -9,36 +9,37 @@ namespace edit {
 
 using namespace detail;
 
-bool splitLineDef(int l) {
-    if (!lineLive(l)) return false;
-    const em_map::LineDef r = st().getLineDef(l);
-    const em_map::Vertex a = st().getVertex(r.start), b = st().getVertex(r.end);
+bool splitLineDef(doc::Document& d, int l) {
+    em_map::Store& st = d.store();
+    if (!lineDefLive(st, l)) return false;
+    const em_map::LineDef r = st.getLineDef(l);
+    const em_map::Vertex a = st.getVertex(r.start), b = st.getVertex(r.end);
     if (a.x == b.x && a.y == b.y) {
         refuse("LineDef split\\This LineDef has no length: there is nothing to split.");
         return false;
     }
-    const bool side1 = r.side1 >= 0 && st().sideDefLive(r.side1);
-    const bool side2 = r.side2 >= 0 && st().sideDefLive(r.side2);
-    if (!roomFor(1, 1, (side1 ? 1 : 0) + (side2 ? 1 : 0), 0)) return false;
+    const bool side1 = r.side1 >= 0 && st.sideDefLive(r.side1);
+    const bool side2 = r.side2 >= 0 && st.sideDefLive(r.side2);
+    if (!roomFor(d, 1, 1, (side1 ? 1 : 0) + (side2 ? 1 : 0), 0)) return false;
 
-    st().computeDisplay(l);
-    const em_map::DisplayRecord d = st().display(l);
-    int mx = d.w[0], my = d.w[1];
-    if (settings().snapFlags & kSnapLineBreak) {
-        mx = snap(mx);
-        my = snap(my);
+    st.computeDisplay(l);
+    const em_map::DisplayRecord shown = st.display(l);
+    int mx = shown.w[0], my = shown.w[1];
+    if (settings(d).snapFlags & kSnapLineBreak) {
+        mx = snap(d, mx);
+        my = snap(d, my);
     }
     em_map::LineDef second = r;
-    second.side1 = side1 ? static_cast<std::int16_t>(st().addSideDef(st().getSideDef(r.side1))) : std::int16_t{-1};
-    second.side2 = side2 ? static_cast<std::int16_t>(st().addSideDef(st().getSideDef(r.side2))) : std::int16_t{-1};
-    const int m = st().addVertex(static_cast<std::int16_t>(mx), static_cast<std::int16_t>(my));
+    second.side1 = side1 ? static_cast<std::int16_t>(st.addSideDef(st.getSideDef(r.side1))) : std::int16_t{-1};
+    second.side2 = side2 ? static_cast<std::int16_t>(st.addSideDef(st.getSideDef(r.side2))) : std::int16_t{-1};
+    const int m = st.addVertex(static_cast<std::int16_t>(mx), static_cast<std::int16_t>(my));
     em_map::LineDef first = r;
     first.end = static_cast<std::int16_t>(m);
     second.start = static_cast<std::int16_t>(m);
-    st().deleteLineDef(l, false);
-    st().addLineDef(second);
-    st().addLineDef(first);
-    st().invalidateBounds();
+    st.deleteLineDef(l, false);
+    st.addLineDef(second);
+    st.addLineDef(first);
+    st.invalidateBounds();
     selection::clearMark();
     return true;
 }
@@ -54,9 +55,10 @@ struct Entry {
 
 }  // namespace
 
-bool vertexBreak(int v) {
-    if (!vertexLive(v)) return false;
-    const std::vector<int> picked = pickUp(v);
+bool vertexBreak(doc::Document& d, int v) {
+    em_map::Store& st = d.store();
+    if (!vertexLive(st, v)) return false;
+    const std::vector<int> picked = em_map::lineDefsAt(st, v);
     if (picked.size() < 3) return false;
 
     // What the break will do, worked out before anything changes.
@@ -66,21 +68,21 @@ bool vertexBreak(int v) {
     };
     std::vector<Entry> entries;
     std::vector<Entry> appended;
-    int next = st().lineDefs();
+    int next = st.lineDefs();
     for (int l : picked) {
-        const em_map::LineDef r = st().getLineDef(l);
-        st().computeDisplay(l);
-        const em_map::DisplayRecord d = st().display(l);
-        addSector(sector1(r));
-        entries.push_back(Entry{sector1(r), d.w[0], d.w[1], l});
+        const em_map::LineDef r = st.getLineDef(l);
+        st.computeDisplay(l);
+        const em_map::DisplayRecord shown = st.display(l);
+        addSector(sector1(st, r));
+        entries.push_back(Entry{sector1(st, r), shown.w[0], shown.w[1], l});
         if (r.side2 >= 0) {
-            addSector(sector2(r));
-            appended.push_back(Entry{sector2(r), d.w[0], d.w[1], next++});
+            addSector(sector2(st, r));
+            appended.push_back(Entry{sector2(st, r), shown.w[0], shown.w[1], next++});
         }
     }
     entries.insert(entries.end(), appended.begin(), appended.end());
 
-    const em_map::Vertex p = st().getVertex(v);
+    const em_map::Vertex p = st.getVertex(v);
     std::vector<em_map::Vertex> target(sectors.size());
     for (std::size_t g = 0; g < sectors.size(); ++g) {
         double x = p.x, y = p.y;
@@ -103,40 +105,40 @@ bool vertexBreak(int v) {
         }
         target[g] = em_map::Vertex{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
     }
-    if (!roomFor(static_cast<int>(sectors.size()) - 1, static_cast<int>(appended.size()), 0, 0)) return false;
+    if (!roomFor(d, static_cast<int>(sectors.size()) - 1, static_cast<int>(appended.size()), 0, 0)) return false;
 
     // Two-sided LineDefs become two back-to-back one-sided LineDefs.
     for (int l : picked) {
-        em_map::LineDef r = st().getLineDef(l);
+        em_map::LineDef r = st.getLineDef(l);
         if (r.side2 < 0) continue;
         const std::int16_t back = r.side2;
         r.side2 = -1;
         r.flags = static_cast<std::int16_t>((r.flags & 0x7FFB) | 1);
-        textureFixUp(r);
-        st().putLineDef(l, r);
+        textureFixUp(d, r);
+        st.putLineDef(l, r);
         em_map::LineDef n = r;
         std::swap(n.start, n.end);
         n.side1 = back;
         n.side2 = -1;
-        textureFixUp(n);
-        st().addLineDef(n);
+        textureFixUp(d, n);
+        st.addLineDef(n);
     }
 
     // One vertex per sector; the last sector keeps v itself.
     for (std::size_t g = 0; g < sectors.size(); ++g) {
         const bool last = g + 1 == sectors.size();
-        const int w = last ? v : st().addVertex(p.x, p.y);
+        const int w = last ? v : st.addVertex(p.x, p.y);
         for (const Entry& e : entries) {
             if (e.group != static_cast<int>(g)) continue;
-            em_map::LineDef r = st().getLineDef(e.line);
+            em_map::LineDef r = st.getLineDef(e.line);
             if (r.start == v) r.start = static_cast<std::int16_t>(w);
             if (r.end == v) r.end = static_cast<std::int16_t>(w);
-            st().putLineDef(e.line, r);
+            st.putLineDef(e.line, r);
         }
-        st().putVertex(w, target[g]);
+        st.putVertex(w, target[g]);
     }
-    for (const Entry& e : entries) st().computeDisplay(e.line);
-    st().invalidateBounds();
+    for (const Entry& e : entries) st.computeDisplay(e.line);
+    st.invalidateBounds();
     selection::clearMark();
     return true;
 }

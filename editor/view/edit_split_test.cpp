@@ -12,8 +12,7 @@ using testing::line;
 
 // One LineDef (0,0) to (x,0) with one or two sides, plus two more so that
 // the map is not empty.
-int oneLine(int x, bool twoSided) {
-    em_map::Store& st = em_map::store();
+int oneLine(em_map::Store& st, int x, bool twoSided) {
     st.addSector(em_map::testing::sectorOf(0, 128));
     st.addSector(em_map::testing::sectorOf(8, 128));
     const int a = st.addVertex(0, 0), b = st.addVertex(static_cast<std::int16_t>(x), 0);
@@ -41,14 +40,14 @@ TEST_F(EditTest, SplitPutsTheVertexAtTheRoundedMidpoint) {
         {100, true, 8, {48, 0}},
     };
     for (const Case& c : cases) {
-        em_map::store().reset();
-        const int l = oneLine(c.length, false);
-        settings().snapFlags = c.snapOn ? kSnapLineBreak : 0;
-        view::state().snapSize = c.snapSize;
+        freshDocument();
+        const int l = oneLine(d().store(), c.length, false);
+        settings(d()).snapFlags = c.snapOn ? kSnapLineBreak : 0;
+        d().view().snapSize = c.snapSize;
         modes(view::kLineDefs);
         selection::setCurrent(l);
-        addSplit(0, 0);
-        em_map::Store& st = em_map::store();
+        addSplit(d(), 0, 0);
+        em_map::Store& st = d().store();
         ASSERT_EQ(st.lineDefs(), 2) << c.length;
         ASSERT_EQ(st.vertices(), 3);
         EXPECT_EQ(st.getVertex(2), c.expected) << c.length;
@@ -63,14 +62,14 @@ TEST_F(EditTest, SplitPutsTheVertexAtTheRoundedMidpoint) {
         EXPECT_EQ(f.side1, 0);
         EXPECT_EQ(n.side1, 1);  // the copy
         EXPECT_EQ(st.getSideDef(1), st.getSideDef(0));
-        EXPECT_TRUE(em_map::mapState().modified);
+        EXPECT_TRUE(d().mapState().modified);
     }
 }
 
 TEST_F(EditTest, SplitOfATwoSidedLineDefCopiesBothSides) {
-    const int l = oneLine(64, true);
-    ASSERT_TRUE(splitLineDef(l));
-    em_map::Store& st = em_map::store();
+    const int l = oneLine(d().store(), 64, true);
+    ASSERT_TRUE(splitLineDef(d(), l));
+    em_map::Store& st = d().store();
     const em_map::LineDef n = st.getLineDef(0), f = st.getLineDef(1);
     EXPECT_EQ(f.side1, 0);
     EXPECT_EQ(f.side2, 1);
@@ -81,20 +80,20 @@ TEST_F(EditTest, SplitOfATwoSidedLineDefCopiesBothSides) {
 }
 
 TEST_F(EditTest, SplitReusesAFreedVertexSlot) {
-    em_map::Store& st = em_map::store();
-    const int l = oneLine(64, false);
+    em_map::Store& st = d().store();
+    const int l = oneLine(d().store(), 64, false);
     const int spare = st.addVertex(500, 500);
     st.addVertex(600, 600);
     st.deleteVertex(spare);
-    ASSERT_TRUE(splitLineDef(l));
+    ASSERT_TRUE(splitLineDef(d(), l));
     EXPECT_EQ(st.vertices(), 4);
     EXPECT_EQ(st.getVertex(spare), (em_map::Vertex{32, 0}));
     EXPECT_EQ(st.getLineDef(0).start, spare);
 }
 
 TEST_F(EditTest, SplitOfALineDefWithoutLengthIsRefused) {
-    em_map::Store& st = em_map::store();
-    oneLine(64, false);
+    em_map::Store& st = d().store();
+    oneLine(d().store(), 64, false);
     st.addLineDef(line(0, 0, 1, 0, -1));
     st.addLineDef(line(2, 2, 1, 0, -1));
     const int a = st.addVertex(10, 10);
@@ -103,7 +102,7 @@ TEST_F(EditTest, SplitOfALineDefWithoutLengthIsRefused) {
     const auto img = image();
     for (int l : {1, 3}) {
         em_map::clearPending();
-        EXPECT_FALSE(splitLineDef(l));
+        EXPECT_FALSE(splitLineDef(d(), l));
         EXPECT_EQ(image(), img);
         EXPECT_EQ(pending().rfind("*LineDef split\\", 0), 0u) << pending();
     }
@@ -115,10 +114,10 @@ TEST_F(EditTest, NoInsertInVertexOrLineDefModeWithoutACurrentObject) {
     for (em_map::EditMode mode : {view::kVertices, view::kLineDefs}) {
         modes(mode);
         selection::setCurrent(kNoObject);
-        addSplit(100, 100);
+        addSplit(d(), 100, 100);
         EXPECT_EQ(image(), img);
     }
-    EXPECT_FALSE(em_map::mapState().modified);
+    EXPECT_FALSE(d().mapState().modified);
 }
 
 // The corner v2 (256,256) of the two rooms: LineDefs 1 (room 0), 2 (two-sided
@@ -127,8 +126,8 @@ TEST_F(EditTest, VertexBreakGivesEachSectorItsOwnVertex) {
     twoRooms();
     modes(view::kVertices);
     selection::setCurrent(2);
-    addSplit(0, 0);
-    em_map::Store& st = em_map::store();
+    addSplit(d(), 0, 0);
+    em_map::Store& st = d().store();
     ASSERT_EQ(st.vertices(), 7);
     ASSERT_EQ(st.lineDefs(), 8);
     // Room 0's vertex is new, pulled 8 units towards (128,256) and then 8
@@ -140,7 +139,7 @@ TEST_F(EditTest, VertexBreakGivesEachSectorItsOwnVertex) {
     EXPECT_EQ(st.getLineDef(2), line(6, 3, 1, 2, -1));
     EXPECT_EQ(st.getLineDef(7), line(3, 2, 1, 3, -1));
     EXPECT_EQ(st.getLineDef(4), line(2, 4, 1, 5, -1));
-    EXPECT_TRUE(em_map::mapState().modified);
+    EXPECT_TRUE(d().mapState().modified);
     // The display records follow the moved vertices.
     EXPECT_EQ(st.display(1).w[0], 124);
 }
@@ -148,13 +147,13 @@ TEST_F(EditTest, VertexBreakGivesEachSectorItsOwnVertex) {
 TEST_F(EditTest, VertexBreakNeedsThreeLineDefs) {
     twoRooms();
     const auto img = image();
-    EXPECT_FALSE(vertexBreak(0));
+    EXPECT_FALSE(vertexBreak(d(), 0));
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending(), "");
 }
 
 TEST_F(EditTest, VertexBreakNextToAVeryShortLineDefIsRefused) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     st.addSector(em_map::testing::sectorOf(0, 128));
     st.addSector(em_map::testing::sectorOf(0, 128));
     const int v = st.addVertex(0, 0);
@@ -165,24 +164,24 @@ TEST_F(EditTest, VertexBreakNextToAVeryShortLineDefIsRefused) {
     const auto img = image();
     modes(view::kVertices);
     selection::setCurrent(v);
-    addSplit(0, 0);
+    addSplit(d(), 0, 0);
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Vertex break\\", 0), 0u) << pending();
-    EXPECT_FALSE(em_map::mapState().modified);
+    EXPECT_FALSE(d().mapState().modified);
 }
 
 TEST_F(EditTest, InsertWithSelectionsChangesModeAndSelection) {
     twoRooms();
     modes(view::kSectors);
     selection::setSelection(view::kSectors, {1});
-    addSplit(0, 0);
-    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    addSplit(d(), 0, 0);
+    EXPECT_EQ(d().view().editMode, view::kLineDefs);
     EXPECT_EQ(selection::list(), (std::vector<int>{2, 4, 5, 6}));
     selection::setCurrent(4);
-    addSplit(0, 0);
-    EXPECT_EQ(view::state().editMode, view::kVertices);
+    addSplit(d(), 0, 0);
+    EXPECT_EQ(d().view().editMode, view::kVertices);
     EXPECT_EQ(selection::list(), (std::vector<int>{2, 3, 4, 5}));
-    EXPECT_EQ(em_map::store().lineDefs(), 7);
+    EXPECT_EQ(d().store().lineDefs(), 7);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// Shared set-up of the edit operations' tests: the map view's fixture with
-// the edit state at its defaults, the journal captured, numbered texts that
-// name their number, and a whole-map image to compare before and after.
+// Shared set-up of the edit operations' tests: the map view's fixture with a
+// fresh document to edit (and fresh ones for the cases of a table), the
+// journal captured, numbered texts that name their number, and a whole-map
+// image to compare before and after.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/messages/messages.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/view_testing.h"
@@ -20,8 +23,7 @@ struct MapImage {
     bool operator==(const MapImage&) const = default;
 };
 
-inline MapImage image() {
-    em_map::Store& st = em_map::store();
+inline MapImage image(em_map::Store& st) {
     MapImage m;
     for (int i = 0; i < st.vertices(); ++i) m.vertices.push_back(st.getVertex(i));
     for (int i = 0; i < st.lineDefs(); ++i) m.lines.push_back(st.getLineDef(i));
@@ -50,11 +52,44 @@ inline std::string text8(const em_map::LumpName8& n) {
     return s;
 }
 
-class EditTest : public view::testing::ViewTest {
+// The map view's fixture with the document a test edits: the fresh one the
+// fixture made, or another fresh one for each case of a table.
+class DocumentTest : public view::testing::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        resetState();
+        document_ = &doc::current();
+    }
+    void TearDown() override {
+        caseDocument_.reset();
+        ViewTest::TearDown();
+    }
+    doc::Document& d() { return *document_; }
+    // A fresh document, active from now on, with the view as the fixture
+    // sets it up and `prepare` applied; the one made before for a case goes.
+    doc::Document& freshDocument() {
+        caseDocument_.reset();
+        caseDocument_.emplace();
+        document_ = &caseDocument_->document();
+        d().view().grid = false;
+        view::thingCategoryHook() = [](int type) { return type == 3004 ? 7 : type == 1 ? 1 : 0; };
+        view::thingRadiusHook() = [](int) { return 20; };
+        em_map::clearPending();
+        prepare(d());
+        return d();
+    }
+    // What a fixture sets up in every fresh document of a table's cases.
+    virtual void prepare(doc::Document&) {}
+
+private:
+    doc::Document* document_ = nullptr;
+    std::optional<doc::ScopedDocument> caseDocument_;
+};
+
+class EditTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
         hooks() = Hooks{};
         em_map::clearPending();
         journal.clear();
@@ -62,12 +97,12 @@ protected:
         messages::channel().text = [](int n, const std::string&) { return "Text " + std::to_string(n) + "\\message " + std::to_string(n); };
     }
     void TearDown() override {
-        resetState();
         hooks() = Hooks{};
-        ViewTest::TearDown();
+        DocumentTest::TearDown();
     }
+    MapImage image() { return testing::image(d().store()); }
     static std::string pending() { return em_map::lastPending(); }
-    static void modes(em_map::EditMode mode) { view::state().editMode = mode; }
+    void modes(em_map::EditMode mode) { d().view().editMode = mode; }
     std::vector<std::string> journal;
 };
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_queries.h"
 #include "editor/ui/screen.h"
@@ -91,7 +92,7 @@ void lineDefLines(int n, std::vector<InfoLine>& out) {
     std::snprintf(length, sizeof length, "length %.1f", lengthOf(l));
     out.push_back({length});
     const bool vertices = em_map::vertexLive(st(), l.start) && em_map::vertexLive(st(), l.end);
-    const edit::TextureNeeds needs = vertices ? edit::textureNeeds(l) : edit::TextureNeeds{};
+    const edit::TextureNeeds needs = vertices ? edit::textureNeeds(em_map::store(), l) : edit::TextureNeeds{};
     sideLines(l, 1, needs, out);
     sideLines(l, 2, needs, out);
     out.push_back({"(flip)"});
@@ -107,7 +108,7 @@ void sectorLines(int n, std::vector<InfoLine>& out) {
     out.push_back({sectorTypeName(s.type)});
     out.push_back({"tag " + std::to_string(s.tag)});
     // The current style and the progression values (rows 8 to 20).
-    const edit::NewSectorDefaults& d = edit::newSectorDefaults();
+    const edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
     out.push_back({"style:", 7});
     out.push_back({" " + d.name});
     out.push_back({"ceiling " + std::to_string(d.ceiling), 7});
@@ -116,7 +117,7 @@ void sectorLines(int n, std::vector<InfoLine>& out) {
     out.push_back({" " + nameText(d.floorFlat), 7});
     out.push_back({"light " + std::to_string(d.light), 7});
     out.push_back({" " + nameText(d.wallTexture), 7});
-    const edit::Progression& p = edit::progression();
+    const edit::Progression& p = edit::progression(doc::current());
     const std::pair<const char*, int> steps[5] = {
         {"+ceiling ", p.ceiling}, {"+floor ", p.floor}, {"+light ", p.light}, {"+map x ", p.mapX}, {"+map y ", p.mapY}};
     for (const auto& [label, value] : steps) out.push_back({label + std::to_string(value), value != 0 ? 15 : kOff});
