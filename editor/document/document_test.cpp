@@ -22,7 +22,7 @@ struct Seen {
 };
 
 Seen seen() {
-    return {em_map::store().vertices(), view::state().zoom,  selection::count(), drag::transformState(),
+    return {em_map::store().vertices(), view::state().zoom,  selection::count(), drag::transformState(doc::current()),
             view::state().editMode,     em_map::mapState().modified, edit::settings(doc::current()).proMode};
 }
 
@@ -31,7 +31,7 @@ void change(int n) {
     view::state().zoom = 10 + n;
     view::state().editMode = view::kVertices;
     selection::setSelection(view::kVertices, {0});
-    drag::setTransformState(drag::kRotate);
+    drag::setTransformState(doc::current(), drag::kRotate);
     em_map::mapState().modified = true;
     edit::settings(doc::current()).proMode = true;
 }

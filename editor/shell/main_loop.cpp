@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editor/construct/construct_operations.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_save.h"
 #include "editor/shell/dispatch.h"
@@ -126,9 +127,10 @@ void mainLoopPass() {
     ui::showCursor();
     ui::pollInput();
     // A resize or rotate waiting for its click keeps its own help.
-    if (drag::transformState() == drag::kResize)
+    const int transform = drag::transformState(doc::current());
+    if (transform == drag::kResize)
         ui::helpKeyword() = "Size";
-    else if (drag::transformState() == drag::kRotate)
+    else if (transform == drag::kRotate)
         ui::helpKeyword() = "Rotate";
     else if (!gHoldKeyword)
         ui::helpKeyword() = kBasicsKeyword;

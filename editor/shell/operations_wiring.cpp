@@ -50,10 +50,12 @@ void registerEditingOperations() {
     edit::hooks().config = [] { return &editorState().config; };
     viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&editorState().config); };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
-    drag::bindConfig(&config);
+    drag::bindConfig(session, &config);
     construct::hooks().config = [] { return &editorState().config; };
-    drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(doc::current(), moved, drag::draggedLineDefs()); };
-    drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(v); };
+    drag::hooks(session).afterMove = [](doc::Document& d, const std::vector<int>& moved) {
+        edit::afterMove(d, moved, drag::draggedLineDefs(d));
+    };
+    drag::hooks(session).vertexInfo = [](int v) { view::drawInfoPanel(v); };
 
     BuildPlayHooks& b = buildPlayHooks();
     b.savePrompt = [] { return savePromptBeforeLeaving(); };
@@ -91,11 +93,11 @@ void registerEditingOperations() {
     });
     registerOperation("Undo from last save", undoFromLastSave);
     registerOperation("Make sector", [](doc::Document& d) { edit::makeSectorFromSelection(d); });
-    registerOperation("Drag", [] { drag::startMove(selection::current(), false); });
-    registerOperation("Shift object", [] { drag::startMove(selection::current(), true); });
-    registerOperation("Size", [] { drag::toggleTransform('Z'); });
+    registerOperation("Drag", [](doc::Document& d) { drag::startMove(d, selection::current(), false); });
+    registerOperation("Shift object", [](doc::Document& d) { drag::startMove(d, selection::current(), true); });
+    registerOperation("Size", [](doc::Document& d) { drag::toggleTransform(d, 'Z'); });
     registerUndoOperations();
-    registerOperation("Rotate", [] { drag::toggleTransform('R'); });
+    registerOperation("Rotate", [](doc::Document& d) { drag::toggleTransform(d, 'R'); });
     choosers::connectFind();
 
     checks::hooks().config = [] { return &editorState().config; };

@@ -71,9 +71,9 @@ protected:
 
 TEST_F(DamagedMapTest, NoOperationOnTheLoadedMapEndsTheEditor) {
     const std::pair<const char*, std::function<void(int)>> operations[] = {
-        {"pick up and drop", [](int l) {
+        {"pick up and drop", [this](int l) {
              input("key Right\nkey Right\nkey Enter\n");
-             startMove(l, true);
+             startMove(d(), l, true);
          }},
         {"delete", [this](int l) {
              selection::setCurrent(l);

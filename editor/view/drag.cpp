@@ -28,12 +28,6 @@ struct DragState {
 
 namespace {
 
-DragState& mod() { return doc::current().drag(); }
-
-bool vertexLive(int v) { return em_map::vertexLive(em_map::store(), v); }
-
-bool sectorLive(int s) { return em_map::sectorLive(em_map::store(), s); }
-
 // The objects of the edit mode the pick-up starts from: the multi-selection
 // when it is of this mode, else the object.
 std::vector<int> sources(em_map::EditMode mode, int object) {
@@ -57,15 +51,13 @@ void removeRepeats(std::vector<int>& list) {
 }
 
 // Adds a vertex (once) and the LineDefs on it. False when the pick-up is full.
-bool addVertex(int v) {
-    PickUp& p = mod().pick;
+bool addVertex(em_map::Store& st, PickUp& p, int v) {
     if (std::find(p.objects.begin(), p.objects.end(), v) != p.objects.end()) return true;
     if (static_cast<int>(p.objects.size()) >= kMaxPickUp) {
         ui::setPending(kOutOfMarks);
         return false;
     }
     p.objects.push_back(v);
-    em_map::Store& st = em_map::store();
     int onVertex = 0;
     for (int i = 0; i < st.lineDefs(); ++i) {
         const em_map::LineDef l = st.getLineDef(i);
@@ -86,10 +78,8 @@ bool addVertex(int v) {
     return true;
 }
 
-void computeCentre() {
-    PickUp& p = mod().pick;
+void computeCentre(em_map::Store& st, PickUp& p) {
     if (p.objects.empty()) return;
-    em_map::Store& st = em_map::store();
     long sx = 0, sy = 0;
     for (int n : p.objects) {
         if (p.things) {
@@ -121,60 +111,62 @@ void PickUp::clear() {
     centreX = centreY = 0;
 }
 
-const PickUp& pickUpList() { return mod().pick; }
-const std::vector<int>& draggedLineDefs() { return mod().pick.lines; }
+const PickUp& pickUpList(doc::Document& d) { return d.drag().pick; }
+const std::vector<int>& draggedLineDefs(doc::Document& d) { return d.drag().pick.lines; }
 
-int transformState() { return mod().transform; }
-void setTransformState(int state) { mod().transform = state >= kNormal && state <= kRotate ? state : kNormal; }
+int transformState(doc::Document& d) { return d.drag().transform; }
+void setTransformState(doc::Document& d, int state) {
+    d.drag().transform = state >= kNormal && state <= kRotate ? state : kNormal;
+}
 
-void bindConfig(tarvo::ConfigRecord* config) { mod().config = config; }
+void bindConfig(doc::Document& d, tarvo::ConfigRecord* config) { d.drag().config = config; }
 
-unsigned snapFlags() {
-    const DragState& m = mod();
+unsigned snapFlags(doc::Document& d) {
+    const DragState& m = d.drag();
     return m.config ? m.config->snapFlags : m.defaultSnapFlags;
 }
 
-int keyboardStep() {
-    const DragState& m = mod();
+int keyboardStep(doc::Document& d) {
+    const DragState& m = d.drag();
     return m.config ? m.config->shiftStepValue() : m.defaultStep;
 }
 
-void setKeyboardStep(int step) {
+void setKeyboardStep(doc::Document& d, int step) {
     step = std::clamp(step, 1, 9);
-    DragState& m = mod();
+    DragState& m = d.drag();
     if (m.config)
         m.config->shiftStep = static_cast<std::uint8_t>(step);
     else
         m.defaultStep = step;
 }
 
-Hooks& hooks() { return mod().hooks; }
+Hooks& hooks(doc::Document& d) { return d.drag().hooks; }
 
-bool pickUp(int object, bool reset) {
-    PickUp& p = mod().pick;
+bool pickUp(doc::Document& d, int object, bool reset) {
+    PickUp& p = d.drag().pick;
     if (reset) p.clear();
     if (object == kNoObject) return !p.objects.empty();
-    em_map::Store& st = em_map::store();
-    const em_map::EditMode mode = view::state().editMode;
+    em_map::Store& st = d.store();
+    const em_map::EditMode mode = d.view().editMode;
     const std::vector<int> from = sources(mode, object);
     bool ok = true;
     switch (mode) {
         case view::kVertices:
             for (int v : from)
-                if (vertexLive(v) && !(ok = addVertex(v))) break;
+                if (em_map::vertexLive(st, v) && !(ok = addVertex(st, p, v))) break;
             break;
         case view::kLineDefs:
             for (int l : from) {
                 if (l < 0 || l >= st.lineDefs()) continue;
                 const em_map::LineDef ld = st.getLineDef(l);
                 if (ld.start < 0) continue;
-                if (!(ok = addVertex(ld.start)) || !(ok = addVertex(ld.end))) break;
+                if (!(ok = addVertex(st, p, ld.start)) || !(ok = addVertex(st, p, ld.end))) break;
             }
             break;
         case view::kSectors: {
             std::vector<int> wanted;
             for (int s : from)
-                if (sectorLive(s)) wanted.push_back(s);
+                if (em_map::sectorLive(st, s)) wanted.push_back(s);
             if (wanted.empty()) break;
             const auto isWanted = [&wanted](int s) {
                 return std::find(wanted.begin(), wanted.end(), s) != wanted.end();
@@ -183,7 +175,7 @@ bool pickUp(int object, bool reset) {
                 const em_map::LineDef ld = st.getLineDef(i);
                 if (ld.start < 0) continue;
                 if (!isWanted(st.sideSector(i)) && !isWanted(st.sideSector(i + em_map::kSecondSide))) continue;
-                ok = addVertex(ld.start) && addVertex(ld.end);
+                ok = addVertex(st, p, ld.start) && addVertex(st, p, ld.end);
             }
             break;
         }
@@ -207,7 +199,7 @@ bool pickUp(int object, bool reset) {
         p.clear();
         return false;
     }
-    computeCentre();
+    computeCentre(st, p);
     return !p.objects.empty();
 }
 

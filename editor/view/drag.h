@@ -1,6 +1,7 @@
 // Moving objects by hand: the pick-up of the vertices (or things) an object
 // and the multi-selection stand for, the mouse drag and the keyboard shift,
-// and the resize and rotate of sectors about their centre. Only vertices and
+// and the resize and rotate of sectors about their centre. Each works on the
+// document it is given. Only vertices and
 // things move; LineDefs and sectors follow their vertices, and vertices that
 // land on other vertices are merged afterwards by the edit operations.
 #pragma once
@@ -13,6 +14,10 @@
 
 #include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
+
+namespace doc {
+class Document;
+}
 
 namespace drag {
 
@@ -65,52 +70,53 @@ struct PickUp {
     int centreX = 0, centreY = 0;
     void clear();
 };
-const PickUp& pickUpList();
+const PickUp& pickUpList(doc::Document& d);
 // The dragged-LineDef list (the merge after a move reads it).
-const std::vector<int>& draggedLineDefs();
+const std::vector<int>& draggedLineDefs(doc::Document& d);
 
 // 0 normal drag, 1 resize, 2 rotate.
-int transformState();
-void setTransformState(int state);
+int transformState(doc::Document& d);
+void setTransformState(doc::Document& d, int state);
 
 // The configuration record the snap options and the keyboard step live in;
 // null uses the built-in defaults (snap options 246, step 1).
-void bindConfig(tarvo::ConfigRecord* config);
-unsigned snapFlags();
-int keyboardStep();            // 1..9
-void setKeyboardStep(int step);
+void bindConfig(doc::Document& d, tarvo::ConfigRecord* config);
+unsigned snapFlags(doc::Document& d);
+int keyboardStep(doc::Document& d);            // 1..9
+void setKeyboardStep(doc::Document& d, int step);
 
-// What moving asks outside this module; empty hooks take the defaults.
+// What moving in a document asks outside this module; empty hooks take the
+// defaults.
 struct Hooks {
     // Shows a message box for a message ("title\text"); default: through the
     // pending message and its box.
     std::function<void(const std::string& message)> showMessage;
     // The merge of every moved vertex and the refresh after a move; default:
     // the edit operations' afterMove.
-    std::function<void(const std::vector<int>& movedVertices)> afterMove;
+    std::function<void(doc::Document& d, const std::vector<int>& movedVertices)> afterMove;
     // The info panel of a vertex while it is dragged alone.
     std::function<void(int vertex)> vertexInfo;
 };
-Hooks& hooks();
+Hooks& hooks(doc::Document& d);
 
 // ---------------------------------------------------------------- operations
 
 // Fills the pick-up list, the dragged-LineDef list and the centre for the
 // object and the multi-selection of the edit mode; `reset` empties them first.
 // Limits set the pending message. False when nothing was picked up.
-bool pickUp(int object, bool reset);
+bool pickUp(doc::Document& d, int object, bool reset);
 
 // A click on the current object (keyboard false) or "Shift object" (true).
-void startMove(int object, bool keyboard);
+void startMove(doc::Document& d, int object, bool keyboard);
 
 // The "Z" and "R" keys ("Size" and "Rotate" in the Sectors menu).
-void toggleTransform(char key);
+void toggleTransform(doc::Document& d, char key);
 
 // The interactive loops, on the present pick-up list. Each returns whether
 // the map changed.
-bool runMove(bool keyboard);
-bool runResize(int sector);
-bool runRotate(int sector);
+bool runMove(doc::Document& d, bool keyboard);
+bool runResize(doc::Document& d, int sector);
+bool runRotate(doc::Document& d, int sector);
 
 // ---------------------------------------------------------------- geometry
 

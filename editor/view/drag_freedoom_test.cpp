@@ -23,25 +23,25 @@ protected:
         list = {&iwad};
         src.wads = list;
         src.game = em_map::Game::Doom2;
-        em_map::mapState().mapNumber = 1;
+        d().mapState().mapNumber = 1;
         ASSERT_EQ(em_map::loadMap(src, 100, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
-        em_map::mapState().modified = false;
+        d().mapState().modified = false;
     }
 
-    static std::vector<Point> allVertices() {
+    std::vector<Point> allVertices() {
         std::vector<Point> v;
-        for (int i = 0; i < em_map::store().vertices(); ++i) v.push_back(vertexAt(i));
+        for (int i = 0; i < d().store().vertices(); ++i) v.push_back(vertexAt(i));
         return v;
     }
 
     // The first sector that can be picked up whole without a limit, whose
     // vertices have a whole-number mean and fit in a box of `size` units.
-    static int movableSector(int size) {
-        view::state().editMode = view::kSectors;
-        for (int s = 0; s < em_map::store().sectors(); ++s) {
+    int movableSector(int size) {
+        d().view().editMode = view::kSectors;
+        for (int s = 0; s < d().store().sectors(); ++s) {
             ui::pendingMessage().clear();
-            if (!pickUp(s, true) || !ui::pendingMessage().empty()) continue;
-            const PickUp& p = pickUpList();
+            if (!pickUp(d(), s, true) || !ui::pendingMessage().empty()) continue;
+            const PickUp& p = pickUpList(d());
             if (p.objects.size() < 4) continue;
             long sx = 0, sy = 0;
             int x0 = 32767, x1 = -32767, y0 = 32767, y1 = -32767;
@@ -68,43 +68,43 @@ protected:
 TEST_F(FreedoomDrag, KeyboardShiftOfASectorMovesExactlyItsVertices) {
     const int s = movableSector(400);
     ASSERT_GE(s, 0);
-    const std::vector<int> picked = pickUpList().objects;
+    const std::vector<int> picked = pickUpList(d()).objects;
     const std::vector<Point> before = allVertices();
-    const int lines = em_map::store().lineDefs();
+    const int lines = d().store().lineDefs();
 
     // Escape first: every coordinate as it was.
     input("key 3\nkey Right\nkey 1\nkey Up\nkey Esc\n");
-    startMove(s, true);
+    startMove(d(), s, true);
     EXPECT_EQ(allVertices(), before);
-    EXPECT_FALSE(em_map::mapState().modified);
+    EXPECT_FALSE(d().mapState().modified);
 
     input("key 3\nkey Right\nkey 1\nkey Up\nkey Enter\n");
-    startMove(s, true);
+    startMove(d(), s, true);
     const std::set<int> moved(picked.begin(), picked.end());
     const std::vector<Point> after = allVertices();
     for (std::size_t v = 0; v < before.size(); ++v) {
         const Point want = moved.count(static_cast<int>(v)) ? Point{before[v].x + 3, before[v].y + 1} : before[v];
         EXPECT_EQ(after[v], want) << "vertex " << v;
     }
-    EXPECT_EQ(em_map::store().lineDefs(), lines);
-    EXPECT_TRUE(em_map::mapState().modified);
+    EXPECT_EQ(d().store().lineDefs(), lines);
+    EXPECT_TRUE(d().mapState().modified);
     EXPECT_EQ(em_map::referenceProblems(), "");
 }
 
 TEST_F(FreedoomDrag, FourQuarterTurnsGiveTheSectorBack) {
     const int s = movableSector(300);
     ASSERT_GE(s, 0);
-    const PickUp p = pickUpList();
+    const PickUp p = pickUpList(d());
     const std::vector<Point> before = allVertices();
-    view::state().zoom = 10;
-    view::state().centreX = static_cast<std::int16_t>(p.centreX);
-    view::state().centreY = static_cast<std::int16_t>(p.centreY);
+    d().view().zoom = 10;
+    d().view().centreX = static_cast<std::int16_t>(p.centreX);
+    d().view().centreY = static_cast<std::int16_t>(p.centreY);
     std::vector<Point> quarter;
     for (int turn = 1; turn <= 4; ++turn) {
-        toggleTransform('R');
+        toggleTransform(d(), 'R');
         // The handle is at (436, 308); (436, 172) is a quarter turn from it.
         input("wait 1\nmouse 436 172\nclick 436 172\n");
-        startMove(s, false);
+        startMove(d(), s, false);
         if (turn == 1) quarter = allVertices();
     }
     // After one turn each vertex stands a quarter turn round the centre.
@@ -115,11 +115,11 @@ TEST_F(FreedoomDrag, FourQuarterTurnsGiveTheSectorBack) {
             << "vertex " << v;
     }
     EXPECT_EQ(allVertices(), before);
-    EXPECT_TRUE(em_map::mapState().modified);
+    EXPECT_TRUE(d().mapState().modified);
 }
 
 TEST_F(FreedoomDrag, AVertexDraggedOntoItsNeighbourMergesAndTheirLineDefGoes) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     // A short LineDef whose two ends have no common neighbour (so no second
     // LineDef doubles up), with an even offset the pointer can cover at
     // zoom 8 (one pixel, one map unit).
@@ -153,13 +153,13 @@ TEST_F(FreedoomDrag, AVertexDraggedOntoItsNeighbourMergesAndTheirLineDefGoes) {
         const em_map::LineDef m = st.getLineDef(i);
         expectAtTarget += (m.start == l.start || m.end == l.start) + (m.start == l.end || m.end == l.end);
     }
-    view::state().zoom = 8;
-    view::state().centreX = static_cast<std::int16_t>(target.x);
-    view::state().centreY = static_cast<std::int16_t>(target.y);
-    view::state().snapSize = 1;
-    view::state().editMode = view::kVertices;
+    d().view().zoom = 8;
+    d().view().centreX = static_cast<std::int16_t>(target.x);
+    d().view().centreY = static_cast<std::int16_t>(target.y);
+    d().view().snapSize = 1;
+    d().view().editMode = view::kVertices;
     input("mouse 368 240\nclick 368 240\n");
-    startMove(l.start, false);
+    startMove(d(), l.start, false);
 
     EXPECT_EQ(st.lineDefs(), lines - 1);
     EXPECT_EQ(liveVertices(), vertices - 1);

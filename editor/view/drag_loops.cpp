@@ -25,9 +25,9 @@ namespace vga = platform::vga;
 
 namespace {
 
-void show(const std::string& message) {
-    if (hooks().showMessage) {
-        hooks().showMessage(message);
+void show(doc::Document& d, const std::string& message) {
+    if (hooks(d).showMessage) {
+        hooks(d).showMessage(message);
         return;
     }
     ui::setPending(message);
@@ -35,19 +35,18 @@ void show(const std::string& message) {
 }
 
 // Shows the pending message, if any, and clears it.
-void showPending() {
+void showPending(doc::Document& d) {
     const std::string m = ui::pendingMessage();
     if (m.empty()) return;
     ui::pendingMessage().clear();
-    show(m);
+    show(d, m);
 }
 
 int mapLeft() { return ui::layout().mapLeft(); }
 int screenXOf(int mapX) { return static_cast<int>(view::screenX(mapX)) + mapLeft(); }
 int screenYOf(int mapY) { return static_cast<int>(view::screenY(mapY)); }
 
-Point positionOf(int n, bool thing) {
-    em_map::Store& st = em_map::store();
+Point positionOf(em_map::Store& st, int n, bool thing) {
     if (thing) {
         const em_map::Thing t = st.getThing(n);
         return {t.x, t.y};
@@ -56,8 +55,7 @@ Point positionOf(int n, bool thing) {
     return {v.x, v.y};
 }
 
-void setPosition(int n, bool thing, Point p) {
-    em_map::Store& st = em_map::store();
+void setPosition(em_map::Store& st, int n, bool thing, Point p) {
     if (thing) {
         em_map::Thing t = st.getThing(n);
         t.x = static_cast<std::int16_t>(p.x);
@@ -71,17 +69,17 @@ void setPosition(int n, bool thing, Point p) {
 // The saved positions of a move, counted against conventional memory.
 class SavedPositions {
 public:
-    bool take(const PickUp& p) {
+    bool take(em_map::Store& st, const PickUp& p) {
         const std::uint32_t bytes = static_cast<std::uint32_t>(p.objects.size()) * 4;
         if (!platform::memory::reserve(bytes)) return false;
         bytes_ = bytes;
-        for (int n : p.objects) positions_.push_back(positionOf(n, p.things));
+        for (int n : p.objects) positions_.push_back(positionOf(st, n, p.things));
         return true;
     }
     bool held() const { return bytes_ > 0; }
-    void restore(const PickUp& p) const {
+    void restore(em_map::Store& st, const PickUp& p) const {
         for (std::size_t i = 0; i < positions_.size() && i < p.objects.size(); ++i)
-            setPosition(p.objects[i], p.things, positions_[i]);
+            setPosition(st, p.objects[i], p.things, positions_[i]);
     }
     ~SavedPositions() {
         if (bytes_ > 0) platform::memory::release(bytes_);
@@ -111,22 +109,21 @@ bool dragAnyway() {
     return k.code == 'D';
 }
 
-void refreshDisplays(const PickUp& p) {
+void refreshDisplays(em_map::Store& st, const PickUp& p) {
     if (p.things) return;
-    em_map::Store& st = em_map::store();
     for (int l : p.lines)
         if (l >= 0 && l < st.lineDefs()) st.computeDisplay(l);
 }
 
 // The map area while objects move: the LineDefs, and the markers of the
 // objects that stay (vertices) or every thing (the moved ones highlighted).
-void drawMoving(const PickUp& p) {
+void drawMoving(doc::Document& d, const PickUp& p) {
     const bool shown = ui::cursorShown();
     ui::hideCursor();
     view::clearMapArea();
     view::backgroundPass(false, false);
-    em_map::Store& st = em_map::store();
-    const em_map::EditMode mode = view::state().editMode;
+    em_map::Store& st = d.store();
+    const em_map::EditMode mode = d.view().editMode;
     std::vector<char> movedMask(static_cast<std::size_t>(p.things ? st.things() : st.vertices()), 0);
     for (int n : p.objects)
         if (n >= 0 && static_cast<std::size_t>(n) < movedMask.size()) movedMask[static_cast<std::size_t>(n)] = 1;
@@ -153,33 +150,32 @@ void drawMoving(const PickUp& p) {
 
 // Moves every picked-up object by (dx, dy); false (nothing moved) when one
 // would leave the coordinate range.
-bool shiftAll(const PickUp& p, int dx, int dy) {
+bool shiftAll(em_map::Store& st, const PickUp& p, int dx, int dy) {
     for (int n : p.objects) {
-        const Point q = positionOf(n, p.things);
+        const Point q = positionOf(st, n, p.things);
         if (!inRange(static_cast<long>(q.x) + dx, static_cast<long>(q.y) + dy, p.things)) return false;
     }
     for (int n : p.objects) {
-        const Point q = positionOf(n, p.things);
-        setPosition(n, p.things, {q.x + dx, q.y + dy});
+        const Point q = positionOf(st, n, p.things);
+        setPosition(st, n, p.things, {q.x + dx, q.y + dy});
     }
     return true;
 }
 
 bool multiSelection(em_map::EditMode mode) { return selection::count() > 0 && selection::selectionMode() == mode; }
 
-void stepStatus() { ui::statusBox("Step : " + std::to_string(keyboardStep()), "F1^for^help"); }
+void stepStatus(doc::Document& d) { ui::statusBox("Step : " + std::to_string(keyboardStep(d)), "F1^for^help"); }
 
 // The end of a resize or rotate: wait for the buttons, and the status box empty.
-void endTransform(bool enhanced) {
-    view::state().enhanced = enhanced;
+void endTransform(doc::Document& d, bool enhanced) {
+    d.view().enhanced = enhanced;
     ui::waitForRelease();
     ui::statusBox("", "");
-    view::state().redraw = true;
+    d.view().redraw = true;
 }
 
 // The LineDefs an outline shows: those of s, or of every selected sector.
-std::vector<int> outlineLines(int s) {
-    em_map::Store& st = em_map::store();
+std::vector<int> outlineLines(em_map::Store& st, int s) {
     std::vector<int> wanted = multiSelection(view::kSectors) ? selection::list() : std::vector<int>{s};
     std::vector<int> lines;
     for (int i = 0; i < st.lineDefs(); ++i) {
@@ -199,8 +195,7 @@ int holdScreen(long v) { return static_cast<int>(std::clamp<long>(v, -30000, 300
 // Draws the outline with every picked-up vertex at the position `place`
 // gives it, by exclusive-or in colour 2 (a second drawing erases it).
 template <class Place>
-void drawOutline(const std::vector<int>& lines, const Place& place) {
-    em_map::Store& st = em_map::store();
+void drawOutline(em_map::Store& st, const std::vector<int>& lines, const Place& place) {
     const bool shown = ui::cursorShown();
     ui::hideCursor();
     ui::setMapViewport();
@@ -221,7 +216,7 @@ void drawOutline(const std::vector<int>& lines, const Place& place) {
 // Stores the new positions of every picked-up vertex; false with the range
 // notice (and nothing stored) when one falls outside the coordinate range.
 template <class Place>
-bool applyPositions(const PickUp& p, const Place& place) {
+bool applyPositions(doc::Document& d, const PickUp& p, const Place& place) {
     std::vector<Point> to;
     for (int v : p.objects) {
         const Point q = place(v);
@@ -231,9 +226,9 @@ bool applyPositions(const PickUp& p, const Place& place) {
         }
         to.push_back(q);
     }
-    for (std::size_t i = 0; i < to.size(); ++i) setPosition(p.objects[i], false, to[i]);
-    em_map::mapState().modified = true;
-    em_map::store().computeAllDisplays();
+    for (std::size_t i = 0; i < to.size(); ++i) setPosition(d.store(), p.objects[i], false, to[i]);
+    d.mapState().modified = true;
+    d.store().computeAllDisplays();
     return true;
 }
 
@@ -243,48 +238,48 @@ bool cancelled(const ui::Key& k) { return k.code == 27 || (k.none() && platform:
 
 // ---------------------------------------------------------------- start
 
-void startMove(int object, bool keyboard) {
-    if (keyboard && transformState() != kNormal) {
+void startMove(doc::Document& d, int object, bool keyboard) {
+    if (keyboard && transformState(d) != kNormal) {
         ui::setPending(kOnlyNormalShift);
         return;
     }
     if (object == kNoObject) return;
-    if (!pickUp(object, true)) {
+    if (!pickUp(d, object, true)) {
         // Only the pick-up limit empties a pick-up with a message; an object
         // without vertices (a sector with no LineDefs) just has nothing to move.
         if (ui::pendingMessage().empty()) return;
-        showPending();
-        show(kTooManyToChange);
+        showPending(d);
+        show(d, kTooManyToChange);
         return;
     }
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = d.view().editMode;
     // A resize or rotate left switched on when the mode changed does not
     // apply to the objects of another mode.
-    const int transform = mode == view::kSectors ? transformState() : kNormal;
+    const int transform = mode == view::kSectors ? transformState(d) : kNormal;
     if (transform != kNormal) {
         // Resize and rotate do not use the dragged-LineDef list: its limits
         // do not concern them.
         const std::string& pending = ui::pendingMessage();
         if (pending == kTooManyForVertex || pending == kTooManyLines) ui::pendingMessage().clear();
         if (transform == kResize)
-            runResize(object);
+            runResize(d, object);
         else
-            runRotate(object);
-        setTransformState(kNormal);
+            runRotate(d, object);
+        setTransformState(d, kNormal);
         return;
     }
-    setTransformState(kNormal);
+    setTransformState(d, kNormal);
     if (!ui::pendingMessage().empty()) {
-        showPending();
+        showPending(d);
         return;
     }
-    const PickUp& p = pickUpList();
+    const PickUp& p = pickUpList(d);
     ui::moveCursor(std::clamp(screenXOf(p.centreX), 0, 639), std::clamp(screenYOf(p.centreY), 0, 479));
-    runMove(keyboard);
+    runMove(d, keyboard);
 }
 
-void toggleTransform(char key) {
-    const em_map::EditMode mode = view::state().editMode;
+void toggleTransform(doc::Document& d, char key) {
+    const em_map::EditMode mode = d.view().editMode;
     const bool resize = key == 'Z' || key == 'z';
     if (mode != view::kSectors) {
         if (resize)
@@ -296,39 +291,40 @@ void toggleTransform(char key) {
         return;
     }
     const int wanted = resize ? kResize : kRotate;
-    if (transformState() == wanted) {
-        setTransformState(kNormal);
+    if (transformState(d) == wanted) {
+        setTransformState(d, kNormal);
         ui::statusBox("", "");
         return;
     }
-    setTransformState(wanted);
+    setTransformState(d, wanted);
     ui::statusBox(resize ? "Resize" : "Rotate", "");
     ui::helpKeyword() = resize ? "Size" : "Rotate";
 }
 
 // ---------------------------------------------------------------- move
 
-bool runMove(bool keyboard) {
-    const PickUp& p = pickUpList();
+bool runMove(doc::Document& d, bool keyboard) {
+    const PickUp& p = pickUpList(d);
     if (p.objects.empty()) return false;
-    const em_map::EditMode mode = view::state().editMode;
+    em_map::Store& st = d.store();
+    const em_map::EditMode mode = d.view().editMode;
     SavedPositions saved;
-    if (!saved.take(p) && !dragAnyway()) return false;
+    if (!saved.take(st, p) && !dragAnyway()) return false;
 
-    const int size = view::state().snapSize;
+    const int size = d.view().snapSize;
     const bool snapping =
         snapDecision(p.things ? view::kThings : mode, static_cast<int>(p.objects.size()), multiSelection(mode),
-                     snapFlags());
+                     snapFlags(d));
     bool moved = false;
     if (snapping) {
         for (int n : p.objects) {
-            const Point q = positionOf(n, p.things);
+            const Point q = positionOf(st, n, p.things);
             const Point s{snap(q.x, size), snap(q.y, size)};
             if (s == q) continue;
-            setPosition(n, p.things, s);
+            setPosition(st, n, p.things, s);
             moved = true;
         }
-        if (moved) refreshDisplays(p);
+        if (moved) refreshDisplays(st, p);
     }
 
     // The anchor is taken where the pointer was put, before any input is
@@ -338,10 +334,10 @@ bool runMove(bool keyboard) {
     if (snapping) anchor = {snap(anchor.x, size), snap(anchor.y, size)};
     ui::waitForRelease();
 
-    drawMoving(p);
+    drawMoving(d, p);
     if (keyboard) {
         ui::helpKeyword() = "shift object";
-        stepStatus();
+        stepStatus(d);
     } else {
         ui::helpKeyword() = "dragging objects";
         ui::setCursorShape(11);
@@ -357,10 +353,10 @@ bool runMove(bool keyboard) {
         Point next = anchor;
         if (keyboard) {
             if (k.code >= '1' && k.code <= '9') {
-                setKeyboardStep(k.code - '0');
-                stepStatus();
+                setKeyboardStep(d, k.code - '0');
+                stepStatus(d);
             } else if (k.code == 0) {
-                step = shiftKeyMovement(k.scan, keyboardStep());
+                step = shiftKeyMovement(k.scan, keyboardStep(d));
             }
         } else {
             // The objects follow the pointer up to where it is clicked.
@@ -369,14 +365,14 @@ bool runMove(bool keyboard) {
             step = {next.x - anchor.x, next.y - anchor.y};
         }
         if (step.x != 0 || step.y != 0) {
-            if (shiftAll(p, step.x, step.y)) {
+            if (shiftAll(st, p, step.x, step.y)) {
                 anchor = next;
                 moved = true;
-                refreshDisplays(p);
-                drawMoving(p);
+                refreshDisplays(st, p);
+                drawMoving(d, p);
                 if (mode == view::kVertices && !p.things && p.objects.size() == 1) {
-                    if (hooks().vertexInfo)
-                        hooks().vertexInfo(p.objects.front());
+                    if (hooks(d).vertexInfo)
+                        hooks(d).vertexInfo(p.objects.front());
                     else
                         view::drawInfoPanel(p.objects.front());
                 }
@@ -401,22 +397,22 @@ bool runMove(bool keyboard) {
 
     bool changed = false;
     if (restore) {
-        saved.restore(p);
-        refreshDisplays(p);
+        saved.restore(st, p);
+        refreshDisplays(st, p);
         // Nothing but the positions changes: a range notice goes too.
         if (ui::pendingMessage() == kOutOfRange) ui::pendingMessage().clear();
     } else if (moved) {
-        em_map::mapState().modified = true;
+        d.mapState().modified = true;
         changed = true;
         if (!p.things) {
             const std::vector<int> vertices = p.objects, lines = p.lines;
-            if (hooks().afterMove)
-                hooks().afterMove(vertices);
+            if (hooks(d).afterMove)
+                hooks(d).afterMove(d, vertices);
             else
-                edit::afterMove(doc::current(), vertices, lines);
+                edit::afterMove(d, vertices, lines);
         }
     }
-    view::state().redraw = true;
+    d.view().redraw = true;
     ui::statusBox("", "");
     ui::waitForRelease();
     ui::setCursorShape(1);
@@ -444,12 +440,12 @@ bool followHandle(int handleX, int handleY, Follow follow) {
 
 // ---------------------------------------------------------------- resize
 
-bool runResize(int sector) {
+bool runResize(doc::Document& d, int sector) {
     ui::helpKeyword() = "resize sector";
-    const bool enhanced = view::state().enhanced;
-    view::state().enhanced = false;
-    const PickUp& p = pickUpList();
-    em_map::Store& st = em_map::store();
+    const bool enhanced = d.view().enhanced;
+    d.view().enhanced = false;
+    const PickUp& p = pickUpList(d);
+    em_map::Store& st = d.store();
 
     // The handle: the corner (largest x, smallest y) of the sector's box.
     long maxX = 0, minY = 0;
@@ -466,13 +462,13 @@ bool runResize(int sector) {
         }
     }
     if (!any || p.objects.empty() || p.things) {
-        endTransform(enhanced);
+        endTransform(d, enhanced);
         return false;
     }
     const int handleX = screenXOf(static_cast<int>(maxX)), handleY = screenYOf(static_cast<int>(minY));
     if (handleX < 0 || handleX > 639 || handleY < 0 || handleY > 479) {
         ui::setPending(kResizeTooLarge);
-        endTransform(enhanced);
+        endTransform(d, enhanced);
         return false;
     }
     const Point centre{p.centreX, p.centreY};
@@ -481,48 +477,49 @@ bool runResize(int sector) {
     if (hx == 0 || hy == 0) {
         // The handle on the centre's row or column: no factor can be taken.
         ui::setPending(kResizeTooSmall);
-        endTransform(enhanced);
+        endTransform(d, enhanced);
         return false;
     }
-    const int snapSize = (snapFlags() & kSnapResizing) ? view::state().snapSize : 0;
+    const int snapSize = (snapFlags(d) & kSnapResizing) ? d.view().snapSize : 0;
 
     ui::waitForRelease();
     ui::moveCursor(handleX, handleY);
     double fx = 1.0, fy = 1.0;
-    const std::vector<int> lines = outlineLines(sector);
+    const std::vector<int> lines = outlineLines(st, sector);
     const auto place = [&](int v) {
-        const Point q = positionOf(v, false);
+        const Point q = positionOf(st, v, false);
         if (std::find(p.objects.begin(), p.objects.end(), v) == p.objects.end()) return q;
         return resizePosition(q, centre, fx, fy, snapSize);
     };
-    drawOutline(lines, place);
+    drawOutline(st, lines, place);
     ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
     ui::showCursor();
 
     const bool apply = followHandle(handleX, handleY, [&](const ui::MouseState& m) {
         const double nfx = resizeFactor(m.pixelX(), cx, hx), nfy = resizeFactor(m.y, cy, hy);
         if (nfx == fx && nfy == fy) return;
-        drawOutline(lines, place);
+        drawOutline(st, lines, place);
         fx = nfx;
         fy = nfy;
-        drawOutline(lines, place);
+        drawOutline(st, lines, place);
         ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
     });
-    drawOutline(lines, place);
-    const bool changed = apply && applyPositions(p, place);
-    endTransform(enhanced);
+    drawOutline(st, lines, place);
+    const bool changed = apply && applyPositions(d, p, place);
+    endTransform(d, enhanced);
     return changed;
 }
 
 // ---------------------------------------------------------------- rotate
 
-bool runRotate(int sector) {
+bool runRotate(doc::Document& d, int sector) {
     ui::helpKeyword() = "rotate sector";
-    const bool enhanced = view::state().enhanced;
-    view::state().enhanced = false;
-    const PickUp& p = pickUpList();
+    const bool enhanced = d.view().enhanced;
+    d.view().enhanced = false;
+    const PickUp& p = pickUpList(d);
+    em_map::Store& st = d.store();
     if (p.objects.empty() || p.things) {
-        endTransform(enhanced);
+        endTransform(d, enhanced);
         return false;
     }
     const Point centre{p.centreX, p.centreY};
@@ -530,36 +527,36 @@ bool runRotate(int sector) {
     const int handleX = screenXOf(centre.x + 60) + 20, handleY = screenYOf(centre.y - 60) + 20;
     if (handleX < 0 || handleX > 639 || handleY < 0 || handleY > 479) {
         ui::setPending(kRotateTooLarge);
-        endTransform(enhanced);
+        endTransform(d, enhanced);
         return false;
     }
-    const int snapSize = (snapFlags() & kSnapRotating) ? view::state().snapSize : 0;
+    const int snapSize = (snapFlags(d) & kSnapRotating) ? d.view().snapSize : 0;
 
     ui::waitForRelease();
     ui::moveCursor(handleX, handleY);
     const ui::MouseState m0 = ui::readMouse();
     int rotation = rotationAt(m0.pixelX(), m0.y, cx, cy);
-    const std::vector<int> lines = outlineLines(sector);
+    const std::vector<int> lines = outlineLines(st, sector);
     const auto place = [&](int v) {
-        const Point q = positionOf(v, false);
+        const Point q = positionOf(st, v, false);
         if (std::find(p.objects.begin(), p.objects.end(), v) == p.objects.end()) return q;
         return rotatePosition(q, centre, rotation, snapSize);
     };
-    drawOutline(lines, place);
+    drawOutline(st, lines, place);
     ui::statusBox(rotateStatus(rotation), "");
     ui::showCursor();
 
     const bool apply = followHandle(handleX, handleY, [&](const ui::MouseState& m) {
         const int next = rotationAt(m.pixelX(), m.y, cx, cy);
         if (next == rotation) return;
-        drawOutline(lines, place);
+        drawOutline(st, lines, place);
         rotation = next;
-        drawOutline(lines, place);
+        drawOutline(st, lines, place);
         ui::statusBox(rotateStatus(rotation), "");
     });
-    drawOutline(lines, place);
-    const bool changed = apply && applyPositions(p, place);
-    endTransform(enhanced);
+    drawOutline(st, lines, place);
+    const bool changed = apply && applyPositions(d, p, place);
+    endTransform(d, enhanced);
     return changed;
 }
 

@@ -115,56 +115,56 @@ TEST_F(DragTest, PickUpInEachMode) {
     };
     for (const Case& c : cases) {
         selection::clear();
-        view::state().editMode = c.mode;
+        d().view().editMode = c.mode;
         for (int n : c.select) selection::toggle(n);
-        ASSERT_TRUE(pickUp(c.object, true)) << c.mode;
-        EXPECT_EQ(pickUpList().objects, c.want) << "mode " << c.mode;
-        EXPECT_FALSE(pickUpList().things);
-        EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), c.centre) << "mode " << c.mode;
+        ASSERT_TRUE(pickUp(d(), c.object, true)) << c.mode;
+        EXPECT_EQ(pickUpList(d()).objects, c.want) << "mode " << c.mode;
+        EXPECT_FALSE(pickUpList(d()).things);
+        EXPECT_EQ(Point(pickUpList(d()).centreX, pickUpList(d()).centreY), c.centre) << "mode " << c.mode;
     }
     selection::clear();
-    EXPECT_FALSE(pickUp(kNoObject, true));
-    EXPECT_TRUE(pickUpList().objects.empty());
+    EXPECT_FALSE(pickUp(d(), kNoObject, true));
+    EXPECT_TRUE(pickUpList(d()).objects.empty());
 }
 
 TEST_F(DragTest, PickUpListsTheLineDefsOfEveryVertex) {
     twoRooms();
-    view::state().editMode = view::kVertices;
-    ASSERT_TRUE(pickUp(2, true));
-    EXPECT_EQ(draggedLineDefs(), (std::vector<int>{1, 2, 4}));
-    view::state().editMode = view::kLineDefs;
-    ASSERT_TRUE(pickUp(2, true));
-    EXPECT_EQ(draggedLineDefs(), (std::vector<int>{1, 2, 4, 2, 3, 6}));
+    d().view().editMode = view::kVertices;
+    ASSERT_TRUE(pickUp(d(), 2, true));
+    EXPECT_EQ(draggedLineDefs(d()), (std::vector<int>{1, 2, 4}));
+    d().view().editMode = view::kLineDefs;
+    ASSERT_TRUE(pickUp(d(), 2, true));
+    EXPECT_EQ(draggedLineDefs(d()), (std::vector<int>{1, 2, 4, 2, 3, 6}));
 }
 
 TEST_F(DragTest, CentreRoundsHalvesToEvenForVerticesAndTruncatesForThings) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     st.addVertex(0, 0);
     st.addVertex(1, 3);
     st.addVertex(2, -3);
     st.addVertex(3, -4);
-    view::state().editMode = view::kVertices;
+    d().view().editMode = view::kVertices;
     selection::toggle(0);
     selection::toggle(1);
-    ASSERT_TRUE(pickUp(0, true));
-    EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), Point(0, 2));  // 0.5 -> 0, 1.5 -> 2
+    ASSERT_TRUE(pickUp(d(), 0, true));
+    EXPECT_EQ(Point(pickUpList(d()).centreX, pickUpList(d()).centreY), Point(0, 2));  // 0.5 -> 0, 1.5 -> 2
     selection::clear();
     selection::toggle(2);
     selection::toggle(3);
-    ASSERT_TRUE(pickUp(2, true));
-    EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), Point(2, -4));  // 2.5 -> 2, -3.5 -> -4
+    ASSERT_TRUE(pickUp(d(), 2, true));
+    EXPECT_EQ(Point(pickUpList(d()).centreX, pickUpList(d()).centreY), Point(2, -4));  // 2.5 -> 2, -3.5 -> -4
 
     selection::clear();
-    view::state().editMode = view::kThings;
+    d().view().editMode = view::kThings;
     addThing(1, -3);
     addThing(2, -4);
     selection::toggle(0);
     selection::toggle(1);
-    ASSERT_TRUE(pickUp(0, true));
-    EXPECT_TRUE(pickUpList().things);
-    EXPECT_EQ(pickUpList().objects, (std::vector<int>{0, 1}));
-    EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), Point(1, -3));  // 3/2, -7/2
-    EXPECT_TRUE(draggedLineDefs().empty());
+    ASSERT_TRUE(pickUp(d(), 0, true));
+    EXPECT_TRUE(pickUpList(d()).things);
+    EXPECT_EQ(pickUpList(d()).objects, (std::vector<int>{0, 1}));
+    EXPECT_EQ(Point(pickUpList(d()).centreX, pickUpList(d()).centreY), Point(1, -3));  // 3/2, -7/2
+    EXPECT_TRUE(draggedLineDefs(d()).empty());
 }
 
 TEST_F(DragTest, PickUpLimitOf200Vertices) {
@@ -172,48 +172,48 @@ TEST_F(DragTest, PickUpLimitOf200Vertices) {
     // dragged-LineDef list); the 201st empties the pick-up.
     struct Case { int corners; bool ok; const char* pending; };
     for (const Case c : {Case{200, true, kTooManyLines}, Case{201, false, kOutOfMarks}}) {
-        em_map::store().reset();
+        freshDocument();
         ui::pendingMessage().clear();
         const int s = polygonSector(circle(c.corners, 4000));
-        view::state().editMode = view::kSectors;
-        EXPECT_EQ(pickUp(s, true), c.ok) << c.corners;
-        EXPECT_EQ(pickUpList().objects.size(), c.ok ? 200u : 0u);
+        d().view().editMode = view::kSectors;
+        EXPECT_EQ(pickUp(d(), s, true), c.ok) << c.corners;
+        EXPECT_EQ(pickUpList(d()).objects.size(), c.ok ? 200u : 0u);
         EXPECT_EQ(ui::pendingMessage(), c.pending);
     }
 }
 
 TEST_F(DragTest, StartMoveOfTooManyVerticesShowsBothMessages) {
     const int s = polygonSector(circle(201, 4000));
-    view::state().editMode = view::kSectors;
+    d().view().editMode = view::kSectors;
     const Point before = vertexAt(0);
-    startMove(s, false);
+    startMove(d(), s, false);
     EXPECT_EQ(shown, (std::vector<std::string>{kOutOfMarks, kTooManyToChange}));
     EXPECT_EQ(vertexAt(0), before);
     EXPECT_TRUE(ui::pendingMessage().empty());
-    EXPECT_FALSE(em_map::mapState().modified);
+    EXPECT_FALSE(d().mapState().modified);
 }
 
 TEST_F(DragTest, LineLimitsSetTheirMessagesAndTheMoveDoesNotStart) {
     struct Case { int spokes; const char* want; };
     for (const Case c : {Case{20, ""}, Case{21, kTooManyForVertex}}) {
-        em_map::store().reset();
+        freshDocument();
         ui::pendingMessage().clear();
         shown.clear();
-        em_map::Store& st = em_map::store();
+        em_map::Store& st = d().store();
         st.addVertex(0, 0);
         for (int i = 0; i < c.spokes; ++i) {
             st.addVertex(static_cast<std::int16_t>(100 + i * 10), 500);
             addLine(0, i + 1);
         }
-        view::state().editMode = view::kVertices;
-        EXPECT_TRUE(pickUp(0, true));
+        d().view().editMode = view::kVertices;
+        EXPECT_TRUE(pickUp(d(), 0, true));
         EXPECT_EQ(ui::pendingMessage(), c.want) << c.spokes;
-        EXPECT_EQ(static_cast<int>(draggedLineDefs().size()), std::min(c.spokes, kMaxLinesPerVertex));
+        EXPECT_EQ(static_cast<int>(draggedLineDefs(d()).size()), std::min(c.spokes, kMaxLinesPerVertex));
     }
     // With the message pending, a click shows it and nothing moves.
     putVertex(0, 5, 5);
     ui::pendingMessage().clear();
-    startMove(0, false);
+    startMove(d(), 0, false);
     EXPECT_EQ(shown, std::vector<std::string>{kTooManyForVertex});
     EXPECT_EQ(vertexAt(0), Point(5, 5));
 }
@@ -222,21 +222,21 @@ TEST_F(DragTest, DraggedLineListDropsRepeatsBeforeItIsFull) {
     struct Case { int lines; const char* want; std::size_t size; };
     // Each separate LineDef enters the list twice, once for each end.
     for (const Case c : {Case{36, "", 37}, Case{71, kTooManyLines, 70}}) {
-        em_map::store().reset();
+        freshDocument();
         ui::pendingMessage().clear();
         selection::clear();
-        em_map::Store& st = em_map::store();
+        em_map::Store& st = d().store();
         for (int i = 0; i < c.lines; ++i) {
             st.addVertex(static_cast<std::int16_t>(i * 16), 0);
             st.addVertex(static_cast<std::int16_t>(i * 16), 64);
             addLine(2 * i, 2 * i + 1);
         }
-        view::state().editMode = view::kLineDefs;
+        d().view().editMode = view::kLineDefs;
         for (int i = 0; i < c.lines; ++i) selection::toggle(i);
-        EXPECT_TRUE(pickUp(0, true));
+        EXPECT_TRUE(pickUp(d(), 0, true));
         EXPECT_EQ(ui::pendingMessage(), c.want) << c.lines;
-        EXPECT_EQ(draggedLineDefs().size(), c.size) << c.lines;
-        std::vector<int> unique = draggedLineDefs();
+        EXPECT_EQ(draggedLineDefs(d()).size(), c.size) << c.lines;
+        std::vector<int> unique = draggedLineDefs(d());
         std::sort(unique.begin(), unique.end());
         unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
         EXPECT_EQ(unique.size(), std::min<std::size_t>(c.lines, 70)) << c.lines;
@@ -259,40 +259,40 @@ TEST_F(DragTest, ToggleTransform) {
     };
     for (const Case& c : cases) {
         ui::pendingMessage().clear();
-        view::state().editMode = c.mode;
-        setTransformState(c.before);
-        toggleTransform(c.key);
-        EXPECT_EQ(transformState(), c.after) << c.mode << c.key;
+        d().view().editMode = c.mode;
+        setTransformState(d(), c.before);
+        toggleTransform(d(), c.key);
+        EXPECT_EQ(transformState(d()), c.after) << c.mode << c.key;
         EXPECT_EQ(ui::pendingMessage(), c.pending) << c.mode << c.key;
     }
     // In Things mode "R" is the thing panel's angle row.
     EXPECT_EQ(ui::readKey().code, '6');
-    view::state().editMode = view::kSectors;
-    setTransformState(kNormal);
-    toggleTransform('Z');
+    d().view().editMode = view::kSectors;
+    setTransformState(d(), kNormal);
+    toggleTransform(d(), 'Z');
     EXPECT_EQ(ui::helpKeyword(), "Size");
-    toggleTransform('R');
+    toggleTransform(d(), 'R');
     EXPECT_EQ(ui::helpKeyword(), "Rotate");
 }
 
 TEST_F(DragTest, ShiftObjectOutsideNormalDragIsRefused) {
     twoRooms();
-    view::state().editMode = view::kSectors;
-    setTransformState(kRotate);
-    startMove(0, true);
+    d().view().editMode = view::kSectors;
+    setTransformState(d(), kRotate);
+    startMove(d(), 0, true);
     EXPECT_EQ(ui::pendingMessage(), kOnlyNormalShift);
     EXPECT_EQ(vertexAt(0), Point(0, 0));
-    EXPECT_EQ(transformState(), kRotate);
+    EXPECT_EQ(transformState(d()), kRotate);
 }
 
 TEST_F(DragTest, KeyboardStepFollowsTheConfiguration) {
     config.shiftStep = 4;
-    EXPECT_EQ(keyboardStep(), 4);
-    setKeyboardStep(12);
+    EXPECT_EQ(keyboardStep(d()), 4);
+    setKeyboardStep(d(), 12);
     EXPECT_EQ(config.shiftStep, 9);
-    bindConfig(nullptr);
-    EXPECT_EQ(snapFlags(), 246u);
-    bindConfig(&config);
+    bindConfig(d(), nullptr);
+    EXPECT_EQ(snapFlags(d()), 246u);
+    bindConfig(d(), &config);
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ protected:
         ui::setAllowMove(false);
         DocumentTest::TearDown();
     }
-    void prepare(doc::Document&) override {
-        bindConfig(&config);
-        hooks().showMessage = [this](const std::string& m) { shown.push_back(m); };
-        view::state().snapSize = 8;
+    void prepare(doc::Document& d) override {
+        bindConfig(d, &config);
+        hooks(d).showMessage = [this](const std::string& m) { shown.push_back(m); };
+        d.view().snapSize = 8;
     }
 
     // Input for the next interactive step.
@@ -49,38 +49,38 @@ protected:
         ASSERT_TRUE(platform::display::loadScriptText(text, err)) << err;
     }
 
-    static Point vertexAt(int v) {
-        const em_map::Vertex q = em_map::store().getVertex(v);
+    Point vertexAt(int v) {
+        const em_map::Vertex q = d().store().getVertex(v);
         return {q.x, q.y};
     }
-    static Point thingAt(int t) {
-        const em_map::Thing q = em_map::store().getThing(t);
+    Point thingAt(int t) {
+        const em_map::Thing q = d().store().getThing(t);
         return {q.x, q.y};
     }
-    static void putVertex(int v, int x, int y) {
-        em_map::store().putVertex(v, em_map::Vertex{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+    void putVertex(int v, int x, int y) {
+        d().store().putVertex(v, em_map::Vertex{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
     }
-    static int addThing(int x, int y) {
+    int addThing(int x, int y) {
         em_map::Thing t;
         t.x = static_cast<std::int16_t>(x);
         t.y = static_cast<std::int16_t>(y);
         t.type = 3004;
         t.flags = 7;
-        em_map::store().addThing(t);
-        return em_map::store().things() - 1;
+        d().store().addThing(t);
+        return d().store().things() - 1;
     }
-    static void addLine(int a, int b, int side1 = -1) {
+    void addLine(int a, int b, int side1 = -1) {
         em_map::LineDef l;
         l.start = static_cast<std::int16_t>(a);
         l.end = static_cast<std::int16_t>(b);
         l.side1 = static_cast<std::int16_t>(side1);
         l.flags = em_map::kBlockAll;
-        em_map::store().addLineDef(l);
+        d().store().addLineDef(l);
     }
     // A closed sector of the given corners (clockwise with y up, so the
     // first sides face inwards); returns its number.
-    static int polygonSector(const std::vector<Point>& corners) {
-        em_map::Store& st = em_map::store();
+    int polygonSector(const std::vector<Point>& corners) {
+        em_map::Store& st = d().store();
         const int s = st.addSector(em_map::testing::sectorOf(0, 128));
         const int first = st.vertices();
         for (const Point& c : corners)
@@ -101,10 +101,10 @@ protected:
         }
         return pts;
     }
-    static int liveVertices() {
+    int liveVertices() {
         int n = 0;
-        for (int i = 0; i < em_map::store().vertices(); ++i)
-            n += em_map::store().getVertex(i).x != em_map::kDeletedCoord;
+        for (int i = 0; i < d().store().vertices(); ++i)
+            n += d().store().getVertex(i).x != em_map::kDeletedCoord;
         return n;
     }
 
