@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/wad.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_load.h"
 #include "editor/map/undo.h"

@@ -33,7 +33,9 @@ struct Renumber {
 // as a wall, with a texture on its main part.
 em_map::SideDef asWall(em_map::SideDef s) {
     if (!textureSet(s.middle))
-        s.middle = textureSet(s.lower) ? s.lower : textureSet(s.upper) ? s.upper : edit::newSectorDefaults(doc::current()).wallTexture;
+        s.middle = textureSet(s.lower)   ? s.lower
+                   : textureSet(s.upper) ? s.upper
+                                         : edit::newSectorDefaults(doc::current()).wallTexture;
     return s;
 }
 
@@ -128,7 +130,8 @@ Clipboard copyObjects(em_map::EditMode mode, const std::vector<int>& objects) {
         minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     doc::Document& d = doc::current();
-    const long refX = edit::snap(d, static_cast<int>((minX + maxX) / 2)), refY = edit::snap(d, static_cast<int>((minY + maxY) / 2));
+    const long refX = edit::snap(d, static_cast<int>((minX + maxX) / 2));
+    const long refY = edit::snap(d, static_cast<int>((minY + maxY) / 2));
     for (em_map::Vertex& v : c.vertices) v.x = i16(v.x - refX), v.y = i16(v.y - refY);
     for (em_map::Thing& t : c.things) t.x = i16(t.x - refX), t.y = i16(t.y - refY);
     return c;

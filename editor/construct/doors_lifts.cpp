@@ -32,10 +32,10 @@ std::vector<int> boundary(int s) {
 }
 
 // Flips a two-sided LineDef whose first side faces s, so s lies behind it.
-LineDef facingOut(int i, int s) {
+LineDef facingOut(doc::Document& d, int i, int s) {
     LineDef l = st().getLineDef(i);
     if (l.side2 >= 0 && st().sideSector(i) == s) {
-        edit::flipLineDef(doc::current(), i);
+        edit::flipLineDef(d, i);
         l = st().getLineDef(i);
     }
     return l;
@@ -122,8 +122,9 @@ void buildLift(int s, const LiftOptions& o) {
     sec.tag = i16(tag);
     st().putSector(s, sec);
     const int action = liftAction(o.fast, o.repeatable);
+    doc::Document& d = doc::current();
     for (int i : boundary(s)) {
-        LineDef l = facingOut(i, s);
+        LineDef l = facingOut(d, i, s);
         l.flags = i16((l.flags & ~(em_map::kUpperPegged | em_map::kLowerPegged)) | em_map::kUpperPegged);
         l.tag = i16(tag);
         l.action = i16(action);
@@ -156,8 +157,9 @@ bool buildDoor(int s, const DoorOptions& o) {
     sec.tag = i16(tag);
     st().putSector(s, sec);
     const int action = doorAction(o.key, o.close, o.fast);
+    doc::Document& d = doc::current();
     for (int i : lines) {
-        LineDef l = facingOut(i, s);
+        LineDef l = facingOut(d, i, s);
         l.flags = i16(l.flags & ~(em_map::kUpperPegged | em_map::kLowerPegged));
         l.tag = i16(tag);
         if (l.side1 >= 0) {

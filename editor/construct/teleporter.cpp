@@ -285,9 +285,10 @@ bool padsClick(int x1, int y1, int x2, int y2) {
         return false;
     }
     // Verify operations and alignment stay out of the way while the pads go in.
-    edit::constructionInProgress(doc::current()) = 1;
+    int& placing = edit::constructionInProgress(doc::current());
+    placing = 1;
     const bool ok = buildPads(x1, y1, x2, y2, padOptions());
-    edit::constructionInProgress(doc::current()) = 0;
+    placing = 0;
     return ok;
 }
 

@@ -1,9 +1,9 @@
 // Moving objects by hand: the pick-up of the vertices (or things) an object
 // and the multi-selection stand for, the mouse drag and the keyboard shift,
-// and the resize and rotate of sectors about their centre. Each works on the
-// document it is given. Only vertices and
-// things move; LineDefs and sectors follow their vertices, and vertices that
-// land on other vertices are merged afterwards by the edit operations.
+// and the resize and rotate of sectors about their centre, each in the
+// document it is given. Only vertices and things move; LineDefs and sectors
+// follow their vertices, and vertices that land on other vertices are merged
+// afterwards by the edit operations.
 #pragma once
 #include <cstdint>
 #include <functional>

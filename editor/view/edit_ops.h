@@ -4,9 +4,9 @@
 // merge after a move, make sector, new map).
 //
 // Every operation works on the document it is given and changes records only
-// through its map store. An operation
-// that is refused sets the pending message and leaves the map as it was;
-// one that changed the map marks it modified and asks for a redraw.
+// through its map store. An operation that is refused sets the pending message
+// and leaves the map as it was; one that changed the map marks it modified and
+// asks for a redraw.
 #pragma once
 #include <array>
 #include <cstdint>
