@@ -5,6 +5,7 @@
 #include <set>
 
 #include "editor/construct/construct.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
@@ -178,9 +179,10 @@ bool pasteObjects(const Clipboard& c, long x, long y, std::vector<int>& made) {
 }
 
 void copyCommand() {
-    const em_map::EditMode mode = selection::count() > 0 ? selection::selectionMode() : view::state().editMode;
-    std::vector<int> objects = selection::list();
-    if (objects.empty() && selection::current() != em_map::kNoObject) objects.push_back(selection::current());
+    doc::Document& d = doc::current();
+    const em_map::EditMode mode = selection::count(d) > 0 ? selection::selectionMode(d) : d.view().editMode;
+    std::vector<int> objects = selection::list(d);
+    if (objects.empty() && selection::current(d) != em_map::kNoObject) objects.push_back(selection::current(d));
     Clipboard c = copyObjects(mode, objects);
     if (c.empty()) {
         messages::notice("Copy\\Select sectors, LineDefs or things to copy.");
@@ -191,6 +193,7 @@ void copyCommand() {
 }
 
 void pasteCommand(int mapX, int mapY) {
+    doc::Document& d = doc::current();
     if (clipboard().empty()) {
         messages::notice("Paste\\Nothing has been copied.");
         return;
@@ -198,8 +201,8 @@ void pasteCommand(int mapX, int mapY) {
     std::vector<int> made;
     if (!pasteObjects(clipboard(), edit::snap(mapX), edit::snap(mapY), made)) return;
     const em_map::EditMode mode = clipboard().sectors.empty() ? view::kThings : view::kSectors;
-    view::state().editMode = mode;
-    selection::setSelection(mode, made);
+    d.view().editMode = mode;
+    selection::setSelection(d, mode, made);
 }
 
 }  // namespace construct

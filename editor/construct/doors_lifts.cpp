@@ -5,6 +5,7 @@
 #include "editor/choosers/choosers.h"
 #include "editor/construct/construct.h"
 #include "editor/construct/option_dialog.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/view/edit_ops.h"
@@ -41,7 +42,8 @@ LineDef facingOut(int i, int s) {
 }
 
 bool validSector() {
-    return view::state().editMode == view::kSectors && em_map::sectorLive(st(), selection::current());
+    doc::Document& d = doc::current();
+    return d.view().editMode == view::kSectors && em_map::sectorLive(st(), selection::current(d));
 }
 
 std::string chooseWall(const std::string& name) {
@@ -210,7 +212,7 @@ void liftCommand() {
         }
     };
     if (!runOptionBox(box)) return;
-    buildLift(selection::current(), o);
+    buildLift(selection::current(doc::current()), o);
     storeOptions(o);
     saveOptions();
 }
@@ -255,7 +257,7 @@ void doorCommand() {
         if (o.key != 0 && o.fast && o.close) o.fast = false;
     };
     if (!runOptionBox(box)) return;
-    if (!buildDoor(selection::current(), o)) return;
+    if (!buildDoor(selection::current(doc::current()), o)) return;
     storeOptions(o);
     saveOptions();
 }

@@ -9,6 +9,7 @@
 #include "editor/construct/option_dialog.h"
 #include "editor/construct/placement.h"
 #include "editor/construct/shapes.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/undo.h"
 #include "editor/messages/messages.h"
@@ -218,7 +219,7 @@ bool buildStairs(long px, long py, const StairOptions& o) {
 }
 
 void stairsCommand() {
-    if (view::state().editMode != view::kSectors) {
+    if (doc::current().view().editMode != view::kSectors) {
         em_map::queueError("Stairs\\Must be in sectors mode to create a staircase");
         return;
     }

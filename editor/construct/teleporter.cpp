@@ -7,6 +7,7 @@
 #include "editor/construct/option_dialog.h"
 #include "editor/construct/placement.h"
 #include "editor/construct/shapes.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
@@ -208,9 +209,9 @@ bool buildLineTeleporter(int line, long x, long y, int angle) {
 }
 
 void teleporterCommand() {
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = doc::current().view().editMode;
     if (mode == view::kLineDefs) {
-        const int n = selection::current();
+        const int n = selection::current(doc::current());
         if (!em_map::lineDefLive(st(), n)) {
             em_map::queueError("Auto-teleporter\\" + em_map::textString(137, "teleporter"));
             return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
@@ -74,8 +75,9 @@ void refreshSectorLines(int s) {
 }
 
 void changed(int object) {
-    view::state().redraw = true;
-    view::drawInfoPanel(object);
+    doc::Document& d = doc::current();
+    d.view().redraw = true;
+    view::drawInfoPanel(d, object);
 }
 
 }  // namespace panels::detail

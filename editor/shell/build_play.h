@@ -35,7 +35,7 @@ struct BuildPlayHooks {
     // released and the swap files closed; `full` (run program) also deletes
     // the swap files and closes the font file.
     std::function<void(bool full)> releaseStore;
-    // Copies the current zoom, view centre and edit mode into editorState().
+    // Copies the current zoom, view centre and edit mode into the document's editorState().
     std::function<void()> storeView;
     // Whether graphics are on, and shutting them down for the console report.
     std::function<bool()> graphicsOn;

@@ -37,28 +37,28 @@ namespace {
 bool gPromptAnswered = false;
 
 // Operations that need the map position under the mouse.
-int mouseMapX() { return view::mapXAt(ui::mouseState().pixelX()); }
-int mouseMapY() { return view::mapYAt(ui::mouseState().y); }
+int mouseMapX() { return view::mapXAt(doc::current(), ui::mouseState().pixelX()); }
+int mouseMapY() { return view::mapYAt(doc::current(), ui::mouseState().y); }
 
 }  // namespace
 
 void registerEditingOperations() {
-    ConfigRecord& config = editorState().config;
+    ConfigRecord& config = doc::current().editorState().config;
     doc::current().useConfig(config);
     edit::applyConfig(config);
-    edit::hooks().config = [] { return &editorState().config; };
-    viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&editorState().config); };
+    edit::hooks().config = [] { return &doc::current().editorState().config; };
+    viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&doc::current().editorState().config); };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(&config);
-    construct::hooks().config = [] { return &editorState().config; };
+    construct::hooks().config = [] { return &doc::current().editorState().config; };
     drag::hooks().afterMove = [](const std::vector<int>& moved) { edit::afterMove(moved, drag::draggedLineDefs()); };
-    drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(v); };
+    drag::hooks().vertexInfo = [](int v) { view::drawInfoPanel(doc::current(), v); };
 
     BuildPlayHooks& b = buildPlayHooks();
     b.savePrompt = [] { return savePromptBeforeLeaving(); };
     b.saveMap = [] { return mapDialogs::save(saveContext()) == em_map::SaveResult::Saved; };
-    b.releaseStore = [](bool) { releaseStore(); };
-    b.storeView = storeView;
+    b.releaseStore = [](bool) { releaseStore(doc::current()); };
+    b.storeView = [] { storeView(doc::current()); };
     b.graphicsOn = [] { return platform::display::started(); };
     b.graphicsOff = leaveGraphics;
     b.chooseConfigFile = [] {
@@ -86,22 +86,22 @@ void registerEditingOperations() {
         map.viewX = d.view().centreX;
         map.viewY = d.view().centreY;
         map.zoom = d.view().zoom;
-        afterMapChanged();
+        afterMapChanged(d);
     });
     registerOperation("Undo from last save", undoFromLastSave);
     registerOperation("Make sector", [] { edit::makeSectorFromSelection(); });
-    registerOperation("Drag", [] { drag::startMove(selection::current(), false); });
-    registerOperation("Shift object", [] { drag::startMove(selection::current(), true); });
+    registerOperation("Drag", [](doc::Document& d) { drag::startMove(selection::current(d), false); });
+    registerOperation("Shift object", [](doc::Document& d) { drag::startMove(selection::current(d), true); });
     registerOperation("Size", [] { drag::toggleTransform('Z'); });
     registerUndoOperations();
     registerOperation("Rotate", [] { drag::toggleTransform('R'); });
     choosers::connectFind();
 
-    checks::hooks().config = [] { return &editorState().config; };
-    ui::hooks().checkingOptions = [] { checks::checkingOptions(editorState().config); };
+    checks::hooks().config = [] { return &doc::current().editorState().config; };
+    ui::hooks().checkingOptions = [] { checks::checkingOptions(doc::current().editorState().config); };
     utilities::Hooks& u = utilities::hooks();
-    u.config = [] { return &editorState().config; };
-    u.configName = [] { return editorState().configName; };
+    u.config = [] { return &doc::current().editorState().config; };
+    u.configName = [] { return doc::current().editorState().configName; };
     u.runInfo = [] { runInfo(); };
 
     for (const commands::OperationList& list :

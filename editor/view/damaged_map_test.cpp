@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/wad.h"
+#include "editor/document/document.h"
 #include "editor/map/map_load.h"
 #include "editor/view/drag_testing.h"
 
@@ -60,9 +61,9 @@ protected:
         src.wads = wads;
         em_map::mapState().mapNumber = 1;
         ASSERT_EQ(em_map::loadMap(src, 1), em_map::LoadResult::Loaded);
-        view::state().zoom = 10;
-        view::state().centreX = 256;
-        view::state().centreY = 128;
+        doc::current().view().zoom = 10;
+        doc::current().view().centreX = 256;
+        doc::current().view().centreY = 128;
     }
     wad::WadFile file;
     std::vector<wad::WadFile*> wads;
@@ -75,12 +76,12 @@ TEST_F(DamagedMapTest, NoOperationOnTheLoadedMapEndsTheEditor) {
              startMove(l, true);
          }},
         {"delete", [](int l) {
-             selection::setCurrent(l);
+             selection::setCurrent(doc::current(), l);
              input("key Enter\n");
              edit::deleteMerge();
          }},
         {"split", [](int l) {
-             selection::setCurrent(l);
+             selection::setCurrent(doc::current(), l);
              edit::addSplit(100, 100);
          }},
     };
@@ -89,7 +90,7 @@ TEST_F(DamagedMapTest, NoOperationOnTheLoadedMapEndsTheEditor) {
         EXPECT_EQ(em_map::referenceProblems(), "") << name;
         for (int l = em_map::store().lineDefs() - 1; l >= 0; --l) {
             if (l >= em_map::store().lineDefs()) continue;
-            view::state().editMode = view::kLineDefs;
+            doc::current().view().editMode = view::kLineDefs;
             EXPECT_EQ(fatalOf([&] { op(l); }), "") << name << " LineDef " << l;
             EXPECT_EQ(em_map::referenceProblems(), "") << name << " LineDef " << l;
         }

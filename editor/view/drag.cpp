@@ -37,7 +37,7 @@ bool sectorLive(int s) { return em_map::sectorLive(em_map::store(), s); }
 // The objects of the edit mode the pick-up starts from: the multi-selection
 // when it is of this mode, else the object.
 std::vector<int> sources(em_map::EditMode mode, int object) {
-    if (selection::count() > 0 && selection::selectionMode() == mode) return selection::list();
+    if (selection::count(doc::current()) > 0 && selection::selectionMode(doc::current()) == mode) return selection::list(doc::current());
     return {object};
 }
 
@@ -155,7 +155,7 @@ bool pickUp(int object, bool reset) {
     if (reset) p.clear();
     if (object == kNoObject) return !p.objects.empty();
     em_map::Store& st = em_map::store();
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = doc::current().view().editMode;
     const std::vector<int> from = sources(mode, object);
     bool ok = true;
     switch (mode) {

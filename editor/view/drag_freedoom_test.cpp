@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/wad.h"
+#include "editor/document/document.h"
 #include "editor/map/map_load.h"
 #include "editor/view/drag.h"
 #include "editor/view/drag_testing.h"
@@ -37,7 +38,7 @@ protected:
     // The first sector that can be picked up whole without a limit, whose
     // vertices have a whole-number mean and fit in a box of `size` units.
     static int movableSector(int size) {
-        view::state().editMode = view::kSectors;
+        doc::current().view().editMode = view::kSectors;
         for (int s = 0; s < em_map::store().sectors(); ++s) {
             ui::pendingMessage().clear();
             if (!pickUp(s, true) || !ui::pendingMessage().empty()) continue;
@@ -96,9 +97,9 @@ TEST_F(FreedoomDrag, FourQuarterTurnsGiveTheSectorBack) {
     ASSERT_GE(s, 0);
     const PickUp p = pickUpList();
     const std::vector<Point> before = allVertices();
-    view::state().zoom = 10;
-    view::state().centreX = static_cast<std::int16_t>(p.centreX);
-    view::state().centreY = static_cast<std::int16_t>(p.centreY);
+    doc::current().view().zoom = 10;
+    doc::current().view().centreX = static_cast<std::int16_t>(p.centreX);
+    doc::current().view().centreY = static_cast<std::int16_t>(p.centreY);
     std::vector<Point> quarter;
     for (int turn = 1; turn <= 4; ++turn) {
         toggleTransform('R');
@@ -153,11 +154,11 @@ TEST_F(FreedoomDrag, AVertexDraggedOntoItsNeighbourMergesAndTheirLineDefGoes) {
         const em_map::LineDef m = st.getLineDef(i);
         expectAtTarget += (m.start == l.start || m.end == l.start) + (m.start == l.end || m.end == l.end);
     }
-    view::state().zoom = 8;
-    view::state().centreX = static_cast<std::int16_t>(target.x);
-    view::state().centreY = static_cast<std::int16_t>(target.y);
-    view::state().snapSize = 1;
-    view::state().editMode = view::kVertices;
+    doc::current().view().zoom = 8;
+    doc::current().view().centreX = static_cast<std::int16_t>(target.x);
+    doc::current().view().centreY = static_cast<std::int16_t>(target.y);
+    doc::current().view().snapSize = 1;
+    doc::current().view().editMode = view::kVertices;
     input("mouse 368 240\nclick 368 240\n");
     startMove(l.start, false);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
@@ -42,8 +43,8 @@ void showPending() {
 }
 
 int mapLeft() { return ui::layout().mapLeft(); }
-int screenXOf(int mapX) { return static_cast<int>(view::screenX(mapX)) + mapLeft(); }
-int screenYOf(int mapY) { return static_cast<int>(view::screenY(mapY)); }
+int screenXOf(int mapX) { return static_cast<int>(view::screenX(doc::current(), mapX)) + mapLeft(); }
+int screenYOf(int mapY) { return static_cast<int>(view::screenY(doc::current(), mapY)); }
 
 Point positionOf(int n, bool thing) {
     em_map::Store& st = em_map::store();
@@ -123,9 +124,9 @@ void drawMoving(const PickUp& p) {
     const bool shown = ui::cursorShown();
     ui::hideCursor();
     view::clearMapArea();
-    view::backgroundPass(false, false);
+    view::backgroundPass(doc::current(), false, false);
     em_map::Store& st = em_map::store();
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = doc::current().view().editMode;
     std::vector<char> movedMask(static_cast<std::size_t>(p.things ? st.things() : st.vertices()), 0);
     for (int n : p.objects)
         if (n >= 0 && static_cast<std::size_t>(n) < movedMask.size()) movedMask[static_cast<std::size_t>(n)] = 1;
@@ -133,16 +134,16 @@ void drawMoving(const PickUp& p) {
     if (p.things) {
         for (int i = 0; i < st.things(); ++i) {
             const em_map::Thing t = st.getThing(i);
-            if (!view::visible(t.x, t.y)) continue;
-            view::drawThingGlyph(static_cast<int>(view::screenX(t.x)), static_cast<int>(view::screenY(t.y)),
-                                 view::thingCategory(t.type), t.angle, moved(i) ? 15 : 6);
+            if (!view::visible(doc::current(), t.x, t.y)) continue;
+            view::drawThingGlyph(static_cast<int>(view::screenX(doc::current(), t.x)), static_cast<int>(view::screenY(doc::current(), t.y)),
+                                 view::thingCategory(doc::current(), t.type), t.angle, moved(i) ? 15 : 6);
         }
     } else if (mode == view::kVertices) {
         vga::setColor(6);
         for (int i = 0; i < st.vertices(); ++i) {
             const em_map::Vertex v = st.getVertex(i);
-            if (v.x == em_map::kDeletedCoord || !view::visible(v.x, v.y) || moved(i)) continue;
-            const int sx = static_cast<int>(view::screenX(v.x)), sy = static_cast<int>(view::screenY(v.y));
+            if (v.x == em_map::kDeletedCoord || !view::visible(doc::current(), v.x, v.y) || moved(i)) continue;
+            const int sx = static_cast<int>(view::screenX(doc::current(), v.x)), sy = static_cast<int>(view::screenY(doc::current(), v.y));
             vga::rectangle(sx - 2, sy - 2, sx + 2, sy + 2);
         }
     }
@@ -164,22 +165,22 @@ bool shiftAll(const PickUp& p, int dx, int dy) {
     return true;
 }
 
-bool multiSelection(em_map::EditMode mode) { return selection::count() > 0 && selection::selectionMode() == mode; }
+bool multiSelection(em_map::EditMode mode) { return selection::count(doc::current()) > 0 && selection::selectionMode(doc::current()) == mode; }
 
 void stepStatus() { ui::statusBox("Step : " + std::to_string(keyboardStep()), "F1^for^help"); }
 
 // The end of a resize or rotate: wait for the buttons, and the status box empty.
 void endTransform(bool enhanced) {
-    view::state().enhanced = enhanced;
+    doc::current().view().enhanced = enhanced;
     ui::waitForRelease();
     ui::statusBox("", "");
-    view::state().redraw = true;
+    doc::current().view().redraw = true;
 }
 
 // The LineDefs an outline shows: those of s, or of every selected sector.
 std::vector<int> outlineLines(int s) {
     em_map::Store& st = em_map::store();
-    std::vector<int> wanted = multiSelection(view::kSectors) ? selection::list() : std::vector<int>{s};
+    std::vector<int> wanted = multiSelection(view::kSectors) ? selection::list(doc::current()) : std::vector<int>{s};
     std::vector<int> lines;
     for (int i = 0; i < st.lineDefs(); ++i) {
         if (st.getLineDef(i).start < 0) continue;
@@ -209,8 +210,8 @@ void drawOutline(const std::vector<int>& lines, const Place& place) {
     for (int i : lines) {
         const em_map::LineDef l = st.getLineDef(i);
         const Point a = place(l.start), b = place(l.end);
-        vga::line(holdScreen(view::screenX(a.x)), holdScreen(view::screenY(a.y)), holdScreen(view::screenX(b.x)),
-                  holdScreen(view::screenY(b.y)));
+        vga::line(holdScreen(view::screenX(doc::current(), a.x)), holdScreen(view::screenY(doc::current(), a.y)), holdScreen(view::screenX(doc::current(), b.x)),
+                  holdScreen(view::screenY(doc::current(), b.y)));
     }
     vga::setWriteMode(vga::WriteMode::Copy);
     ui::setScreenViewport();
@@ -256,7 +257,7 @@ void startMove(int object, bool keyboard) {
         show(kTooManyToChange);
         return;
     }
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = doc::current().view().editMode;
     // A resize or rotate left switched on when the mode changed does not
     // apply to the objects of another mode.
     const int transform = mode == view::kSectors ? transformState() : kNormal;
@@ -283,7 +284,7 @@ void startMove(int object, bool keyboard) {
 }
 
 void toggleTransform(char key) {
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = doc::current().view().editMode;
     const bool resize = key == 'Z' || key == 'z';
     if (mode != view::kSectors) {
         if (resize)
@@ -310,11 +311,11 @@ void toggleTransform(char key) {
 bool runMove(bool keyboard) {
     const PickUp& p = pickUpList();
     if (p.objects.empty()) return false;
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = doc::current().view().editMode;
     SavedPositions saved;
     if (!saved.take(p) && !dragAnyway()) return false;
 
-    const int size = view::state().snapSize;
+    const int size = doc::current().view().snapSize;
     const bool snapping =
         snapDecision(p.things ? view::kThings : mode, static_cast<int>(p.objects.size()), multiSelection(mode),
                      snapFlags());
@@ -333,7 +334,7 @@ bool runMove(bool keyboard) {
     // The anchor is taken where the pointer was put, before any input is
     // polled: a movement made while the buttons are released counts.
     const ui::MouseState m0 = ui::readMouse();
-    Point anchor{view::mapXAt(m0.pixelX()), view::mapYAt(m0.y)};
+    Point anchor{view::mapXAt(doc::current(), m0.pixelX()), view::mapYAt(doc::current(), m0.y)};
     if (snapping) anchor = {snap(anchor.x, size), snap(anchor.y, size)};
     ui::waitForRelease();
 
@@ -363,7 +364,7 @@ bool runMove(bool keyboard) {
             }
         } else {
             // The objects follow the pointer up to where it is clicked.
-            next = {view::mapXAt(m.pixelX()), view::mapYAt(m.y)};
+            next = {view::mapXAt(doc::current(), m.pixelX()), view::mapYAt(doc::current(), m.y)};
             if (snapping) next = {snap(next.x, size), snap(next.y, size)};
             step = {next.x - anchor.x, next.y - anchor.y};
         }
@@ -377,7 +378,7 @@ bool runMove(bool keyboard) {
                     if (hooks().vertexInfo)
                         hooks().vertexInfo(p.objects.front());
                     else
-                        view::drawInfoPanel(p.objects.front());
+                        view::drawInfoPanel(doc::current(), p.objects.front());
                 }
             } else {
                 ui::setPending(kOutOfRange);
@@ -415,7 +416,7 @@ bool runMove(bool keyboard) {
                 edit::afterMove(vertices, lines);
         }
     }
-    view::state().redraw = true;
+    doc::current().view().redraw = true;
     ui::statusBox("", "");
     ui::waitForRelease();
     ui::setCursorShape(1);
@@ -445,8 +446,8 @@ bool followHandle(int handleX, int handleY, Follow follow) {
 
 bool runResize(int sector) {
     ui::helpKeyword() = "resize sector";
-    const bool enhanced = view::state().enhanced;
-    view::state().enhanced = false;
+    const bool enhanced = doc::current().view().enhanced;
+    doc::current().view().enhanced = false;
     const PickUp& p = pickUpList();
     em_map::Store& st = em_map::store();
 
@@ -483,7 +484,7 @@ bool runResize(int sector) {
         endTransform(enhanced);
         return false;
     }
-    const int snapSize = (snapFlags() & kSnapResizing) ? view::state().snapSize : 0;
+    const int snapSize = (snapFlags() & kSnapResizing) ? doc::current().view().snapSize : 0;
 
     ui::waitForRelease();
     ui::moveCursor(handleX, handleY);
@@ -517,8 +518,8 @@ bool runResize(int sector) {
 
 bool runRotate(int sector) {
     ui::helpKeyword() = "rotate sector";
-    const bool enhanced = view::state().enhanced;
-    view::state().enhanced = false;
+    const bool enhanced = doc::current().view().enhanced;
+    doc::current().view().enhanced = false;
     const PickUp& p = pickUpList();
     if (p.objects.empty() || p.things) {
         endTransform(enhanced);
@@ -532,7 +533,7 @@ bool runRotate(int sector) {
         endTransform(enhanced);
         return false;
     }
-    const int snapSize = (snapFlags() & kSnapRotating) ? view::state().snapSize : 0;
+    const int snapSize = (snapFlags() & kSnapRotating) ? doc::current().view().snapSize : 0;
 
     ui::waitForRelease();
     ui::moveCursor(handleX, handleY);

@@ -4,6 +4,7 @@
 // is row 342, 128 is 240, 256 is 138.
 #include <gtest/gtest.h>
 
+#include "editor/document/document.h"
 #include "editor/view/drag.h"
 #include "editor/view/drag_testing.h"
 #include "platform/memory.h"
@@ -27,7 +28,7 @@ TEST_F(DragTest, ASingleVertexAlwaysSnapsAndEscapeRestoresTheSnap) {
         twoRoomsInView();
         em_map::mapState().modified = false;
         putVertex(0, 5, 3);
-        view::state().editMode = view::kVertices;
+        doc::current().view().editMode = view::kVertices;
         input(c.script);
         startMove(0, false);
         EXPECT_EQ(vertexAt(0), c.want) << c.script;
@@ -39,7 +40,7 @@ TEST_F(DragTest, EscapeRestoresEveryVertexOfASector) {
     twoRoomsInView();
     config.snapFlags = kSnapMultipleVertices;
     putVertex(1, 3, 251);
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     std::vector<Point> before;
     for (int v = 0; v < 6; ++v) before.push_back(vertexAt(v));
     input("mouse 300 300\nkey Esc\n");
@@ -51,7 +52,7 @@ TEST_F(DragTest, EscapeRestoresEveryVertexOfASector) {
 TEST_F(DragTest, SectorDragMovesItsVerticesTogether) {
     twoRoomsInView();
     config.snapFlags = kSnapMultipleVertices;
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     // Centre (384, 128) is pixel (470, 240); 40 pixels up is map y 178,
     // snapped to 176: a step of 48.
     input("mouse 470 200\nclick 470 200\n");
@@ -64,7 +65,7 @@ TEST_F(DragTest, SectorDragMovesItsVerticesTogether) {
 
 TEST_F(DragTest, DraggingAVertexOntoAnotherMergesThem) {
     twoRoomsInView();
-    view::state().editMode = view::kVertices;
+    doc::current().view().editMode = view::kVertices;
     // Vertex 5 (512, 0) has its anchor at 504; pixel 362 is map x 248.
     input("mouse 362 342\nclick 362 342\n");
     startMove(5, false);
@@ -96,7 +97,7 @@ TEST_F(DragTest, ThingsFollowTheMouseSnappedByTheThingSwitch) {
         em_map::mapState().modified = false;
         config.snapFlags = static_cast<std::uint16_t>(c.flags);
         const int t = addThing(101, 99);
-        view::state().editMode = view::kThings;
+        doc::current().view().editMode = view::kThings;
         input("mouse 280 225\nclick 280 225\n");
         startMove(t, false);
         EXPECT_EQ(thingAt(t), c.want) << c.flags;
@@ -108,9 +109,9 @@ TEST_F(DragTest, ThingsFollowTheMouseSnappedByTheThingSwitch) {
 
 TEST_F(DragTest, KeyboardShiftWithDigitsAndArrows) {
     twoRoomsInView();
-    view::state().editMode = view::kVertices;
-    selection::toggle(0);
-    selection::toggle(4);
+    doc::current().view().editMode = view::kVertices;
+    selection::toggle(doc::current(), 0);
+    selection::toggle(doc::current(), 4);
     input("key 5\nkey Up\nkey Right\nkey 2\nkey Home\nkey PgDn\nkey Down\nkey Enter\n");
     startMove(0, true);
     // (0, 5) + (5, 0) + (-2, 2) + (2, -2) + (0, -2)
@@ -137,18 +138,18 @@ TEST_F(DragTest, MovesBeyondTheCoordinateRangeAreRefused) {
         twoRooms();
         ui::pendingMessage().clear();
         em_map::mapState().modified = false;
-        view::state().editMode = c.mode;
+        doc::current().view().editMode = c.mode;
         int n = 0;
         if (c.mode == view::kThings) {
             n = addThing(c.start.x, c.start.y);
         } else {
             n = em_map::store().addVertex(static_cast<std::int16_t>(c.start.x), static_cast<std::int16_t>(c.start.y));
             addLine(n, 0);  // a vertex on no LineDef is freed after a move
-            view::state().snapSize = 1;  // 32767 is no multiple of 8
+            doc::current().view().snapSize = 1;  // 32767 is no multiple of 8
         }
         input(c.script);
         startMove(n, true);
-        view::state().snapSize = 8;
+        doc::current().view().snapSize = 8;
         EXPECT_EQ(c.mode == view::kThings ? thingAt(n) : vertexAt(n), c.want) << c.script;
         EXPECT_EQ(em_map::mapState().modified, c.modified) << c.script;
         EXPECT_EQ(ui::pendingMessage(), c.pending) << c.script;
@@ -163,7 +164,7 @@ TEST_F(DragTest, WithoutMemoryForUndoTheUserChooses) {
         em_map::store().reset();
         twoRoomsInView();
         putVertex(0, 5, 3);
-        view::state().editMode = view::kVertices;
+        doc::current().view().editMode = view::kVertices;
         ui::pendingMessage().clear();  // the box of the case before could not save the screen
         platform::memory::setBudget(2);
         input(c.script);
@@ -177,7 +178,7 @@ TEST_F(DragTest, WithoutMemoryForUndoTheUserChooses) {
 
 TEST_F(DragTest, ResizeAcrossTheCentreKeepsTheSectorUnmirrored) {
     twoRoomsInView();
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     toggleTransform('Z');
     // Centre (384, 128) at pixel (470, 240), handle (512, 0) at (572, 342):
     // (418, 189) is up and left of the centre, factors 52/102 and 51/102.
@@ -198,7 +199,7 @@ TEST_F(DragTest, ResizeAcrossTheCentreKeepsTheSectorUnmirrored) {
 TEST_F(DragTest, ResizeSnapsWhenItsSwitchIsOn) {
     twoRoomsInView();
     config.snapFlags = kSnapResizing;
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     toggleTransform('Z');
     input("wait 1\nmouse 418 189\nclick 418 189\n");
     startMove(1, false);
@@ -208,11 +209,11 @@ TEST_F(DragTest, ResizeSnapsWhenItsSwitchIsOn) {
 
 TEST_F(DragTest, EscapeCancelsAResizeAndErasesItsOutline) {
     twoRoomsInView();
-    view::fullRedraw();
+    view::fullRedraw(doc::current());
     std::vector<int> before;
     for (int y = 0; y < 480; ++y)
         for (int x = 96; x < 640; ++x) before.push_back(pixel(x, y));
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     toggleTransform('Z');
     input("wait 1\nmouse 418 189\nmouse 430 200\nkey Esc\n");
     startMove(1, false);
@@ -238,10 +239,10 @@ TEST_F(DragTest, TransformsThatCannotStartLeaveTheMapAlone) {
         ui::pendingMessage().clear();
         em_map::mapState().modified = false;
         const int s = polygonSector(c.corners);
-        view::state().zoom = c.zoom;
-        view::state().centreX = static_cast<std::int16_t>(c.view.x);
-        view::state().centreY = static_cast<std::int16_t>(c.view.y);
-        view::state().editMode = view::kSectors;
+        doc::current().view().zoom = c.zoom;
+        doc::current().view().centreX = static_cast<std::int16_t>(c.view.x);
+        doc::current().view().centreY = static_cast<std::int16_t>(c.view.y);
+        doc::current().view().editMode = view::kSectors;
         toggleTransform(c.key);
         input("mouse 100 100\nclick 100 100\n");
         startMove(s, false);
@@ -255,8 +256,8 @@ TEST_F(DragTest, TransformsThatCannotStartLeaveTheMapAlone) {
 TEST_F(DragTest, ResizeOfASectorWithManyLineDefsLeavesNoDragMessage) {
     // 40 LineDefs overflow the dragged-LineDef list, which a resize does not use.
     const int s = polygonSector(circle(40, 100));
-    view::state().zoom = 10;
-    view::state().editMode = view::kSectors;
+    doc::current().view().zoom = 10;
+    doc::current().view().editMode = view::kSectors;
     toggleTransform('Z');
     // Centre (0, 0) at (368, 240), handle (100, -100) at (448, 320): twice the size.
     input("wait 1\nclick 528 400\n");
@@ -270,7 +271,7 @@ TEST_F(DragTest, ResizeOfASectorWithManyLineDefsLeavesNoDragMessage) {
 TEST_F(DragTest, ASectorWithoutLineDefsHasNothingToMove) {
     twoRooms();
     const int lone = em_map::store().addSector(em_map::testing::sectorOf(0, 64));
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     input("key Enter\n");
     startMove(lone, false);
     EXPECT_TRUE(shown.empty());
@@ -280,10 +281,10 @@ TEST_F(DragTest, ASectorWithoutLineDefsHasNothingToMove) {
 
 TEST_F(DragTest, ResizeBeyondTheCoordinateRangeIsRefused) {
     const int s = polygonSector({{32000, 0}, {32000, 512}, {32512, 512}, {32512, 0}});
-    view::state().zoom = 50;
-    view::state().centreX = 32256;
-    view::state().centreY = 256;
-    view::state().editMode = view::kSectors;
+    doc::current().view().zoom = 50;
+    doc::current().view().centreX = 32256;
+    doc::current().view().centreY = 256;
+    doc::current().view().editMode = view::kSectors;
     toggleTransform('Z');
     // Centre at (368, 240), handle at (408, 280): x three times as wide.
     input("wait 1\nmouse 488 280\nclick 488 280\n");
@@ -307,10 +308,10 @@ TEST_F(DragTest, RotateByNinetyDegrees) {
         em_map::mapState().modified = false;
         config.snapFlags = static_cast<std::uint16_t>(c.flags);
         const int s = polygonSector({{0, 0}, {0, 50}, {100, 50}, {100, 0}});
-        view::state().zoom = 10;
-        view::state().centreX = 50;
-        view::state().centreY = 25;
-        view::state().editMode = view::kSectors;
+        doc::current().view().zoom = 10;
+        doc::current().view().centreX = 50;
+        doc::current().view().centreY = 25;
+        doc::current().view().editMode = view::kSectors;
         toggleTransform('R');
         // Centre at (368, 240), handle at (436, 308); (436, 172) is a
         // quarter turn counter-clockwise from it.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/document/document.h"
 #include "editor/view/drag_testing.h"
 
 namespace drag {
@@ -114,25 +115,25 @@ TEST_F(DragTest, PickUpInEachMode) {
         {view::kSectors, 0, {0, 1}, {0, 1, 2, 3, 4, 5}, {256, 128}},
     };
     for (const Case& c : cases) {
-        selection::clear();
-        view::state().editMode = c.mode;
-        for (int n : c.select) selection::toggle(n);
+        selection::clear(doc::current());
+        doc::current().view().editMode = c.mode;
+        for (int n : c.select) selection::toggle(doc::current(), n);
         ASSERT_TRUE(pickUp(c.object, true)) << c.mode;
         EXPECT_EQ(pickUpList().objects, c.want) << "mode " << c.mode;
         EXPECT_FALSE(pickUpList().things);
         EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), c.centre) << "mode " << c.mode;
     }
-    selection::clear();
+    selection::clear(doc::current());
     EXPECT_FALSE(pickUp(kNoObject, true));
     EXPECT_TRUE(pickUpList().objects.empty());
 }
 
 TEST_F(DragTest, PickUpListsTheLineDefsOfEveryVertex) {
     twoRooms();
-    view::state().editMode = view::kVertices;
+    doc::current().view().editMode = view::kVertices;
     ASSERT_TRUE(pickUp(2, true));
     EXPECT_EQ(draggedLineDefs(), (std::vector<int>{1, 2, 4}));
-    view::state().editMode = view::kLineDefs;
+    doc::current().view().editMode = view::kLineDefs;
     ASSERT_TRUE(pickUp(2, true));
     EXPECT_EQ(draggedLineDefs(), (std::vector<int>{1, 2, 4, 2, 3, 6}));
 }
@@ -143,23 +144,23 @@ TEST_F(DragTest, CentreRoundsHalvesToEvenForVerticesAndTruncatesForThings) {
     st.addVertex(1, 3);
     st.addVertex(2, -3);
     st.addVertex(3, -4);
-    view::state().editMode = view::kVertices;
-    selection::toggle(0);
-    selection::toggle(1);
+    doc::current().view().editMode = view::kVertices;
+    selection::toggle(doc::current(), 0);
+    selection::toggle(doc::current(), 1);
     ASSERT_TRUE(pickUp(0, true));
     EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), Point(0, 2));  // 0.5 -> 0, 1.5 -> 2
-    selection::clear();
-    selection::toggle(2);
-    selection::toggle(3);
+    selection::clear(doc::current());
+    selection::toggle(doc::current(), 2);
+    selection::toggle(doc::current(), 3);
     ASSERT_TRUE(pickUp(2, true));
     EXPECT_EQ(Point(pickUpList().centreX, pickUpList().centreY), Point(2, -4));  // 2.5 -> 2, -3.5 -> -4
 
-    selection::clear();
-    view::state().editMode = view::kThings;
+    selection::clear(doc::current());
+    doc::current().view().editMode = view::kThings;
     addThing(1, -3);
     addThing(2, -4);
-    selection::toggle(0);
-    selection::toggle(1);
+    selection::toggle(doc::current(), 0);
+    selection::toggle(doc::current(), 1);
     ASSERT_TRUE(pickUp(0, true));
     EXPECT_TRUE(pickUpList().things);
     EXPECT_EQ(pickUpList().objects, (std::vector<int>{0, 1}));
@@ -175,7 +176,7 @@ TEST_F(DragTest, PickUpLimitOf200Vertices) {
         em_map::store().reset();
         ui::pendingMessage().clear();
         const int s = polygonSector(circle(c.corners, 4000));
-        view::state().editMode = view::kSectors;
+        doc::current().view().editMode = view::kSectors;
         EXPECT_EQ(pickUp(s, true), c.ok) << c.corners;
         EXPECT_EQ(pickUpList().objects.size(), c.ok ? 200u : 0u);
         EXPECT_EQ(ui::pendingMessage(), c.pending);
@@ -184,7 +185,7 @@ TEST_F(DragTest, PickUpLimitOf200Vertices) {
 
 TEST_F(DragTest, StartMoveOfTooManyVerticesShowsBothMessages) {
     const int s = polygonSector(circle(201, 4000));
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     const Point before = vertexAt(0);
     startMove(s, false);
     EXPECT_EQ(shown, (std::vector<std::string>{kOutOfMarks, kTooManyToChange}));
@@ -205,7 +206,7 @@ TEST_F(DragTest, LineLimitsSetTheirMessagesAndTheMoveDoesNotStart) {
             st.addVertex(static_cast<std::int16_t>(100 + i * 10), 500);
             addLine(0, i + 1);
         }
-        view::state().editMode = view::kVertices;
+        doc::current().view().editMode = view::kVertices;
         EXPECT_TRUE(pickUp(0, true));
         EXPECT_EQ(ui::pendingMessage(), c.want) << c.spokes;
         EXPECT_EQ(static_cast<int>(draggedLineDefs().size()), std::min(c.spokes, kMaxLinesPerVertex));
@@ -224,15 +225,15 @@ TEST_F(DragTest, DraggedLineListDropsRepeatsBeforeItIsFull) {
     for (const Case c : {Case{36, "", 37}, Case{71, kTooManyLines, 70}}) {
         em_map::store().reset();
         ui::pendingMessage().clear();
-        selection::clear();
+        selection::clear(doc::current());
         em_map::Store& st = em_map::store();
         for (int i = 0; i < c.lines; ++i) {
             st.addVertex(static_cast<std::int16_t>(i * 16), 0);
             st.addVertex(static_cast<std::int16_t>(i * 16), 64);
             addLine(2 * i, 2 * i + 1);
         }
-        view::state().editMode = view::kLineDefs;
-        for (int i = 0; i < c.lines; ++i) selection::toggle(i);
+        doc::current().view().editMode = view::kLineDefs;
+        for (int i = 0; i < c.lines; ++i) selection::toggle(doc::current(), i);
         EXPECT_TRUE(pickUp(0, true));
         EXPECT_EQ(ui::pendingMessage(), c.want) << c.lines;
         EXPECT_EQ(draggedLineDefs().size(), c.size) << c.lines;
@@ -259,7 +260,7 @@ TEST_F(DragTest, ToggleTransform) {
     };
     for (const Case& c : cases) {
         ui::pendingMessage().clear();
-        view::state().editMode = c.mode;
+        doc::current().view().editMode = c.mode;
         setTransformState(c.before);
         toggleTransform(c.key);
         EXPECT_EQ(transformState(), c.after) << c.mode << c.key;
@@ -267,7 +268,7 @@ TEST_F(DragTest, ToggleTransform) {
     }
     // In Things mode "R" is the thing panel's angle row.
     EXPECT_EQ(ui::readKey().code, '6');
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     setTransformState(kNormal);
     toggleTransform('Z');
     EXPECT_EQ(ui::helpKeyword(), "Size");
@@ -277,7 +278,7 @@ TEST_F(DragTest, ToggleTransform) {
 
 TEST_F(DragTest, ShiftObjectOutsideNormalDragIsRefused) {
     twoRooms();
-    view::state().editMode = view::kSectors;
+    doc::current().view().editMode = view::kSectors;
     setTransformState(kRotate);
     startMove(0, true);
     EXPECT_EQ(ui::pendingMessage(), kOnlyNormalShift);

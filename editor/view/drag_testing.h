@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
@@ -32,7 +33,7 @@ protected:
         hooks().showMessage = [this](const std::string& m) { shown.push_back(m); };
         edit::resetState();
         ui::setAllowMove(true);
-        view::state().snapSize = 8;
+        doc::current().view().snapSize = 8;
     }
     void TearDown() override {
         ui::setAllowMove(false);

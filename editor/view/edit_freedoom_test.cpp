@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/wad.h"
+#include "editor/document/document.h"
 #include "editor/map/map_load.h"
 #include "editor/map/map_save.h"
 #include "editor/view/edit_ops.h"
@@ -83,7 +84,7 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     const em_map::LineDef first = st.getLineDef(0);
     const em_map::Vertex a = st.getVertex(first.start), b = st.getVertex(first.end);
     modes(view::kLineDefs);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     addSplit(0, 0);
     ASSERT_EQ(st.lineDefs(), lines0 + 1);
     const em_map::Vertex mid{static_cast<std::int16_t>(view::roundEven((a.x + b.x) / 2.0)),
@@ -92,7 +93,7 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
 
     // Two square sectors beside the map, one of them split and deleted again.
     modes(view::kSectors);
-    selection::setCurrent(kNoObject);
+    selection::setCurrent(doc::current(), kNoObject);
     const int x = box.maxX + 300, y = box.maxY + 300;
     addSplit(x, y);
     ASSERT_EQ(st.lineDefs(), lines0 + 5);
@@ -101,11 +102,11 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     addSplit(x + 200, y);
     ASSERT_EQ(st.lineDefs(), lines0 + 9);
     modes(view::kLineDefs);
-    selection::setCurrent(lines0 + 1);
+    selection::setCurrent(doc::current(), lines0 + 1);
     addSplit(0, 0);
     ASSERT_EQ(st.lineDefs(), lines0 + 10);
     modes(view::kSectors);
-    selection::setCurrent(sectorAtPoint(x + 200, y));
+    selection::setCurrent(doc::current(), sectorAtPoint(x + 200, y));
     deleteMerge();
     ASSERT_EQ(st.lineDefs(), lines0 + 6);
     EXPECT_EQ(sectorAtPoint(x + 200, y), kNoObject);
@@ -113,10 +114,10 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
 
     // A thing added and one deleted.
     modes(view::kThings);
-    selection::setCurrent(3);
+    selection::setCurrent(doc::current(), 3);
     const em_map::Thing copied = st.getThing(3);
     addSplit(x, y);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     deleteMerge();
     ASSERT_EQ(st.things(), things0);
     EXPECT_EQ(st.getThing(0), (em_map::Thing{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), copied.angle,

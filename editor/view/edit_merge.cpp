@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/document/document.h"
 #include "editor/view/edit_detail.h"
 #include "editor/view/select.h"
 #include "editor/view/view.h"
@@ -179,7 +180,7 @@ void afterMove(const std::vector<int>& movedVertices, const std::vector<int>& dr
         if (isMoved(l.start) || isMoved(l.end)) st().computeDisplay(i);
     }
     st().invalidateBounds();
-    view::state().redraw = true;
+    doc::current().view().redraw = true;
     if (st().lineDefs() < 3) newMap();
 }
 

@@ -164,7 +164,7 @@ void freeUnusedVertices() {
 
 void changed() {
     em_map::mapState().modified = true;
-    view::state().redraw = true;
+    doc::current().view().redraw = true;
     if (hooks().changed) hooks().changed();
 }
 
@@ -173,7 +173,7 @@ void refuse(const std::string& titleAndText) { messages::notice(titleAndText); }
 }  // namespace detail
 
 int snap(int c) {
-    const int size = std::max(1, view::state().snapSize);
+    const int size = std::max(1, doc::current().view().snapSize);
     return size * (c / size);
 }
 
@@ -184,18 +184,18 @@ bool roomFor(int vertices, int lineDefs, int sideDefs, int sectors, int things) 
 // ---------------------------------------------------------------- Add/split
 
 void addSplit(int mapX, int mapY) {
-    const em_map::EditMode mode = view::state().editMode;
-    const int current = selection::current();
+    const em_map::EditMode mode = doc::current().view().editMode;
+    const int current = selection::current(doc::current());
     if (current == kNoObject && (mode == view::kVertices || mode == view::kLineDefs)) return;
-    view::state().redraw = true;
-    const bool multi = selection::count() > 0 && selection::selectionMode() == mode;
+    doc::current().view().redraw = true;
+    const bool multi = selection::count(doc::current()) > 0 && selection::selectionMode(doc::current()) == mode;
     switch (mode) {
         case view::kVertices: {
             bool any = false;
             if (multi) {
-                const std::vector<int> vs = selection::list();
+                const std::vector<int> vs = selection::list(doc::current());
                 for (int v : vs) any |= vertexBreak(v);
-                selection::clear();
+                selection::clear(doc::current());
             } else {
                 any = vertexBreak(current);
             }
@@ -205,7 +205,7 @@ void addSplit(int mapX, int mapY) {
         case view::kLineDefs:
             if (multi) {
                 std::vector<int> vs;
-                for (int l : selection::list()) {
+                for (int l : selection::list(doc::current())) {
                     if (!lineLive(l)) continue;
                     const em_map::LineDef r = st().getLineDef(l);
                     vs.push_back(r.start);
@@ -213,9 +213,9 @@ void addSplit(int mapX, int mapY) {
                 }
                 std::sort(vs.begin(), vs.end());
                 vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
-                selection::clear();
-                view::state().editMode = view::kVertices;
-                if (!selection::setSelection(view::kVertices, vs))
+                selection::clear(doc::current());
+                doc::current().view().editMode = view::kVertices;
+                if (!selection::setSelection(doc::current(), view::kVertices, vs))
                     refuse("Selection\\The multiple selection holds at most 255 objects.");
             } else if (splitLineDef(current)) {
                 changed();
@@ -227,11 +227,11 @@ void addSplit(int mapX, int mapY) {
                 for (int i = 0; i < st().lineDefs(); ++i) {
                     const em_map::LineDef r = st().getLineDef(i);
                     if (r.start < 0) continue;
-                    if (selection::contains(sector1(r)) || selection::contains(sector2(r))) ls.push_back(i);
+                    if (selection::contains(doc::current(), sector1(r)) || selection::contains(doc::current(), sector2(r))) ls.push_back(i);
                 }
-                selection::clear();
-                view::state().editMode = view::kLineDefs;
-                if (!selection::setSelection(view::kLineDefs, ls))
+                selection::clear(doc::current());
+                doc::current().view().editMode = view::kLineDefs;
+                if (!selection::setSelection(doc::current(), view::kLineDefs, ls))
                     refuse("Selection\\The multiple selection holds at most 255 objects.");
             } else {
                 int n = kNoObject;
@@ -271,7 +271,7 @@ bool deleteObject(em_map::EditMode mode, int n) {
             const bool freed = !vertexLive(n);
             // When the vertex is still used the store's message answers.
             if (!freed) return false;
-            if (selection::marked() == n) selection::clearMark();
+            if (selection::marked(doc::current()) == n) selection::clearMark(doc::current());
             changed();
             return true;
         }
@@ -295,14 +295,14 @@ bool deleteObject(em_map::EditMode mode, int n) {
             st().deleteLineDef(n, false);
             st().invalidateBounds();
             // The last LineDef took the freed number.
-            if (selection::marked() == n || selection::marked() == last) selection::clearMark();
+            if (selection::marked(doc::current()) == n || selection::marked(doc::current()) == last) selection::clearMark(doc::current());
             changed();
             return true;
         }
         case view::kSectors: {
             if (!sectorLive(n)) return false;
             const bool done = deleteSector(n);
-            if (done && selection::marked() == n) selection::clearMark();
+            if (done && selection::marked(doc::current()) == n) selection::clearMark(doc::current());
             return done;
         }
         case view::kThings: {
@@ -311,7 +311,7 @@ bool deleteObject(em_map::EditMode mode, int n) {
             const int last = before - 1;
             st().deleteThing(n);
             if (st().things() == before) return false;
-            if (selection::marked() == n || selection::marked() == last) selection::clearMark();
+            if (selection::marked(doc::current()) == n || selection::marked(doc::current()) == last) selection::clearMark(doc::current());
             changed();
             return true;
         }
@@ -337,12 +337,12 @@ char askDeleteOrMerge() {
 }
 
 void mergeSelectedSectors() {
-    const int target = selection::current();
+    const int target = selection::current(doc::current());
     if (!sectorLive(target)) {
         refuse("Sector Merge\\Point into the sector the others are to join: the pointer is outside every sector.");
         return;
     }
-    const std::vector<int> sel = selection::list();
+    const std::vector<int> sel = selection::list(doc::current());
     std::vector<bool> merging(static_cast<std::size_t>(st().sectors()), false);
     int merged = 0;
     for (int s : sel) {
@@ -362,7 +362,7 @@ void mergeSelectedSectors() {
     for (int s = 0; s < st().sectors(); ++s)
         if (merging[static_cast<std::size_t>(s)]) st().deleteSector(s);
     for (int i = 0; i < st().lineDefs(); ++i) st().computeDisplay(i);
-    selection::clear();
+    selection::clear(doc::current());
     em_map::statusBox(std::to_string(merged + 1) + "^sectors", "merged");
     changed();
 }
@@ -370,26 +370,26 @@ void mergeSelectedSectors() {
 }  // namespace
 
 void deleteSelection() {
-    const em_map::EditMode mode = selection::selectionMode();
-    if (selection::count() == 0) return;
-    view::state().redraw = true;
+    const em_map::EditMode mode = selection::selectionMode(doc::current());
+    if (selection::count(doc::current()) == 0) return;
+    doc::current().view().redraw = true;
     switch (mode) {
         case view::kVertices:
             em_map::queueError("Vertex Merge\\Not implemented yet..");
-            selection::clear();
+            selection::clear(doc::current());
             break;
         case view::kLineDefs: makeSectorFromSelection(); break;
         case view::kSectors: {
-            if (selection::count() == 1) {
+            if (selection::count(doc::current()) == 1) {
                 em_map::queueError(em_map::textString(89));
                 break;
             }
             const char answer = askDeleteOrMerge();
             if (answer == 'D') {
-                const std::vector<int> sel = selection::list();
+                const std::vector<int> sel = selection::list(doc::current());
                 int deleted = 0;
                 for (int s : sel) deleted += deleteObject(view::kSectors, s) ? 1 : 0;
-                selection::clear();
+                selection::clear(doc::current());
                 em_map::statusBox(std::to_string(deleted) + "^sectors", "deleted");
             } else if (answer == 'M') {
                 mergeSelectedSectors();
@@ -399,12 +399,12 @@ void deleteSelection() {
         case view::kThings: {
             // Deleting moves the last thing into the freed slot: going from
             // the highest number down deletes exactly the selected things.
-            std::vector<int> sel = selection::list();
+            std::vector<int> sel = selection::list(doc::current());
             std::sort(sel.begin(), sel.end(), std::greater<int>());
             sel.erase(std::unique(sel.begin(), sel.end()), sel.end());
             int deleted = 0;
             for (int t : sel) deleted += deleteObject(view::kThings, t) ? 1 : 0;
-            selection::clear();
+            selection::clear(doc::current());
             em_map::statusBox(std::to_string(deleted) + "^things", "deleted");
             break;
         }
@@ -413,15 +413,15 @@ void deleteSelection() {
 }
 
 void deleteMerge() {
-    if (selection::count() > 0 && selection::selectionMode() == view::state().editMode) {
+    if (selection::count(doc::current()) > 0 && selection::selectionMode(doc::current()) == doc::current().view().editMode) {
         deleteSelection();
         return;
     }
-    if (view::state().editMode == view::kSectors && !sectorLive(selection::current())) {
+    if (doc::current().view().editMode == view::kSectors && !sectorLive(selection::current(doc::current()))) {
         refuse("Delete sector\\The pointer is outside every sector: point into the sector to delete.");
         return;
     }
-    deleteObject(view::state().editMode, selection::current());
+    deleteObject(doc::current().view().editMode, selection::current(doc::current()));
 }
 
 // ---------------------------------------------------------------- flip and textures
@@ -437,7 +437,7 @@ void flipLineDef(int l) {
     std::swap(r.side1, r.side2);
     st().putLineDef(l, r);
     st().computeDisplay(l);
-    view::state().redraw = true;
+    doc::current().view().redraw = true;
 }
 
 TextureNeeds textureNeeds(int l) {
@@ -531,15 +531,15 @@ constexpr em_map::Thing kPlayerStart{0, 0, 90, 1, 7};
 void newMap() {
     if (hooks().savePrompt && !hooks().savePrompt()) return;
     st().reset();
-    selection::reset();
-    view::ViewState& vs = view::state();
+    selection::reset(doc::current());
+    view::ViewState& vs = doc::current().view();
     vs.zoom = 10;
     vs.centreX = 0;
     vs.centreY = 0;
     int sector = kNoObject;
     squareSector(sector, 0, 0, false);
     st().addThing(kPlayerStart);
-    view::centreMap();
+    view::centreMap(doc::current());
     em_map::mapState().modified = false;
     vs.redraw = true;
     if (hooks().changed) hooks().changed();

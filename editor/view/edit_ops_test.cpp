@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "editor/document/document.h"
 #include "editor/view/edit_testing.h"
 #include "platform/memory.h"
 
@@ -31,14 +32,14 @@ TEST_F(EditTest, InsertInThingsModeCopiesTheCurrentOrTheDefaultThing) {
         em_map::Thing expected;
     };
     defaultThing() = em_map::Thing{0, 0, 45, 2001, 1};
-    view::state().snapSize = 8;
+    doc::current().view().snapSize = 8;
     const Case cases[] = {
         {0, false, 101, -13, {101, -13, 180, 3004, 4}},
         {kNoObject, false, 101, -13, {101, -13, 45, 2001, 1}},
         {0, true, 101, -13, {96, -8, 180, 3004, 4}},  // snapping truncates toward zero
     };
     for (const Case& c : cases) {
-        selection::setCurrent(c.current);
+        selection::setCurrent(doc::current(), c.current);
         settings().snapFlags = c.snapOn ? kSnapNewThing : 0;
         const int before = em_map::store().things();
         addSplit(c.x, c.y);
@@ -57,7 +58,7 @@ TEST_F(EditTest, DeletingSelectedThingsDeletesExactlyThoseThings) {
         em_map::store().reset();
         for (int i = 0; i < 5; ++i) em_map::store().addThing(thing(i * 100, 0, 3000 + i));
         modes(view::kThings);
-        ASSERT_TRUE(selection::setSelection(view::kThings, c.selected));
+        ASSERT_TRUE(selection::setSelection(doc::current(), view::kThings, c.selected));
         deleteMerge();
         std::vector<int> left;
         for (int i = 0; i < em_map::store().things(); ++i) left.push_back(em_map::store().getThing(i).type - 3000);
@@ -66,7 +67,7 @@ TEST_F(EditTest, DeletingSelectedThingsDeletesExactlyThoseThings) {
         for (int i = 0; i < 5; ++i)
             if (std::find(c.selected.begin(), c.selected.end(), i) == c.selected.end()) expected.push_back(i);
         EXPECT_EQ(left, expected);
-        EXPECT_EQ(selection::count(), 0);
+        EXPECT_EQ(selection::count(doc::current()), 0);
     }
 }
 
@@ -74,7 +75,7 @@ TEST_F(EditTest, TheLastThingIsNeverDeleted) {
     em_map::store().addThing(thing(0, 0, 1));
     em_map::store().addThing(thing(64, 0, 2));
     modes(view::kThings);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     EXPECT_TRUE(deleteObject(view::kThings, 0));
     EXPECT_EQ(em_map::store().things(), 1);
     EXPECT_EQ(em_map::store().getThing(0).type, 2);
@@ -229,7 +230,7 @@ TEST_F(EditTest, ReachingTheThingLimitRefusesInsteadOfEndingTheProgram) {
     const int limit = em_map::kThingsPerPage * em_map::kPageTable - 1;
     for (int i = 0; i < limit - 1; ++i) st.addThing(thing(i % 1000, i / 1000, 1));
     modes(view::kThings);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     addSplit(5, 5);
     EXPECT_EQ(st.things(), limit);
     const auto img = image();
@@ -277,7 +278,7 @@ TEST_F(EditTest, NewMapAsksToSaveFirst) {
     EXPECT_TRUE(em_map::mapState().modified);
 
     hooks().savePrompt = [] { return true; };
-    view::state().zoom = 50;
+    doc::current().view().zoom = 50;
     newMap();
     em_map::Store& st = em_map::store();
     ASSERT_EQ(st.lineDefs(), 4);
@@ -288,9 +289,9 @@ TEST_F(EditTest, NewMapAsksToSaveFirst) {
     EXPECT_EQ(st.getVertex(0), (em_map::Vertex{-32, -32}));
     EXPECT_EQ(st.getLineDef(0).side2, -1);
     EXPECT_FALSE(em_map::mapState().modified);
-    EXPECT_EQ(view::state().zoom, 10);
-    EXPECT_EQ(view::state().centreX, 0);
-    EXPECT_EQ(view::state().centreY, 0);
+    EXPECT_EQ(doc::current().view().zoom, 10);
+    EXPECT_EQ(doc::current().view().centreX, 0);
+    EXPECT_EQ(doc::current().view().centreY, 0);
 }
 
 }  // namespace

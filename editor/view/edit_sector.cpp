@@ -1,6 +1,7 @@
 // Square sector, sector at point, sector delete and make sector.
 #include <algorithm>
 
+#include "editor/document/document.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/view/edit_detail.h"
@@ -12,7 +13,7 @@ namespace edit {
 
 using namespace detail;
 
-int sectorAtPoint(int x, int y) { return selection::sectorAt(x, y); }
+int sectorAtPoint(int x, int y) { return selection::sectorAt(doc::current(), x, y); }
 
 namespace {
 
@@ -37,7 +38,7 @@ bool confirmSectorInSector(int sector) {
     if (hooks().confirmSectorInSector) return hooks().confirmSectorInSector(sector);
     // Three flashes of the sector's outline.
     for (int i = 0; i < 6; ++i) {
-        selection::highlight(sector, false, view::kSectors);
+        selection::highlight(doc::current(), sector, false, view::kSectors);
         platform::clock::sleepMs(100);
     }
     return askYes("Add sector", "Create a sector within this sector?", "sector in sector");
@@ -65,8 +66,8 @@ void advanceStyle() {
     add(d.ceiling, p.ceiling);
     add(d.floor, p.floor);
     add(d.light, p.light);
-    add(view::state().centreX, p.mapX);
-    add(view::state().centreY, p.mapY);
+    add(doc::current().view().centreX, p.mapX);
+    add(doc::current().view().centreY, p.mapY);
     normaliseDefaults();
 }
 
@@ -186,13 +187,13 @@ bool deleteSector(int s) {
     for (int i = 0; i < st().sideDefs(); ++i)
         if (st().sideDefLive(i) && st().getSideDef(i).sector == s) st().deleteSideDef(i);
     freeUnusedVertices();
-    selection::clearMark();
+    selection::clearMark(doc::current());
     changed();
     return true;
 }
 
 bool makeSectorFromSelection() {
-    const std::vector<int> sel = selection::list();
+    const std::vector<int> sel = selection::list(doc::current());
     if (sel.empty() || !lineLive(sel.front())) return false;
     const em_map::LineDef l1 = st().getLineDef(sel.front());
     int a = sector1(l1), b = sector2(l1);
@@ -234,7 +235,7 @@ bool makeSectorFromSelection() {
     if (!sectorLive(a)) return notContiguous();
     if (!roomFor(0, 0, 0, 1)) return false;
 
-    for (int l : marked) view::drawLineDef(l, 9);
+    for (int l : marked) view::drawLineDef(doc::current(), l, 9);
     const int n = st().addSector(st().getSector(a));
     std::sort(marked.begin(), marked.end());
     marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
@@ -247,7 +248,7 @@ bool makeSectorFromSelection() {
         st().putSideDef(side, sd);
         st().computeDisplay(l);
     }
-    selection::clear();
+    selection::clear(doc::current());
     changed();
     return true;
 }

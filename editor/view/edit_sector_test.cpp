@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/document/document.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/edit_testing.h"
 
@@ -62,7 +63,7 @@ TEST_F(SectorTest, SquareSectorInsideASectorIsTwoSidedAfterTheQuestion) {
         return answer;
     };
     modes(view::kSectors);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     const auto img = image();
     addSplit(128, 128);
     EXPECT_EQ(asked, 0);
@@ -118,8 +119,8 @@ TEST_F(SectorBoxes, DeleteSectorCancelThenMergeThroughTheirBoxes) {
     EXPECT_FALSE(deleteObject(view::kSectors, 1));
     EXPECT_EQ(image(), img);
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {0, 1});
-    selection::setCurrent(1);
+    selection::setSelection(doc::current(), view::kSectors, {0, 1});
+    selection::setCurrent(doc::current(), 1);
     deleteMerge();
     EXPECT_EQ(em_map::store().getSector(0).light, em_map::kDeletedLight);
     EXPECT_EQ(sectorAtPoint(128, 128), 1);
@@ -182,7 +183,7 @@ TEST_F(SectorTest, DeletingASectorLeavesSharedWallsToItsNeighbour) {
         settings().proMode = true;
         settings().verifySectorOps = false;
         modes(view::kSectors);
-        selection::setCurrent(c.sector);
+        selection::setCurrent(doc::current(), c.sector);
         deleteMerge();
         em_map::Store& st = em_map::store();
         std::vector<em_map::LineDef> lines;
@@ -211,7 +212,7 @@ TEST_F(SectorTest, SectorDeleteAsksAndKeepsTheLastSector) {
     EXPECT_EQ(image(), img);
     // Delete/merge with the pointer outside every sector.
     modes(view::kSectors);
-    selection::setCurrent(kNoObject);
+    selection::setCurrent(doc::current(), kNoObject);
     asked = -1;
     deleteMerge();
     EXPECT_EQ(asked, -1);
@@ -229,26 +230,26 @@ TEST_F(SectorTest, MergingSelectedSectorsIntoTheCurrentOne) {
     twoRooms();
     hooks().sectorDeleteMerge = [] { return 'M'; };
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {1});
-    selection::setCurrent(0);
+    selection::setSelection(doc::current(), view::kSectors, {1});
+    selection::setCurrent(doc::current(), 0);
     deleteMerge();
     EXPECT_EQ(pending(), "Text 89\\message 89");
 
-    selection::setSelection(view::kSectors, {0, 1});
-    selection::setCurrent(kNoObject);
+    selection::setSelection(doc::current(), view::kSectors, {0, 1});
+    selection::setCurrent(doc::current(), kNoObject);
     em_map::clearPending();
     const auto img = image();
     deleteMerge();
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Sector Merge\\", 0), 0u) << pending();
 
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     deleteMerge();
     em_map::Store& st = em_map::store();
     for (int i = 0; i < st.sideDefs(); ++i) EXPECT_EQ(st.getSideDef(i).sector, 0) << i;
     EXPECT_EQ(st.getSector(1).light, em_map::kDeletedLight);
     EXPECT_EQ(status, (std::pair<std::string, std::string>{"2^sectors", "merged"}));
-    EXPECT_EQ(selection::count(), 0);
+    EXPECT_EQ(selection::count(doc::current()), 0);
     EXPECT_EQ(sectorAtPoint(384, 128), 0);
 }
 
@@ -260,7 +261,7 @@ TEST_F(SectorTest, DeletingSelectedSectors) {
     settings().proMode = true;
     settings().verifySectorOps = false;
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {2, 0});
+    selection::setSelection(doc::current(), view::kSectors, {2, 0});
     deleteMerge();
     em_map::Store& st = em_map::store();
     EXPECT_EQ(st.getSector(2).light, em_map::kDeletedLight);
@@ -273,7 +274,7 @@ TEST_F(SectorTest, DeletingSelectedSectors) {
     hooks().sectorDeleteMerge = [] { return char{0}; };
     ASSERT_TRUE(squareSector(n, 1000, 1000, false));
     const auto img = image();
-    selection::setSelection(view::kSectors, {1, n});
+    selection::setSelection(doc::current(), view::kSectors, {1, n});
     deleteMerge();
     EXPECT_EQ(image(), img);
 }
@@ -281,7 +282,7 @@ TEST_F(SectorTest, DeletingSelectedSectors) {
 TEST_F(SectorTest, MakeSectorFromAClosedChain) {
     twoRooms();
     modes(view::kLineDefs);
-    selection::setSelection(view::kLineDefs, {2, 4, 5, 6});
+    selection::setSelection(doc::current(), view::kLineDefs, {2, 4, 5, 6});
     deleteMerge();
     em_map::Store& st = em_map::store();
     ASSERT_EQ(st.sectors(), 3);
@@ -289,7 +290,7 @@ TEST_F(SectorTest, MakeSectorFromAClosedChain) {
     for (int side : {3, 5, 6, 7}) EXPECT_EQ(st.getSideDef(side).sector, 2) << side;
     EXPECT_EQ(st.getSideDef(2).sector, 0);
     EXPECT_EQ(sectorAtPoint(384, 128), 2);
-    EXPECT_EQ(selection::count(), 0);
+    EXPECT_EQ(selection::count(doc::current()), 0);
 }
 
 TEST_F(SectorTest, MakeSectorRefusals) {
@@ -314,7 +315,7 @@ TEST_F(SectorTest, MakeSectorRefusals) {
         }
         const auto img = image();
         modes(view::kLineDefs);
-        selection::setSelection(view::kLineDefs, c.chain);
+        selection::setSelection(doc::current(), view::kLineDefs, c.chain);
         EXPECT_FALSE(makeSectorFromSelection());
         EXPECT_EQ(image(), img);
         EXPECT_EQ(pending(), c.message);

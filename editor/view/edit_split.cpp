@@ -1,6 +1,7 @@
 // LineDef split and vertex break.
 #include <cmath>
 
+#include "editor/document/document.h"
 #include "editor/view/edit_detail.h"
 #include "editor/view/select.h"
 #include "editor/view/view.h"
@@ -39,7 +40,7 @@ bool splitLineDef(int l) {
     st().addLineDef(second);
     st().addLineDef(first);
     st().invalidateBounds();
-    selection::clearMark();
+    selection::clearMark(doc::current());
     return true;
 }
 
@@ -137,7 +138,7 @@ bool vertexBreak(int v) {
     }
     for (const Entry& e : entries) st().computeDisplay(e.line);
     st().invalidateBounds();
-    selection::clearMark();
+    selection::clearMark(doc::current());
     return true;
 }
 

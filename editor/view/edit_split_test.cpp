@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/document/document.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/edit_testing.h"
 
@@ -44,9 +45,9 @@ TEST_F(EditTest, SplitPutsTheVertexAtTheRoundedMidpoint) {
         em_map::store().reset();
         const int l = oneLine(c.length, false);
         settings().snapFlags = c.snapOn ? kSnapLineBreak : 0;
-        view::state().snapSize = c.snapSize;
+        doc::current().view().snapSize = c.snapSize;
         modes(view::kLineDefs);
-        selection::setCurrent(l);
+        selection::setCurrent(doc::current(), l);
         addSplit(0, 0);
         em_map::Store& st = em_map::store();
         ASSERT_EQ(st.lineDefs(), 2) << c.length;
@@ -114,7 +115,7 @@ TEST_F(EditTest, NoInsertInVertexOrLineDefModeWithoutACurrentObject) {
     const auto img = image();
     for (em_map::EditMode mode : {view::kVertices, view::kLineDefs}) {
         modes(mode);
-        selection::setCurrent(kNoObject);
+        selection::setCurrent(doc::current(), kNoObject);
         addSplit(100, 100);
         EXPECT_EQ(image(), img);
     }
@@ -126,7 +127,7 @@ TEST_F(EditTest, NoInsertInVertexOrLineDefModeWithoutACurrentObject) {
 TEST_F(EditTest, VertexBreakGivesEachSectorItsOwnVertex) {
     twoRooms();
     modes(view::kVertices);
-    selection::setCurrent(2);
+    selection::setCurrent(doc::current(), 2);
     addSplit(0, 0);
     em_map::Store& st = em_map::store();
     ASSERT_EQ(st.vertices(), 7);
@@ -164,7 +165,7 @@ TEST_F(EditTest, VertexBreakNextToAVeryShortLineDefIsRefused) {
     st.addLineDef(line(c, v, 1, st.addSideDef(em_map::testing::sideOf(1)), -1));
     const auto img = image();
     modes(view::kVertices);
-    selection::setCurrent(v);
+    selection::setCurrent(doc::current(), v);
     addSplit(0, 0);
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Vertex break\\", 0), 0u) << pending();
@@ -174,14 +175,14 @@ TEST_F(EditTest, VertexBreakNextToAVeryShortLineDefIsRefused) {
 TEST_F(EditTest, InsertWithSelectionsChangesModeAndSelection) {
     twoRooms();
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {1});
+    selection::setSelection(doc::current(), view::kSectors, {1});
     addSplit(0, 0);
-    EXPECT_EQ(view::state().editMode, view::kLineDefs);
-    EXPECT_EQ(selection::list(), (std::vector<int>{2, 4, 5, 6}));
-    selection::setCurrent(4);
+    EXPECT_EQ(doc::current().view().editMode, view::kLineDefs);
+    EXPECT_EQ(selection::list(doc::current()), (std::vector<int>{2, 4, 5, 6}));
+    selection::setCurrent(doc::current(), 4);
     addSplit(0, 0);
-    EXPECT_EQ(view::state().editMode, view::kVertices);
-    EXPECT_EQ(selection::list(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(doc::current().view().editMode, view::kVertices);
+    EXPECT_EQ(selection::list(doc::current()), (std::vector<int>{2, 3, 4, 5}));
     EXPECT_EQ(em_map::store().lineDefs(), 7);
 }
 

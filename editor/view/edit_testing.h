@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/messages/messages.h"
 #include "editor/view/edit_ops.h"
 #include "editor/view/view_testing.h"
@@ -67,7 +68,7 @@ protected:
         ViewTest::TearDown();
     }
     static std::string pending() { return em_map::lastPending(); }
-    static void modes(em_map::EditMode mode) { view::state().editMode = mode; }
+    static void modes(em_map::EditMode mode) { doc::current().view().editMode = mode; }
     std::vector<std::string> journal;
 };
 
