@@ -131,16 +131,16 @@ void runKeyCode(doc::Document& d, ui::Key& key) {
         return;
     case keys::Question:
         ui::helpKeyword() = "Tarvo basics";
-        runOperation("Help");
+        runOperation(d, "Help");
         return;
     case keys::CtrlF:
         // Find may change the edit mode: the change is handled as any other.
-        runOperation("Find objects");
+        runOperation(d, "Find objects");
         return;
     default: break;
     }
     const std::string op = operationForKeyCode(key.code);
-    if (!op.empty()) runOperation(op);
+    if (!op.empty()) runOperation(d, op);
 }
 
 void runScan(doc::Document& d, std::uint8_t scan) {
@@ -157,21 +157,21 @@ void runScan(doc::Document& d, std::uint8_t scan) {
     case keys::Right: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX + step, -32768, 32767)); return;
     case keys::Left: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX - step, -32768, 32767)); return;
     case keys::AltEquals:
-        if (d.dispatchState().debug) runOperation("Object allocation");
+        if (d.dispatchState().debug) runOperation(d, "Object allocation");
         return;
     case keys::Insert:
         d.dispatchState().insertHappened = true;
-        runOperation("Add/split");
+        runOperation(d, "Add/split");
         return;
     case keys::F1:
         // Help needs room for its text; short of it, the basics page.
         if (platform::memory::freeBytes() <= 65535) ui::helpKeyword() = "Tarvo basics";
-        runOperation("Help");
+        runOperation(d, "Help");
         return;
     default: break;
     }
     const std::string op = operationForScan(scan);
-    if (!op.empty()) runOperation(op);
+    if (!op.empty()) runOperation(d, op);
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ void dispatch(doc::Document& d) {
     ds.insertHappened = false;
     const std::uint8_t shift = ui::shiftState();
     constexpr std::uint8_t kDebugPanel = platform::bios::kRightShift | platform::bios::kCtrl | platform::bios::kAlt;
-    if (ds.debug && (shift & kDebugPanel) == kDebugPanel) runOperation("Debug control");
+    if (ds.debug && (shift & kDebugPanel) == kDebugPanel) runOperation(d, "Debug control");
     leftPanelMouse(key);
     if (ui::mouseState().buttons & 4) {
         ui::waitForRelease();
@@ -222,7 +222,7 @@ void dispatch(doc::Document& d) {
         // The map checks share one help page.
         const commands::Command* c = commands::commandForKey(keys::menuCommand(key.scan));
         if (c != nullptr && c->menu == commands::Menu::Check) ui::helpKeyword() = "check";
-        if (!op.empty()) runOperation(op);
+        if (!op.empty()) runOperation(d, op);
         key.scan = 0;
     } else if (key.code != 0) {
         runKeyCode(d, key);
@@ -237,7 +237,7 @@ void dispatch(doc::Document& d) {
     }
     for (int i = 1; i <= 20; ++i)
         if (key.code != 0 && key.code == static_cast<std::uint8_t>(ui::kRowKeys[i - 1])) {
-            runOperation("Object panel row " + std::to_string(i));
+            runOperation(d, "Object panel row " + std::to_string(i));
         }
     if (v.editMode == em_map::EditMode::None) v.editMode = view::kThings;
     if (v.editMode != oldMode) {

@@ -55,12 +55,12 @@ void primaryReleased(doc::Document& d, int x, int y) {
         break;
     case selection::Gesture::Click:
         if (d.dispatchState().placement) {
-            runOperation(construct::kPlacementClick);
+            runOperation(d, construct::kPlacementClick);
         } else if (selection::current(d) == selection::kNoObject) {
         } else if (ui::shiftState() & platform::bios::kCtrl) {
             selection::toggleHovered(d);
         } else {
-            runOperation("Drag");
+            runOperation(d, "Drag");
         }
         break;
     }
@@ -90,7 +90,7 @@ void mapAreaMouse(doc::Document& d) {
                 gMouse.addedWhileHeld = true;
                 gMouse.gesture.release(x, y);
                 d.dispatchState().insertHappened = true;
-                runOperation("Add/split");
+                runOperation(d, "Add/split");
             }
         } else {
             primaryReleased(d, x, y);
