@@ -477,10 +477,9 @@ bool runProgram(const HandOverRequest& r) {
 
 // ---- the commands ---------------------------------------------------------
 
-bool prepareBuild(bool alternative, HandOverRequest& out) {
-    doc::Document& d = doc::current();
+bool prepareBuild(doc::Document& d, bool alternative, HandOverRequest& out) {
     EditorStartup& s = d.editorState();
-    em_map::MapState& m = em_map::mapState();
+    em_map::MapState& m = d.mapState();
     rescinfo::WadList& list = d.wadList();
     if (m.mapWad == 0) {
         setPending(text(109, s.gameName));
@@ -505,20 +504,19 @@ bool prepareBuild(bool alternative, HandOverRequest& out) {
     return true;
 }
 
-void buildMap(bool alternative) {
+void buildMap(doc::Document& d, bool alternative) {
     HandOverRequest r;
-    if (!prepareBuild(alternative, r)) return;
+    if (!prepareBuild(d, alternative, r)) return;
     if (!block().flag(SharedBlock::Build)) {
         if (!buildUnnecessaryDialog()) return;
-        em_map::mapState().modified = true;
-        if (!prepareBuild(alternative, r)) return;
+        d.mapState().modified = true;
+        if (!prepareBuild(d, alternative, r)) return;
     }
     block().setFlag(SharedBlock::PlayMap, false);
     runProgram(r);
 }
 
-void playMap() {
-    doc::Document& d = doc::current();
+void playMap(doc::Document& d) {
     EditorStartup& s = d.editorState();
     ConfigRecord& c = s.config;
     if (!c.playMapEnabled) {
@@ -533,7 +531,7 @@ void playMap() {
     const unsigned options = c.playOptions;
     {
         std::vector<int> types;
-        em_map::Store& store = em_map::store();
+        em_map::Store& store = d.store();
         for (int i = 0; i < store.things(); ++i) types.push_back(store.getThing(i).type);
         const std::string problem = thingCheckMessage(types, deathmatch(options));
         if (!problem.empty()) {
@@ -542,8 +540,8 @@ void playMap() {
         }
     }
     HandOverRequest r;
-    if (!prepareBuild(false, r)) return;
-    const em_map::MapState& m = em_map::mapState();
+    if (!prepareBuild(d, false, r)) return;
+    const em_map::MapState& m = d.mapState();
     const bool doom2 = c.engine() == kEngineDoom2;
     bool build = block().flag(SharedBlock::Build);
     if (mapHasNodes(m.mapWad, m.mapNumber, doom2) && !m.modified) build = false;
@@ -640,8 +638,7 @@ void loadConfigFile(const std::string& configName) {
     b.setText(SharedBlock::EditorArgs, before);
 }
 
-void runInfo() {
-    doc::Document& d = doc::current();
+void runInfo(doc::Document& d) {
     EditorStartup& s = d.editorState();
     if (buildPlayHooks().savePrompt && !buildPlayHooks().savePrompt()) return;
     HandOverRequest r;
@@ -651,7 +648,7 @@ void runInfo() {
         r.program = wad::joinPath(dataDir, "INFO.BAT");
     // INFO.BAT is told which map to show: the map WAD without its last four
     // characters, "INFO", the map's label and the block's address.
-    const em_map::MapState& m = em_map::mapState();
+    const em_map::MapState& m = d.mapState();
     rescinfo::WadList& list = d.wadList();
     if (m.mapWad >= 0 && m.mapWad <= list.count()) {
         const bool doom2 = s.config.engine() == kEngineDoom2;

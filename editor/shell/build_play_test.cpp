@@ -289,7 +289,7 @@ TEST_F(HandOverFixture, CancelledSavePromptHandsNothingOver) {
     };
     editConfig();
     loadConfigFile("OTHER.CFG");
-    runInfo();
+    runInfo(document.document());
     EXPECT_EQ(asked, 3);
     EXPECT_FALSE(block().flag(SharedBlock::Return));
     EXPECT_EQ(block().text(SharedBlock::RunParams), "BUILT MAP");
@@ -325,7 +325,7 @@ TEST_F(HandOverFixture, PlayMapChecksBeforeAnythingElse) {
         }
         d.mapState().mapWad = c.mapWad;
         pendingMessage().clear();
-        playMap();
+        playMap(d);
         EXPECT_EQ(pendingMessage(), c.message);
         EXPECT_FALSE(block().flag(SharedBlock::PlayMap));
         EXPECT_EQ(block().text(SharedBlock::RunParams), "BUILT MAP");
@@ -342,7 +342,7 @@ TEST_F(HandOverFixture, NewMapIsSavedBeforeItIsBuilt) {
     };
     document.document().mapState().mapWad = 255;
     document.document().mapState().modified = false;
-    buildMap(false);
+    buildMap(document.document(), false);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(pendingMessage(), "");
     EXPECT_FALSE(block().flag(SharedBlock::Return));

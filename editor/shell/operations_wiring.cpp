@@ -68,8 +68,8 @@ void registerEditingOperations() {
         o.message = [](int n) { return ui::text(n); };
         return mapDialogs::fileChooser(o);
     };
-    registerOperation("Build & save map", [] { buildMap(false); });
-    registerOperation("Alternate build", [] { buildMap(true); });
+    registerOperation("Build & save map", [](doc::Document& d) { buildMap(d, false); });
+    registerOperation("Alternate build", [](doc::Document& d) { buildMap(d, true); });
     registerOperation("Play map", playMap);
     registerOperation("Edit config (TARVOCFG)", [] { editConfig(); });
     registerOperation("Load config file", [] { loadConfigFile(); });
@@ -102,7 +102,7 @@ void registerEditingOperations() {
     utilities::Hooks& u = utilities::hooks();
     u.config = [] { return &doc::current().editorState().config; };
     u.configName = [] { return doc::current().editorState().configName; };
-    u.runInfo = [] { runInfo(); };
+    u.runInfo = [] { runInfo(doc::current()); };
 
     for (const commands::OperationList& list :
          {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),
