@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/wad.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_load.h"
 #include "editor/ui/screen.h"
@@ -34,8 +35,8 @@ bool loadMap(int map) {
         platform::display::start(platform::display::Backend::Headless);
         std::string err;
         if (!ui::startGraphics(TARVO_DATA_DIR, err, 2)) return false;
-        view::thingCategoryHook() = [](int type) { return type % 13; };
-        view::thingRadiusHook() = [](int) { return 20; };
+        view::thingCategoryHook(doc::current()) = [](int type) { return type % 13; };
+        view::thingRadiusHook(doc::current()) = [](int) { return 20; };
     }
     static std::vector<wad::WadFile*> wads{&iwad};
     em_map::MapSource src;
@@ -49,12 +50,12 @@ bool loadMap(int map) {
     return true;
 }
 
-void setView(int mode, int zoom) {
-    view::centreMap();
-    view::state().zoom = zoom;
-    view::state().editMode = em_map::modeFromNumber(mode);
-    view::state().grid = true;
-    view::state().gridSize = 64;
+void setView(doc::Document& d, int mode, int zoom) {
+    view::centreMap(d);
+    d.view().zoom = zoom;
+    d.view().editMode = em_map::modeFromNumber(mode);
+    d.view().grid = true;
+    d.view().gridSize = 64;
 }
 
 void BM_FullRedraw(benchmark::State& state) {
@@ -62,10 +63,11 @@ void BM_FullRedraw(benchmark::State& state) {
         state.SkipWithError("freedoom2.wad map not available");
         return;
     }
-    setView(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) view::fullRedraw();
-    state.counters["lineDefs"] = em_map::store().lineDefs();
-    state.counters["entries"] = static_cast<double>(view::visibleTable().size());
+    doc::Document& d = doc::current();
+    setView(d, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) view::fullRedraw(d);
+    state.counters["lineDefs"] = d.store().lineDefs();
+    state.counters["entries"] = static_cast<double>(view::visibleTable(d).size());
 }
 BENCHMARK(BM_FullRedraw)
     ->ArgsProduct({{em_map::modeNumber(view::kVertices), em_map::modeNumber(view::kLineDefs),
@@ -82,12 +84,13 @@ void BM_Pick(benchmark::State& state) {
         return;
     }
     const int mode = static_cast<int>(state.range(0));
-    setView(mode, 100);
-    view::fullRedraw();
+    doc::Document& d = doc::current();
+    setView(d, mode, 100);
+    view::fullRedraw(d);
     int k = 0;
     for (auto _ : state) {
-        view::state().editMode = em_map::modeFromNumber(mode);
-        selection::updateCurrent(100 + (k * 37) % 530, (k * 53) % 470);
+        d.view().editMode = em_map::modeFromNumber(mode);
+        selection::updateCurrent(d, 100 + (k * 37) % 530, (k * 53) % 470);
         ++k;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_queries.h"
 #include "editor/messages/messages.h"
@@ -99,7 +100,7 @@ Context editorContext() {
     for (const datafiles::FlatRecord& f : files.flats()) ctx.flats.push_back(f.name);
     // The flat catalogue names the game's own flats; the flats the open WADs
     // hold (an IWAD of another make, a PWAD's new flats) are as good.
-    for (wad::WadFile* w : rescinfo::wadList().files())
+    for (wad::WadFile* w : doc::current().wadList().files())
         for (std::string& f : flatNames(*w)) ctx.flats.push_back(std::move(f));
     return ctx;
 }
@@ -120,16 +121,17 @@ std::vector<std::string> flatNames(const wad::WadFile& w) {
 }
 
 bool showObject(int type, int number) {
+    doc::Document& d = doc::current();
     const em_map::EditMode mode = em_map::modeFromNumber(type);
     if (mode == em_map::EditMode::None) return false;
     if (!em_map::objectLive(em_map::store(), mode, number)) return false;
-    view::ViewState& vs = view::state();
+    view::ViewState& vs = d.view();
     if (vs.editMode != mode) {
         ui::showEditMode(em_map::modeNumber(vs.editMode), type);
         vs.editMode = mode;
         vs.redraw = true;
     }
-    return selection::gotoTarget(number);
+    return selection::gotoTarget(d, number);
 }
 
 Run interactiveRun() {

@@ -8,6 +8,7 @@
 #include "editor/checks/checks_operations.h"
 #include "editor/checks/checks_testing.h"
 #include "editor/commands/commands.h"
+#include "editor/document/document.h"
 #include "platform/display.h"
 
 namespace checks {
@@ -35,12 +36,12 @@ protected:
         addThing(5, 300, 100);
     }
     static void expectViewAt(em_map::EditMode mode, int n) {
-        EXPECT_EQ(view::state().editMode, mode);
-        EXPECT_EQ(selection::marked(), n);
+        EXPECT_EQ(doc::current().view().editMode, mode);
+        EXPECT_EQ(selection::marked(doc::current()), n);
         int x = 0, y = 0;
-        ASSERT_TRUE(selection::objectCentre(mode, n, x, y));
-        EXPECT_EQ(view::state().centreX, x);
-        EXPECT_EQ(view::state().centreY, y);
+        ASSERT_TRUE(selection::objectCentre(doc::current(), mode, n, x, y));
+        EXPECT_EQ(doc::current().view().centreX, x);
+        EXPECT_EQ(doc::current().view().centreY, y);
     }
 };
 
@@ -74,12 +75,12 @@ TEST_F(CheckScreenTest, ClickOnAnErrorListEntryGoesToItsObject) {
     const int expected[3] = {0, -1, 2};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        view::state().editMode = view::kVertices;
-        selection::reset();
+        doc::current().view().editMode = view::kVertices;
+        selection::reset(doc::current());
         useScript("click 260 " + std::to_string(232 + 12 * i) + "\n");
         EXPECT_EQ(errorListWindow(run), expected[i]);
     }
-    view::state().editMode = view::kVertices;
+    doc::current().view().editMode = view::kVertices;
     useScript("click 260 232\n");
     errorListWindow(run);
     expectViewAt(view::kThings, 8);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/checks/check_run.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_queries.h"
 #include "editor/view/select.h"
@@ -47,7 +48,7 @@ int heightsWidths(Run& run, const Context& ctx) {
         const datafiles::ThingInfo info = ctx.thingInfo ? ctx.thingInfo(th.type) : datafiles::ThingInfo{};
         const int kind = info.kind();
         if (!oneOf(kind, {1, 7, 8, 9, 10})) continue;
-        const int sector = selection::sectorAt(th.x, th.y);
+        const int sector = selection::sectorAt(doc::current(), th.x, th.y);
         if (sector == em_map::kNoObject) {
             run.report(ctx, kThingsInSector, kThing, t, "Thing not in a sector", "This Thing object is not in a sector");
             continue;
@@ -140,7 +141,7 @@ int associations(Run& run, const Context& ctx) {
         if (!em_map::thingLive(st(), t)) continue;
         const em_map::Thing th = st().getThing(t);
         if (th.type != 14) continue;
-        const int sector = selection::sectorAt(th.x, th.y);
+        const int sector = selection::sectorAt(doc::current(), th.x, th.y);
         if (sector == em_map::kNoObject) continue;
         bool seen = false;
         for (int d : destinations) seen |= d == sector;

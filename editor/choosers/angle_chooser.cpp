@@ -2,6 +2,7 @@
 
 #include "editor/choosers/chooser_list.h"
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/text.h"
 #include "editor/view/view.h"
@@ -126,7 +127,7 @@ int chooseAngle(int current) {
         if (k.code == 27 || (k.none() && platform::display::inputEnded() && m.buttons == 0)) break;
         if (((m.buttons & 1) != 0) || k.code == 13) {
             result = pick * 45;
-            view::state().redraw = true;
+            doc::current().view().redraw = true;
             break;
         }
         // Left and Right turn the pointer a direction at a time.

@@ -4,6 +4,7 @@
 
 #include "editor/choosers/chooser_list.h"
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/strings.h"
 #include "editor/ui/text.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr char kAnimatedMarker = 6;
 constexpr int kSeparatorColour = 8;
 
-void chosen() { view::state().redraw = true; }
+void chosen() { doc::current().view().redraw = true; }
 
 // A number right-aligned to end at `right`.
 void numberBefore(int right, int y, int n, int colour) {

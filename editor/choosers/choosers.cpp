@@ -3,12 +3,13 @@
 #include "editor/choosers/choosers.h"
 
 #include "editor/choosers/catalogue_choosers.h"
+#include "editor/document/document.h"
 #include "editor/view/select.h"
 
 namespace choosers {
 
 void connectFind() {
-    selection::FindHooks& h = selection::findHooks();
+    selection::FindHooks& h = selection::findHooks(doc::current());
     // Escape gives back the value passed in, which matches no entry: a cancel.
     h.chooseAction = [] {
         const int a = chooseAction(kNoAction);

@@ -7,6 +7,7 @@
 
 #include "editor/choosers/catalogue_choosers.h"
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/map/texture_lists.h"
 #include "editor/ui/screen.h"
 #include "editor/ui/text.h"
@@ -116,7 +117,7 @@ ListEnd chooseFlatFrom(const std::vector<datafiles::FlatRecord>& flats, int engi
     if (r.kind == ListChoice::Key) return ListEnd::Viewer;
     if (r.kind != ListChoice::Chosen || r.index < 0 || r.index >= n) return ListEnd::Cancelled;
     name = upper(flats[static_cast<std::size_t>(r.index)].name);
-    view::state().redraw = true;
+    doc::current().view().redraw = true;
     return ListEnd::Chosen;
 }
 
@@ -164,7 +165,7 @@ ListEnd chooseWallFrom(const WallLists& lists, int engine, std::string& name) {
         }
         if (r.index < 0 || r.index > n) return ListEnd::Cancelled;
         name = r.index == n ? "-" : names[static_cast<std::size_t>(r.index)];
-        view::state().redraw = true;
+        doc::current().view().redraw = true;
         return ListEnd::Chosen;
     }
 }

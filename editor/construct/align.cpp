@@ -5,6 +5,7 @@
 
 #include "editor/construct/construct.h"
 #include "editor/construct/option_dialog.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/view/select.h"
@@ -117,8 +118,9 @@ void alignSector(int s, unsigned axes) {
 }
 
 void alignCommand() {
-    const em_map::EditMode mode = view::state().editMode;
-    const int n = selection::current();
+    doc::Document& d = doc::current();
+    const em_map::EditMode mode = d.view().editMode;
+    const int n = selection::current(d);
     if (!em_map::objectLive(st(), mode, n)) {
         em_map::queueError("Align texture\\Invalid object.");
         return;

@@ -1,5 +1,6 @@
 #include "editor/construct/construct.h"
 
+#include "editor/document/document.h"
 #include "editor/map/map_load.h"
 #include "editor/map/map_queries.h"
 #include "editor/ui/dialog.h"
@@ -36,8 +37,8 @@ int newTag() {
     }
 }
 
-bool doom2() { return view::state().game == em_map::Game::Doom2; }
-bool heretic() { return view::state().game == em_map::Game::Heretic; }
+bool doom2() { return doc::current().view().game == em_map::Game::Doom2; }
+bool heretic() { return doc::current().view().game == em_map::Game::Heretic; }
 
 std::string nameOf(const em_map::LumpName8& n) {
     std::string s;
@@ -52,7 +53,7 @@ bool textureSet(const em_map::LumpName8& n) { return n[0] != '\0' && n[1] != '\0
 
 void changed() {
     em_map::mapState().modified = true;
-    view::state().redraw = true;
+    doc::current().view().redraw = true;
 }
 
 }  // namespace construct

@@ -9,6 +9,7 @@
 #include "editor/construct/styles.h"
 #include "editor/construct/tag_line.h"
 #include "editor/construct/teleporter.h"
+#include "editor/document/document.h"
 #include "editor/ui/dialog.h"
 #include "editor/ui/screen.h"
 #include "editor/view/view.h"
@@ -16,8 +17,8 @@
 namespace construct {
 namespace {
 
-int mouseMapX() { return view::mapXAt(ui::mouseState().pixelX()); }
-int mouseMapY() { return view::mapYAt(ui::mouseState().y); }
+int mouseMapX() { return view::mapXAt(doc::current(), ui::mouseState().pixelX()); }
+int mouseMapY() { return view::mapYAt(doc::current(), ui::mouseState().y); }
 
 // A new construction command ends a placement still waiting for its click.
 template <void (*Command)()>

@@ -12,6 +12,7 @@
 #include "editor/construct/styles.h"
 #include "editor/construct/tag_line.h"
 #include "editor/construct/teleporter.h"
+#include "editor/document/document.h"
 #include "editor/map/undo.h"
 #include "editor/view/edit_testing.h"
 #include "platform/display.h"
@@ -104,10 +105,10 @@ TEST_F(ConstructTest, LiftAndDoorActionsFollowTheirOptions) {
     EXPECT_EQ(doorAction(3, false, true), 135);
     // Outside DOOM II the fast options count as off whatever the configuration says.
     config().liftFast = config().doorFast = 1;
-    view::state().game = em_map::Game::Doom;
+    doc::current().view().game = em_map::Game::Doom;
     EXPECT_FALSE(liftOptions().fast);
     EXPECT_FALSE(doorOptions().fast);
-    view::state().game = em_map::Game::Doom2;
+    doc::current().view().game = em_map::Game::Doom2;
     EXPECT_TRUE(doorOptions().fast);
 }
 
@@ -140,7 +141,7 @@ TEST_F(ConstructTest, DoorClosesTheSectorAndGivesItsFacesTheAction) {
 TEST_F(ConstructTest, DialogKeysSetTheOptionsThatAreKeptAndWritten) {
     const int d = threeRooms();
     modes(view::kSectors);
-    selection::setCurrent(d);
+    selection::setCurrent(doc::current(), d);
     std::string err;
     ASSERT_TRUE(platform::display::loadScriptText("key Esc\n", err)) << err;
     const auto before = image();
@@ -389,7 +390,7 @@ TEST_F(ConstructTest, GrabTakesTheCommonestWallAndTextureStyleSparesActionLines)
     odd.middle = em_map::name8("BROWN1");
     st().putSideDef(st().getLineDef(0).side1, odd);
     modes(view::kSectors);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     grabStyle();
     datafiles::StyleRecord s = currentStyle();
     EXPECT_EQ(s.wall, "STARTAN3");
@@ -402,7 +403,7 @@ TEST_F(ConstructTest, GrabTakesTheCommonestWallAndTextureStyleSparesActionLines)
     em_map::LineDef door = st().getLineDef(4);
     door.action = 1;
     st().putLineDef(4, door);
-    selection::setCurrent(1);
+    selection::setCurrent(doc::current(), 1);
     textureStyle();
     EXPECT_EQ(text8(st().getSideDef(st().getLineDef(5).side1).middle), "ROCK1");
     EXPECT_EQ(text8(st().getSideDef(st().getLineDef(4).side1).middle), "STARTAN3");

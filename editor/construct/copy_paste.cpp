@@ -183,9 +183,10 @@ bool pasteObjects(const Clipboard& c, long x, long y, std::vector<int>& made) {
 }
 
 void copyCommand() {
-    const em_map::EditMode mode = selection::count() > 0 ? selection::selectionMode() : view::state().editMode;
-    std::vector<int> objects = selection::list();
-    if (objects.empty() && selection::current() != em_map::kNoObject) objects.push_back(selection::current());
+    doc::Document& d = doc::current();
+    const em_map::EditMode mode = selection::count(d) > 0 ? selection::selectionMode(d) : d.view().editMode;
+    std::vector<int> objects = selection::list(d);
+    if (objects.empty() && selection::current(d) != em_map::kNoObject) objects.push_back(selection::current(d));
     Clipboard c = copyObjects(mode, objects);
     if (c.empty()) {
         messages::notice("Copy\\Select sectors, LineDefs or things to copy.");
@@ -196,16 +197,16 @@ void copyCommand() {
 }
 
 void pasteCommand(int mapX, int mapY) {
+    doc::Document& d = doc::current();
     if (clipboard().empty()) {
         messages::notice("Paste\\Nothing has been copied.");
         return;
     }
     std::vector<int> made;
-    doc::Document& d = doc::current();
     if (!pasteObjects(clipboard(), edit::snap(d, mapX), edit::snap(d, mapY), made)) return;
     const em_map::EditMode mode = clipboard().sectors.empty() ? view::kThings : view::kSectors;
-    view::state().editMode = mode;
-    selection::setSelection(mode, made);
+    d.view().editMode = mode;
+    selection::setSelection(d, mode, made);
 }
 
 }  // namespace construct

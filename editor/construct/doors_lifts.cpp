@@ -42,7 +42,8 @@ LineDef facingOut(doc::Document& d, int i, int s) {
 }
 
 bool validSector() {
-    return view::state().editMode == view::kSectors && em_map::sectorLive(st(), selection::current());
+    doc::Document& d = doc::current();
+    return d.view().editMode == view::kSectors && em_map::sectorLive(st(), selection::current(d));
 }
 
 std::string chooseWall(const std::string& name) {
@@ -213,7 +214,7 @@ void liftCommand() {
         }
     };
     if (!runOptionBox(box)) return;
-    buildLift(selection::current(), o);
+    buildLift(selection::current(doc::current()), o);
     storeOptions(o);
     saveOptions();
 }
@@ -258,7 +259,7 @@ void doorCommand() {
         if (o.key != 0 && o.fast && o.close) o.fast = false;
     };
     if (!runOptionBox(box)) return;
-    if (!buildDoor(selection::current(), o)) return;
+    if (!buildDoor(selection::current(doc::current()), o)) return;
     storeOptions(o);
     saveOptions();
 }

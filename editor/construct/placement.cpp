@@ -52,6 +52,7 @@ std::vector<std::pair<long, long>> outline(const Placement& p) {
 }
 
 void drawOutline(const Placement& p) {
+    doc::Document& d = doc::current();
     const std::vector<std::pair<long, long>> pts = outline(p);
     if (pts.size() < 2) return;
     const bool shown = ui::cursorShown();
@@ -63,10 +64,10 @@ void drawOutline(const Placement& p) {
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const auto& a = pts[i];
         const auto& b = pts[(i + 1) % pts.size()];
-        vga::line(screenClamp(view::screenX(static_cast<std::int32_t>(a.first))),
-                  screenClamp(view::screenY(static_cast<std::int32_t>(a.second))),
-                  screenClamp(view::screenX(static_cast<std::int32_t>(b.first))),
-                  screenClamp(view::screenY(static_cast<std::int32_t>(b.second))));
+        vga::line(screenClamp(view::screenX(d, static_cast<std::int32_t>(a.first))),
+                  screenClamp(view::screenY(d, static_cast<std::int32_t>(a.second))),
+                  screenClamp(view::screenX(d, static_cast<std::int32_t>(b.first))),
+                  screenClamp(view::screenY(d, static_cast<std::int32_t>(b.second))));
     }
     vga::setLineWidth(1);
     vga::setWriteMode(vga::WriteMode::Copy);

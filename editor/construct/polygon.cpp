@@ -8,6 +8,7 @@
 #include "editor/construct/option_dialog.h"
 #include "editor/construct/placement.h"
 #include "editor/construct/shapes.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/undo.h"
 #include "editor/messages/messages.h"
@@ -65,7 +66,7 @@ bool buildPolygon(long cx, long cy, int sides, int radius) {
 }
 
 void polygonCommand() {
-    if (view::state().editMode != view::kSectors) {
+    if (doc::current().view().editMode != view::kSectors) {
         em_map::queueError("Polygon\\Must be in Sectors mode to create a polygon sector.");
         return;
     }

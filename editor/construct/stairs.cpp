@@ -219,7 +219,7 @@ bool buildStairs(long px, long py, const StairOptions& o) {
 }
 
 void stairsCommand() {
-    if (view::state().editMode != view::kSectors) {
+    if (doc::current().view().editMode != view::kSectors) {
         em_map::queueError("Stairs\\Must be in sectors mode to create a staircase");
         return;
     }

@@ -209,8 +209,9 @@ void setCurrentStyle(const datafiles::StyleRecord& s) {
 }
 
 void grabStyle() {
-    const em_map::EditMode mode = view::state().editMode;
-    const int n = selection::current();
+    doc::Document& d = doc::current();
+    const em_map::EditMode mode = d.view().editMode;
+    const int n = selection::current(d);
     datafiles::StyleRecord s = currentStyle();
     int source = em_map::kNoObject;
     if (mode == view::kLineDefs) {
@@ -251,8 +252,8 @@ void grabStyle() {
 }
 
 void textureStyle() {
-    const em_map::EditMode mode = view::state().editMode;
-    const int n = selection::current();
+    const em_map::EditMode mode = doc::current().view().editMode;
+    const int n = selection::current(doc::current());
     const datafiles::StyleRecord s = currentStyle();
     const em_map::LumpName8 wall = em_map::name8(s.wall.c_str());
     auto paint = [&](int sideIndex) {
@@ -292,7 +293,8 @@ void textureStyle() {
 }
 
 void editStyles() {
-    const em_map::EditMode mode = view::state().editMode;
+    doc::Document& d = doc::current();
+    const em_map::EditMode mode = d.view().editMode;
     if (mode == view::kSectors) {
         arrangeStyles();
         return;
@@ -301,7 +303,7 @@ void editStyles() {
         em_map::queueError("Sector styles\\" + em_map::textString(91));
         return;
     }
-    const int target = selection::count() == 1 ? selection::selected(1) : selection::current();
+    const int target = selection::count(d) == 1 ? selection::selected(d, 1) : selection::current(d);
     em_map::LineDef l;
     if (!oneSidedLine(target, l, "Sector styles\\A one-sided linedef must be selected to edit the styles list.",
                       "Sector styles\\" + em_map::textString(131)))

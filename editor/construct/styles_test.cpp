@@ -7,6 +7,7 @@
 
 #include "editor/construct/construct.h"
 #include "editor/construct/styles.h"
+#include "editor/document/document.h"
 #include "editor/view/edit_testing.h"
 #include "platform/display.h"
 
@@ -27,7 +28,7 @@ protected:
         restart();
         twoRooms();
         modes(view::kLineDefs);
-        selection::setCurrent(5);  // a wall of the right room (tagged 7, floor 16)
+        selection::setCurrent(doc::current(), 5);  // a wall of the right room (tagged 7, floor 16)
     }
     void TearDown() override {
         styleChooser() = nullptr;
@@ -65,11 +66,11 @@ TEST_F(StylesTest, AStyleAddedAndDeletedSurvivesARestart) {
 
     // Grabbed from the other room and added as a second record.
     modes(view::kSectors);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     grabStyle();
     styleNameEntry() = [] { return std::string("Left"); };
     modes(view::kLineDefs);
-    selection::setCurrent(0);
+    selection::setCurrent(doc::current(), 0);
     keys("key A\n");
     editStyles();
     restart();
@@ -104,7 +105,7 @@ TEST_F(StylesTest, AFullFileOffersNoAddAndTwoSidedWallsAreRefused) {
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(styles().size(), 35u);
 
-    selection::setCurrent(2);  // the two-sided joint
+    selection::setCurrent(doc::current(), 2);  // the two-sided joint
     editStyles();
     EXPECT_EQ(pending(), "Sector styles\\Text 131\\message 131");
 }

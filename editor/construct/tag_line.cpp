@@ -6,6 +6,7 @@
 #include "editor/construct/construct.h"
 #include "editor/construct/placement.h"
 #include "editor/construct/shapes.h"
+#include "editor/document/document.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_queries.h"
 #include "editor/ui/dialog.h"
@@ -19,18 +20,19 @@ em_map::Store& st() { return em_map::store(); }
 
 std::vector<int> targets(int target) {
     if (target != em_map::kNoObject) return {target};
-    return selection::list();
+    return selection::list(doc::current());
 }
 
 }  // namespace
 
 void tagLineCommand() {
-    const em_map::EditMode mode = view::state().editMode;
+    doc::Document& d = doc::current();
+    const em_map::EditMode mode = d.view().editMode;
     if (mode != view::kLineDefs && mode != view::kSectors) {
         em_map::queueError("Tag\\" + em_map::textString(90));
         return;
     }
-    const int n = selection::current();
+    const int n = selection::current(d);
     if (!em_map::objectLive(st(), mode, n)) {
         em_map::queueError("Tag\\No line selected.");
         return;
@@ -47,7 +49,7 @@ void tagLineCommand() {
         em_map::queueError("Tag\\This sector is already tagged.");
         return;
     }
-    const int target = selection::count() > 0 ? em_map::kNoObject : n;
+    const int target = selection::count(d) > 0 ? em_map::kNoObject : n;
     startPlacement(Placing::TagTarget, mode, target);
     if (mode == view::kLineDefs)
         ui::statusBox("tag^which", "sector?");

@@ -209,9 +209,9 @@ bool buildLineTeleporter(int line, long x, long y, int angle) {
 }
 
 void teleporterCommand() {
-    const em_map::EditMode mode = view::state().editMode;
+    const em_map::EditMode mode = doc::current().view().editMode;
     if (mode == view::kLineDefs) {
-        const int n = selection::current();
+        const int n = selection::current(doc::current());
         if (!em_map::lineDefLive(st(), n)) {
             em_map::queueError("Auto-teleporter\\" + em_map::textString(137, "teleporter"));
             return;

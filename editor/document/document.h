@@ -1,12 +1,13 @@
 // The document: everything one editing session changes — the map store and
-// map state, the undo history, the view, the selection, the drag state and the
-// edit settings — with a reference to the configuration and the message
-// channel. Each part is made (by its default constructor) the first time it is
-// asked for and lives as long as the document. The module that owns a part's
-// type defines its accessor below, so this library depends on none of them.
+// map state, the undo history, the view, the selection, the drag state, the
+// edit settings, the WAD list, the start-up state and the dispatcher's state —
+// with a reference to the configuration and the message channel. Each part is
+// made (by its default constructor) the first time it is asked for and lives
+// as long as the document. The module that owns a part's type defines its
+// accessor below, so this library depends on none of them.
 //
-// One document is the active one; the modules' old accessors
-// (em_map::store(), view::state(), ...) reach the active document's parts.
+// One document is the active one; code with no document in reach (and the
+// modules' old accessors such as em_map::store()) uses current().
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -14,6 +15,13 @@
 
 namespace tarvo {
 struct ConfigRecord;
+}
+namespace tarvo::shell {
+struct DispatchState;
+struct EditorStartup;
+}  // namespace tarvo::shell
+namespace rescinfo {
+class WadList;
 }
 namespace messages {
 struct Channel;
@@ -55,6 +63,9 @@ public:
     selection::Selection& selection();  // editor/view/select.cpp
     drag::DragState& drag();          // editor/view/drag.cpp
     edit::Settings& editSettings();   // editor/view/edit_ops.cpp
+    rescinfo::WadList& wadList();     // editor/map/map_wadlist.cpp
+    tarvo::shell::EditorStartup& editorState();      // editor/shell/startup.cpp
+    tarvo::shell::DispatchState& dispatchState();    // editor/shell/dispatch.cpp
 
     tarvo::ConfigRecord& config() { return *config_; }
     // The configuration the session loaded (the shell's, at start-up).

@@ -22,16 +22,18 @@ struct Seen {
 };
 
 Seen seen() {
-    return {em_map::store().vertices(), view::state().zoom,  selection::count(), drag::transformState(doc::current()),
-            view::state().editMode,     em_map::mapState().modified, edit::settings(doc::current()).proMode};
+    doc::Document& d = doc::current();
+    return {em_map::store().vertices(), d.view().zoom,         selection::count(d), drag::transformState(d),
+            d.view().editMode,          em_map::mapState().modified, edit::settings(d).proMode};
 }
 
 void change(int n) {
+    doc::Document& d = doc::current();
     for (int i = 0; i < n; ++i) em_map::store().addVertex(static_cast<std::int16_t>(i), 0);
-    view::state().zoom = 10 + n;
-    view::state().editMode = view::kVertices;
-    selection::setSelection(view::kVertices, {0});
-    drag::setTransformState(doc::current(), drag::kRotate);
+    d.view().zoom = 10 + n;
+    d.view().editMode = view::kVertices;
+    selection::setSelection(d, view::kVertices, {0});
+    drag::setTransformState(d, drag::kRotate);
     em_map::mapState().modified = true;
     edit::settings(doc::current()).proMode = true;
 }

@@ -43,6 +43,8 @@ protected:
         resetHost();
     }
     // The message of the fatal exit `f` ends in, or "" when it returns.
+    // The test's own document.
+    doc::Document& document() { return document_->document(); }
     template <class F>
     static std::string fatalOf(F f) {
         try {

@@ -1,5 +1,6 @@
 #include "editor/map/map_wadlist.h"
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 
 namespace em_map {
@@ -73,3 +74,5 @@ void followMapState(rescinfo::WadList& list) {
 }
 
 }  // namespace em_map
+
+rescinfo::WadList& doc::Document::wadList() { return part<rescinfo::WadList>(); }

@@ -75,8 +75,9 @@ void refreshSectorLines(int s) {
 }
 
 void changed(int object) {
-    view::state().redraw = true;
-    view::drawInfoPanel(object);
+    doc::Document& d = doc::current();
+    d.view().redraw = true;
+    view::drawInfoPanel(d, object);
 }
 
 }  // namespace panels::detail

@@ -34,9 +34,10 @@ bool multiEdits(em_map::EditMode mode, int row) {
 }  // namespace
 
 void editRow(int object, int row) {
-    const em_map::EditMode mode = view::state().editMode;
+    doc::Document& d = doc::current();
+    const em_map::EditMode mode = d.view().editMode;
     if (row < 1 || row > 20 || editingLocked() || !em_map::objectLive(st(), mode, object)) return;
-    const bool multi = selection::count() > 0 && selection::selectionMode() == mode && selection::contains(object) &&
+    const bool multi = selection::count(d) > 0 && selection::selectionMode(d) == mode && selection::contains(d, object) &&
                        multiEdits(mode, row);
     const std::string oldKeyword = ui::helpKeyword();
     ui::helpKeyword() = mode == view::kVertices   ? "Vertex panel"
@@ -111,7 +112,7 @@ namespace {
 
 void setFlagOnSelection(int clicked, int bit) {
     const bool on = !(st().getLineDef(clicked).flags & (1 << bit));
-    for (int l : selection::list()) {
+    for (int l : selection::list(doc::current())) {
         if (!em_map::lineDefLive(st(), l)) continue;
         em_map::LineDef r = st().getLineDef(l);
         if (bit == 0 && oneSided(r) && !proMode()) continue;
@@ -126,7 +127,7 @@ void textureOnSelection(int side, int part) {
     int x = 0, y = 0;
     chooserTable().wallTexture(name, x, y, 0, 0);
     if (name.empty()) return;
-    for (int l : selection::list()) {
+    for (int l : selection::list(doc::current())) {
         if (!em_map::lineDefLive(st(), l)) continue;
         const em_map::LineDef r = st().getLineDef(l);
         const int s = side == 1 ? r.side1 : r.side2;
@@ -139,6 +140,7 @@ void textureOnSelection(int side, int part) {
 }
 
 void lineDefMulti(int l, int row) {
+    doc::Document& d = doc::current();
     if (row <= 9) {
         if (row == 3 && !proMode()) return refuse(113);
         return setFlagOnSelection(l, row - 1);
@@ -147,7 +149,7 @@ void lineDefMulti(int l, int row) {
         case 10: {
             const int a = chooserTable().action(choosers::kNoAction);
             if (a == choosers::kNoAction) return;
-            for (int i : selection::list()) {
+            for (int i : selection::list(d)) {
                 if (!em_map::lineDefLive(st(), i)) continue;
                 em_map::LineDef r = st().getLineDef(i);
                 r.action = static_cast<std::int16_t>(a);
@@ -166,7 +168,7 @@ void lineDefMulti(int l, int row) {
         case 19: return textureOnSelection(2, row - 16);
         case 20: {
             doc::Document& d = doc::current();
-            for (int i : selection::list())
+            for (int i : selection::list(d))
                 if (em_map::lineDefLive(st(), i)) edit::flipLineDef(d, i);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/document/document.h"
 #include "editor/panels/panels.h"
 #include "editor/view/select.h"
 
@@ -10,7 +11,8 @@ namespace panels {
 commands::OperationList operations() {
     commands::OperationList list;
     for (int row = 1; row <= 20; ++row)
-        list.push_back({"Object panel row " + std::to_string(row), [row] { editRow(selection::current(), row); }});
+        list.push_back({"Object panel row " + std::to_string(row), nullptr,
+                         [row](doc::Document& d) { editRow(selection::current(d), row); }});
     list.push_back({"Pro-Mode panel", proModeForCurrent});
     return list;
 }

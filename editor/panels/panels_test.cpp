@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/map/map_queries.h"
 #include "editor/map/undo.h"
 #include "editor/panels/panel_choosers.h"
@@ -40,7 +41,7 @@ protected:
     void row(em_map::EditMode mode, int object, int r, const std::string& keys = "") {
         ui::testing::startScreen(keys);
         em_map::clearPending();
-        view::state().editMode = mode;
+        doc::current().view().editMode = mode;
         em_map::ScopedEdit edit("Object panel row");
         editRow(object, r);
         edit.commit();
@@ -139,17 +140,17 @@ TEST_F(PanelTest, StyleRowsChangeOnlyTheStyleAndMarkItChanged) {
     EXPECT_EQ(edit::progression(d()).ceiling, 0);
     EXPECT_EQ(image(), before);
     // The next new sector takes the style and steps the view on.
-    const int x = view::state().centreX;
+    const int x = doc::current().view().centreX;
     int made = 0;
     ASSERT_TRUE(edit::squareSector(d(), made, 2000, 2000, false));
     EXPECT_EQ(sector(made).ceiling, 100);
     EXPECT_EQ(sector(made).light, 17);
     EXPECT_EQ(text8(sector(made).floorFlat), "FLOOR0_1");
-    EXPECT_EQ(view::state().centreX, x - 256);
+    EXPECT_EQ(doc::current().view().centreX, x - 256);
 }
 
 TEST_F(PanelTest, SectorMultiEditSkipsTheSectorsTheValueDoesNotFit) {
-    ASSERT_TRUE(selection::setSelection(view::kSectors, {0, 1}));
+    ASSERT_TRUE(selection::setSelection(doc::current(), view::kSectors, {0, 1}));
     row(view::kSectors, 0, 1, "text 10\nkey Enter\n");
     EXPECT_EQ(sector(0).ceiling, 10);
     EXPECT_EQ(sector(1).ceiling, 128);  // its floor is 16
@@ -249,7 +250,7 @@ TEST_F(PanelTest, FlipRowReversesATwoSidedLineDef) {
 }
 
 TEST_F(PanelTest, LineDefMultiEditMakesTheSelectionEqualToTheClickedLineDef) {
-    ASSERT_TRUE(selection::setSelection(view::kLineDefs, {0, 1, 2}));
+    ASSERT_TRUE(selection::setSelection(doc::current(), view::kLineDefs, {0, 1, 2}));
     // Block enemy: clear on the clicked one, so set on all.
     row(view::kLineDefs, 1, 2);
     for (int l : {0, 1, 2}) EXPECT_TRUE(lineDef(l).flags & 2) << l;
@@ -315,18 +316,18 @@ TEST_F(PanelTest, ThingDisplayRowsChangeOnlyTheView) {
     std::vector<view::ThingView> views;
     for (int i = 0; i < 3; ++i) {
         row(view::kThings, 0, 14);
-        views.push_back(view::state().thingView);
+        views.push_back(doc::current().view().thingView);
     }
     EXPECT_EQ(views, (std::vector<view::ThingView>{view::ThingView::Any, view::ThingView::Equal, view::ThingView::Any}));
     row(view::kThings, 0, 18);
-    EXPECT_EQ(view::state().thingMask, 4);
+    EXPECT_EQ(doc::current().view().thingMask, 4);
     row(view::kThings, 0, 15);
-    EXPECT_TRUE(view::state().circleAll);
+    EXPECT_TRUE(doc::current().view().circleAll);
     EXPECT_EQ(image(), before);
 }
 
 TEST_F(PanelTest, ThingMultiEditWritesToEverySelectedThing) {
-    ASSERT_TRUE(selection::setSelection(view::kThings, {0, 2}));
+    ASSERT_TRUE(selection::setSelection(doc::current(), view::kThings, {0, 2}));
     row(view::kThings, 2, 11);  // multi only: clear on thing 2, so set on both
     EXPECT_EQ(thing(0).flags, 7 | 16);
     EXPECT_EQ(thing(2).flags, 4 | 16);
@@ -507,13 +508,13 @@ TEST_F(PanelTest, NewObjectsTakeTheGamesDefaults) {
 
 TEST_F(PanelTest, InfoPanelShowsEachRowsValueBesideItsKey) {
     edit::useStyle(d(), {"Hall", "CEIL1_1", "FLOOR0_1", "BROWN1", 200, 120, 8});
-    const std::vector<view::InfoLine> s = view::infoLines(view::kSectors, 1);
+    const std::vector<view::InfoLine> s = view::infoLines(d(), view::kSectors, 1);
     ASSERT_EQ(s.size(), 21u);
     EXPECT_EQ(s[1].text, "ceiling 128");
     EXPECT_EQ(s[7].text, "tag 7");
     EXPECT_EQ(s[9].text, " Hall");
     EXPECT_EQ(s[15].text, " BROWN1");
-    const std::vector<view::InfoLine> l = view::infoLines(view::kLineDefs, 2);
+    const std::vector<view::InfoLine> l = view::infoLines(doc::current(), view::kLineDefs, 2);
     ASSERT_EQ(l.size(), 21u);
     EXPECT_EQ(l[3].colour, 15);  // two-sided
     EXPECT_EQ(l[1].colour, 8);
@@ -521,10 +522,10 @@ TEST_F(PanelTest, InfoPanelShowsEachRowsValueBesideItsKey) {
     EXPECT_EQ(l[11].text, "length 256.0");
     EXPECT_EQ(l[14].text, "M STARTAN3 112");
     EXPECT_EQ(l[20].text, "(flip)");
-    const std::vector<view::InfoLine> v = view::infoLines(view::kVertices, 2);
+    const std::vector<view::InfoLine> v = view::infoLines(doc::current(), view::kVertices, 2);
     ASSERT_EQ(v.size(), 15u);
     EXPECT_EQ(v[12].text, " 1: 256");
-    EXPECT_EQ(view::infoLines(view::kThings, 9).size(), 0u);
+    EXPECT_EQ(view::infoLines(doc::current(), view::kThings, 9).size(), 0u);
 }
 
 TEST_F(PanelTest, InfoPanelNamesComeFromTheGamesCatalogues) {
@@ -541,8 +542,8 @@ TEST_F(PanelTest, InfoPanelNamesComeFromTheGamesCatalogues) {
         em_map::Thing t = thing(2);
         t.type = static_cast<std::int16_t>(c.type);
         em_map::store().putThing(2, t);
-        view::thingCategoryHook() = nullptr;
-        const std::vector<view::InfoLine> lines = view::infoLines(view::kThings, 2);
+        view::thingCategoryHook(doc::current()) = nullptr;
+        const std::vector<view::InfoLine> lines = view::infoLines(doc::current(), view::kThings, 2);
         ASSERT_EQ(lines.size(), 21u);
         EXPECT_EQ(lines[2].text, c.name);
         EXPECT_EQ(lines[5].text, "enemy/monster");
@@ -550,7 +551,7 @@ TEST_F(PanelTest, InfoPanelNamesComeFromTheGamesCatalogues) {
         em_map::Sector s = sector(0);
         s.type = 7;
         em_map::store().putSector(0, s);
-        EXPECT_EQ(view::infoLines(view::kSectors, 0)[6].text, c.sectorType);
+        EXPECT_EQ(view::infoLines(doc::current(), view::kSectors, 0)[6].text, c.sectorType);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 
+#include "editor/document/document.h"
 #include "editor/map/map_queries.h"
 #include "editor/panels/panel_common.h"
 #include "editor/panels/panels.h"
@@ -226,8 +227,9 @@ bool proModePanel(Kind kind, int object) {
 }
 
 void proModeForCurrent() {
-    const int n = selection::current();
-    switch (view::state().editMode) {
+    doc::Document& d = doc::current();
+    const int n = selection::current(d);
+    switch (d.view().editMode) {
         case view::kVertices: proModePanel(Kind::Vertex, n); break;
         case view::kLineDefs: proModePanel(Kind::LineDef, n); break;
         case view::kSectors: proModePanel(Kind::Sector, n); break;

@@ -107,8 +107,9 @@ void progressionRow(int row) {
 }
 
 void setTagOnSelection(int clicked) {
+    doc::Document& d = doc::current();
     int tagged = 0;
-    for (int s : selection::list())
+    for (int s : selection::list(d))
         if (em_map::sectorLive(st(), s) && st().getSector(s).tag != 0) ++tagged;
     if (tagged > 0) {
         const std::string text = tagged == 1 ? em_map::textString(118)
@@ -117,7 +118,7 @@ void setTagOnSelection(int clicked) {
     }
     int tag = st().getSector(clicked).tag;
     if (!askNumber("Trigger number...", tag)) return;
-    for (int s : selection::list()) {
+    for (int s : selection::list(d)) {
         if (!em_map::sectorLive(st(), s)) continue;
         em_map::Sector r = st().getSector(s);
         r.tag = static_cast<std::int16_t>(tag);
@@ -129,7 +130,7 @@ void sectorMulti(int clicked, int row) {
     const em_map::Sector c = st().getSector(clicked);
     // Applies `change` to every selected sector; heights refresh their LineDefs.
     const auto each = [&](auto change, bool heights) {
-        for (int s : selection::list()) {
+        for (int s : selection::list(doc::current())) {
             if (!em_map::sectorLive(st(), s)) continue;
             em_map::Sector r = st().getSector(s);
             if (!change(r)) continue;

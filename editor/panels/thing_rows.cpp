@@ -1,4 +1,5 @@
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/map/map_queries.h"
 #include "editor/panels/panel_choosers.h"
 #include "editor/panels/panel_common.h"
@@ -12,13 +13,13 @@ namespace {
 constexpr int kStart = 1, kMonster = 7, kTeleport = 8;
 
 bool usesAngle(int type) {
-    const int kind = view::thingCategory(type);
+    const int kind = view::thingCategory(doc::current(), type);
     return kind == kStart || kind == kMonster || kind == kTeleport;
 }
 
 // Rows 14 to 20 change only how the map view shows things.
 void displayRow(int row) {
-    view::ViewState& v = view::state();
+    view::ViewState& v = doc::current().view();
     if (row == 14) {
         v.thingView = v.thingView == view::ThingView::Any ? view::ThingView::Equal : view::ThingView::Any;
     } else if (row == 15) {
@@ -32,7 +33,7 @@ void displayRow(int row) {
 
 void thingMulti(int clicked, int row) {
     const auto each = [](auto change) {
-        for (int t : selection::list()) {
+        for (int t : selection::list(doc::current())) {
             if (!em_map::thingLive(st(), t)) continue;
             em_map::Thing r = st().getThing(t);
             change(r);
@@ -76,7 +77,7 @@ void thingRow(int t, int row, bool multi) {
         if (!usesAngle(r.type)) return refuse("Thing edit\\This kind of thing does not use angle data.");
         r.angle = static_cast<std::int16_t>(chooserTable().angle(r.angle));
     } else if (row >= 7 && row <= 11) {
-        if (row == 10 && view::thingCategory(r.type) != kMonster) return refuse(124);
+        if (row == 10 && view::thingCategory(doc::current(), r.type) != kMonster) return refuse(124);
         r.flags = static_cast<std::int16_t>(r.flags ^ (1 << (row - 7)));
     } else {
         return;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/wad.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_load.h"
 #include "editor/shell/command_line.h"
@@ -76,7 +77,7 @@ bool graphicsOn() { return buildPlayHooks().graphicsOn && buildPlayHooks().graph
 // The map's own NODES lump (among the lumps that follow its label in the map
 // WAD) holds data: the map in that WAD has been built.
 bool mapHasNodes(int mapWad, int mapNumber, bool doom2) {
-    rescinfo::WadList& list = rescinfo::wadList();
+    rescinfo::WadList& list = doc::current().wadList();
     if (mapWad < 1 || mapWad > list.count()) return false;
     const wad::WadFile& f = list.entry(mapWad).file;
     const em_map::Game game = doom2 ? em_map::Game::Doom2 : em_map::Game::Doom;
@@ -95,11 +96,11 @@ bool mapHasNodes(int mapWad, int mapNumber, bool doom2) {
 // Puts the view into the record and writes the configuration file.
 void storeViewAndConfiguration() {
     if (buildPlayHooks().storeView) buildPlayHooks().storeView();
-    saveConfiguration(editorState());
+    saveConfiguration(doc::current().editorState());
 }
 
 std::string restartList(const HandOverRequest& r) {
-    EditorStartup& s = editorState();
+    EditorStartup& s = doc::current().editorState();
     std::vector<std::string> pwads;
     if (startupSteps().pwadNames) {
         pwads = startupSteps().pwadNames();
@@ -353,7 +354,7 @@ std::string handOverProblem(const HandOverRequest& r) {
 }
 
 void consoleReport(int rows) {
-    EditorStartup& s = editorState();
+    EditorStartup& s = doc::current().editorState();
     SharedBlock& b = block();
     const bool debugLines = s.overrideMode || s.args.debug;
     if (graphicsOn()) {
@@ -427,7 +428,7 @@ namespace {
 // The hand-over proper; `released` when run program has let the editing
 // state go already.
 bool handOverImpl(const HandOverRequest& r, bool released) {
-    EditorStartup& s = editorState();
+    EditorStartup& s = doc::current().editorState();
     SharedBlock& b = block();
     if (!r.program.empty() && platform::process::findProgram(r.program) != 0)
         fatalExit("Missing file: " + r.program);
@@ -476,10 +477,10 @@ bool runProgram(const HandOverRequest& r) {
 
 // ---- the commands ---------------------------------------------------------
 
-bool prepareBuild(bool alternative, HandOverRequest& out) {
-    EditorStartup& s = editorState();
-    em_map::MapState& m = em_map::mapState();
-    rescinfo::WadList& list = rescinfo::wadList();
+bool prepareBuild(doc::Document& d, bool alternative, HandOverRequest& out) {
+    EditorStartup& s = d.editorState();
+    em_map::MapState& m = d.mapState();
+    rescinfo::WadList& list = d.wadList();
     if (m.mapWad == 0) {
         setPending(text(109, s.gameName));
         return false;
@@ -503,20 +504,20 @@ bool prepareBuild(bool alternative, HandOverRequest& out) {
     return true;
 }
 
-void buildMap(bool alternative) {
+void buildMap(doc::Document& d, bool alternative) {
     HandOverRequest r;
-    if (!prepareBuild(alternative, r)) return;
+    if (!prepareBuild(d, alternative, r)) return;
     if (!block().flag(SharedBlock::Build)) {
         if (!buildUnnecessaryDialog()) return;
-        em_map::mapState().modified = true;
-        if (!prepareBuild(alternative, r)) return;
+        d.mapState().modified = true;
+        if (!prepareBuild(d, alternative, r)) return;
     }
     block().setFlag(SharedBlock::PlayMap, false);
     runProgram(r);
 }
 
-void playMap() {
-    EditorStartup& s = editorState();
+void playMap(doc::Document& d) {
+    EditorStartup& s = d.editorState();
     ConfigRecord& c = s.config;
     if (!c.playMapEnabled) {
         setPending("Play map\\This function has been disabled.");
@@ -530,7 +531,7 @@ void playMap() {
     const unsigned options = c.playOptions;
     {
         std::vector<int> types;
-        em_map::Store& store = em_map::store();
+        em_map::Store& store = d.store();
         for (int i = 0; i < store.things(); ++i) types.push_back(store.getThing(i).type);
         const std::string problem = thingCheckMessage(types, deathmatch(options));
         if (!problem.empty()) {
@@ -539,14 +540,14 @@ void playMap() {
         }
     }
     HandOverRequest r;
-    if (!prepareBuild(false, r)) return;
-    const em_map::MapState& m = em_map::mapState();
+    if (!prepareBuild(d, false, r)) return;
+    const em_map::MapState& m = d.mapState();
     const bool doom2 = c.engine() == kEngineDoom2;
     bool build = block().flag(SharedBlock::Build);
     if (mapHasNodes(m.mapWad, m.mapNumber, doom2) && !m.modified) build = false;
 
     // The game's arguments, made and checked before anything is let go.
-    rescinfo::WadList& list = rescinfo::wadList();
+    rescinfo::WadList& list = d.wadList();
     std::vector<std::string> pwads;
     const std::string addFile = rescinfo::addFileName(s.configName);
     std::vector<std::string> lines;
@@ -600,7 +601,7 @@ void editConfig() {
     if (buildPlayHooks().savePrompt && !buildPlayHooks().savePrompt()) return;
     HandOverRequest r;
     r.program = "TARVOCFG.EXE";
-    r.params = {editorState().configName, "$SHELL"};
+    r.params = {doc::current().editorState().configName, "$SHELL"};
     runProgram(r);
 }
 
@@ -614,7 +615,7 @@ void loadConfigFile() {
 }
 
 void loadConfigFile(const std::string& configName) {
-    EditorStartup& s = editorState();
+    EditorStartup& s = doc::current().editorState();
     if (upper(configName) == upper(s.configName)) return;
     SharedBlock& b = block();
     const std::string before = b.text(SharedBlock::EditorArgs);
@@ -637,8 +638,8 @@ void loadConfigFile(const std::string& configName) {
     b.setText(SharedBlock::EditorArgs, before);
 }
 
-void runInfo() {
-    EditorStartup& s = editorState();
+void runInfo(doc::Document& d) {
+    EditorStartup& s = d.editorState();
     if (buildPlayHooks().savePrompt && !buildPlayHooks().savePrompt()) return;
     HandOverRequest r;
     r.program = "INFO.BAT";
@@ -647,8 +648,8 @@ void runInfo() {
         r.program = wad::joinPath(dataDir, "INFO.BAT");
     // INFO.BAT is told which map to show: the map WAD without its last four
     // characters, "INFO", the map's label and the block's address.
-    const em_map::MapState& m = em_map::mapState();
-    rescinfo::WadList& list = rescinfo::wadList();
+    const em_map::MapState& m = d.mapState();
+    rescinfo::WadList& list = d.wadList();
     if (m.mapWad >= 0 && m.mapWad <= list.count()) {
         const bool doom2 = s.config.engine() == kEngineDoom2;
         r.params = buildParameterWords(absoluteName(list.entry(m.mapWad).fileName), false, m.mapNumber, true,

@@ -12,6 +12,10 @@
 
 #include "common/config_record.h"
 
+namespace doc {
+class Document;
+}
+
 namespace tarvo::shell {
 
 // What the launcher is to run: a program for the command processor (empty:
@@ -35,7 +39,7 @@ struct BuildPlayHooks {
     // released and the swap files closed; `full` (run program) also deletes
     // the swap files and closes the font file.
     std::function<void(bool full)> releaseStore;
-    // Copies the current zoom, view centre and edit mode into editorState().
+    // Copies the current zoom, view centre and edit mode into the document's editorState().
     std::function<void()> storeView;
     // Whether graphics are on, and shutting them down for the console report.
     std::function<bool()> graphicsOn;
@@ -116,17 +120,17 @@ void scrollLockConfirmation(std::string_view program, std::string_view flagText)
 
 // The build batch file and its parameters for the current map; false when
 // nothing may be built (an IWAD map, a save that failed).
-bool prepareBuild(bool alternative, HandOverRequest& out);
+bool prepareBuild(doc::Document& d, bool alternative, HandOverRequest& out);
 // F9 (false) and Alt-F9 (true).
-void buildMap(bool alternative);
+void buildMap(doc::Document& d, bool alternative);
 // Ctrl-F9.
-void playMap();
+void playMap(doc::Document& d);
 // "Edit config (TARVOCFG)".
 void editConfig();
 // "Load config file": the chooser (hook), then the restart with the new file.
 void loadConfigFile();
 void loadConfigFile(const std::string& configName);
 // The map information's "run INFO" button.
-void runInfo();
+void runInfo(doc::Document& d);
 
 }  // namespace tarvo::shell

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/shell/fatal.h"
 #include "editor/shell/startup.h"
@@ -197,11 +198,7 @@ struct HandOverFixture : ::testing::Test {
         block().clearFlags();
         block().setText(SharedBlock::EditorArgs, kSep + "/X" + kSep + "-m:3" + kSep + "MAP.WAD");
         block().setText(SharedBlock::RunParams, "BUILT MAP");
-        EditorStartup& s = editorState();
-        s.startupIncomplete = false;
-        s.configLoaded = false;
-        s.mapNumber = 7;
-        em_map::mapState().mapNumber = 7;
+        startSession(document.document());
         pendingMessage().clear();
         ui::pendingMessage().clear();
         buildPlayHooks() = BuildPlayHooks{};
@@ -210,11 +207,18 @@ struct HandOverFixture : ::testing::Test {
     void TearDown() override {
         startupSteps().pwadNames = nullptr;
         buildPlayHooks() = BuildPlayHooks{};
-        editorState() = EditorStartup{};
-        em_map::mapState() = em_map::MapState{};
         pendingMessage().clear();
         ui::pendingMessage().clear();
     }
+    // A session past its start-up on map 7.
+    static void startSession(doc::Document& d) {
+        EditorStartup& s = d.editorState();
+        s.startupIncomplete = false;
+        s.configLoaded = false;
+        s.mapNumber = 7;
+        d.mapState().mapNumber = 7;
+    }
+    doc::ScopedDocument document;
     std::vector<std::string> pwads = {"MAP.WAD"};
 };
 
@@ -285,7 +289,7 @@ TEST_F(HandOverFixture, CancelledSavePromptHandsNothingOver) {
     };
     editConfig();
     loadConfigFile("OTHER.CFG");
-    runInfo();
+    runInfo(document.document());
     EXPECT_EQ(asked, 3);
     EXPECT_FALSE(block().flag(SharedBlock::Return));
     EXPECT_EQ(block().text(SharedBlock::RunParams), "BUILT MAP");
@@ -293,11 +297,6 @@ TEST_F(HandOverFixture, CancelledSavePromptHandsNothingOver) {
 }
 
 TEST_F(HandOverFixture, PlayMapChecksBeforeAnythingElse) {
-    EditorStartup& s = editorState();
-    s.config.playSkill = 3;
-    s.config.playOptions = 0;
-    em_map::Store& store = em_map::store();
-    store.reset();
     struct Case {
         bool enabled;
         std::vector<int> things;
@@ -311,22 +310,26 @@ TEST_F(HandOverFixture, PlayMapChecksBeforeAnythingElse) {
         {true, {1}, 0, 0, "(text 109)"},  // the IWAD's own map is never built
     };
     for (const Case& c : cases) {
+        // Each case on a map of its own.
+        doc::ScopedDocument fresh;
+        doc::Document& d = fresh.document();
+        startSession(d);
+        EditorStartup& s = d.editorState();
+        s.config.playSkill = 3;
         s.config.playMapEnabled = c.enabled;
         s.config.playOptions = static_cast<std::uint16_t>(c.options);
-        store.reset();
         for (int t : c.things) {
             em_map::Thing th;
             th.type = static_cast<std::int16_t>(t);
-            store.addThing(th);
+            d.store().addThing(th);
         }
-        em_map::mapState().mapWad = c.mapWad;
+        d.mapState().mapWad = c.mapWad;
         pendingMessage().clear();
-        playMap();
+        playMap(d);
         EXPECT_EQ(pendingMessage(), c.message);
         EXPECT_FALSE(block().flag(SharedBlock::PlayMap));
         EXPECT_EQ(block().text(SharedBlock::RunParams), "BUILT MAP");
     }
-    store.reset();
 }
 
 // A new map belongs to no WAD: F9 saves it first (the save asks for a
@@ -337,9 +340,9 @@ TEST_F(HandOverFixture, NewMapIsSavedBeforeItIsBuilt) {
         ++saves;
         return false;
     };
-    em_map::mapState().mapWad = 255;
-    em_map::mapState().modified = false;
-    buildMap(false);
+    document.document().mapState().mapWad = 255;
+    document.document().mapState().modified = false;
+    buildMap(document.document(), false);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(pendingMessage(), "");
     EXPECT_FALSE(block().flag(SharedBlock::Return));
@@ -358,7 +361,7 @@ TEST_F(HandOverFixture, DataRebuildAsksTheSavePromptUntilAnswered) {
     };
     EXPECT_EXIT(handOver(batch, "MAKETEXTURE TARVO.CFG X.TIX", "!NOWAD"), ::testing::ExitedWithCode(0),
                 "prompt 1\nprompt 2\n");
-    editorState().startupIncomplete = true;  // at start-up there is no map to save
+    document.document().editorState().startupIncomplete = true;  // at start-up there is no map to save
     asked = 0;
     EXPECT_EXIT(handOver(batch, "REBUILD", "!NOWAD"), ::testing::ExitedWithCode(0), "^$");
 }

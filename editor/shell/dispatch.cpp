@@ -5,6 +5,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/construct/placement.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/shell/operations.h"
 #include "editor/ui/dialog.h"
@@ -85,38 +86,38 @@ void menuFromKey(ui::Key& key) {
     }
 }
 
-void toggleFullScreen() {
+void toggleFullScreen(doc::Document& d) {
     const bool on = !ui::layout().fullScreen;
     ui::setFullScreen(on);
     if (!on) {
-        ui::drawLeftPanel(em_map::modeNumber(view::state().editMode));
-        dispatchState().shownMode = view::state().editMode;
+        ui::drawLeftPanel(em_map::modeNumber(d.view().editMode));
+        d.dispatchState().shownMode = d.view().editMode;
         ui::setMapViewport();
-        view::invalidateStatusLines();
+        view::invalidateStatusLines(d);
     }
-    selection::forgetHovered();
-    dispatchState().shownObject = -2;
-    view::state().redraw = true;
+    selection::forgetHovered(d);
+    d.dispatchState().shownObject = -2;
+    d.view().redraw = true;
 }
 
-void runKeyCode(ui::Key& key) {
-    DispatchState& d = dispatchState();
-    view::ViewState& v = view::state();
+void runKeyCode(doc::Document& d, ui::Key& key) {
+    DispatchState& ds = d.dispatchState();
+    view::ViewState& v = d.view();
     switch (key.code) {
     case keys::Escape:
         construct::cancelPlacement();
-        d.placement = false;
-        d.placementStep = 0;
+        ds.placement = false;
+        ds.placementStep = 0;
         v.redraw = true;
         ui::statusBox("", "");
         return;
-    case keys::CtrlS: toggleFullScreen(); return;
+    case keys::CtrlS: toggleFullScreen(d); return;
     case keys::Tab:
     case keys::Period: v.editMode = stepEditMode(v.editMode, +1); return;
     case keys::Comma: v.editMode = stepEditMode(v.editMode, -1); return;
-    case keys::CtrlEnter: selection::markHovered(); return;
+    case keys::CtrlEnter: selection::markHovered(d); return;
     case keys::Enter:
-        if (!d.placement) selection::toggleHovered();
+        if (!ds.placement) selection::toggleHovered(d);
         return;
     case keys::Plus: v.zoom = v.zoom - v.zoom / 25 - 1; return;
     case keys::Minus: v.zoom = v.zoom + v.zoom / 25 + 1; return;
@@ -130,20 +131,20 @@ void runKeyCode(ui::Key& key) {
         return;
     case keys::Question:
         ui::helpKeyword() = "Tarvo basics";
-        runOperation("Help");
+        runOperation(d, "Help");
         return;
     case keys::CtrlF:
         // Find may change the edit mode: the change is handled as any other.
-        runOperation("Find objects");
+        runOperation(d, "Find objects");
         return;
     default: break;
     }
     const std::string op = operationForKeyCode(key.code);
-    if (!op.empty()) runOperation(op);
+    if (!op.empty()) runOperation(d, op);
 }
 
-void runScan(std::uint8_t scan) {
-    view::ViewState& v = view::state();
+void runScan(doc::Document& d, std::uint8_t scan) {
+    view::ViewState& v = d.view();
     const int step = 1000 / v.zoom + 1;
     switch (scan) {
     case keys::ShiftTab: v.editMode = stepEditMode(v.editMode, -1); return;
@@ -156,29 +157,25 @@ void runScan(std::uint8_t scan) {
     case keys::Right: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX + step, -32768, 32767)); return;
     case keys::Left: v.centreX = static_cast<std::int16_t>(std::clamp(v.centreX - step, -32768, 32767)); return;
     case keys::AltEquals:
-        if (dispatchState().debug) runOperation("Object allocation");
+        if (d.dispatchState().debug) runOperation(d, "Object allocation");
         return;
     case keys::Insert:
-        dispatchState().insertHappened = true;
-        runOperation("Add/split");
+        d.dispatchState().insertHappened = true;
+        runOperation(d, "Add/split");
         return;
     case keys::F1:
         // Help needs room for its text; short of it, the basics page.
         if (platform::memory::freeBytes() <= 65535) ui::helpKeyword() = "Tarvo basics";
-        runOperation("Help");
+        runOperation(d, "Help");
         return;
     default: break;
     }
     const std::string op = operationForScan(scan);
-    if (!op.empty()) runOperation(op);
+    if (!op.empty()) runOperation(d, op);
 }
 
 }  // namespace
 
-DispatchState& dispatchState() {
-    static DispatchState s;
-    return s;
-}
 
 std::string operationForKeyCode(std::uint8_t code) { return operationFor(keys::Stroke(code, 0)); }
 std::string operationForCommand(std::uint8_t command) { return operationFor(keys::menuCommand(command)); }
@@ -195,21 +192,21 @@ em_map::EditMode stepEditMode(em_map::EditMode mode, int step) {
     return em_map::modeFromNumber(m);
 }
 
-void dispatch() {
-    DispatchState& d = dispatchState();
-    view::ViewState& v = view::state();
+void dispatch(doc::Document& d) {
+    DispatchState& ds = d.dispatchState();
+    view::ViewState& v = d.view();
     ui::Key& key = ui::currentKey();
 
     // Preparation.
-    const int mapNumber = em_map::mapState().mapNumber;
+    const int mapNumber = d.mapState().mapNumber;
     // A gesture may have changed the mode before this pass's key.
-    const em_map::EditMode oldMode = d.lastMode != em_map::EditMode::None ? d.lastMode : v.editMode;
+    const em_map::EditMode oldMode = ds.lastMode != em_map::EditMode::None ? ds.lastMode : v.editMode;
     const int oldZoom = v.zoom;
     const int oldX = v.centreX, oldY = v.centreY;
-    d.insertHappened = false;
+    ds.insertHappened = false;
     const std::uint8_t shift = ui::shiftState();
     constexpr std::uint8_t kDebugPanel = platform::bios::kRightShift | platform::bios::kCtrl | platform::bios::kAlt;
-    if (d.debug && (shift & kDebugPanel) == kDebugPanel) runOperation("Debug control");
+    if (ds.debug && (shift & kDebugPanel) == kDebugPanel) runOperation(d, "Debug control");
     leftPanelMouse(key);
     if (ui::mouseState().buttons & 4) {
         ui::waitForRelease();
@@ -217,7 +214,7 @@ void dispatch() {
         key = ui::Key{keys::Enter, 0, keys::Enter};
     }
     if (key.code != 0 && key.code != keys::MenuCommand && std::strchr(kMenuKeys, key.code)) menuFromKey(key);
-    if (key.code == keys::LetterX && !d.debug) key = ui::Key{};
+    if (key.code == keys::LetterX && !ds.debug) key = ui::Key{};
     if (key.code == 0 && key.scan == keys::Delete) key = ui::Key{keys::Backspace, 0, keys::Backspace};
 
     if (key.code == keys::MenuCommand) {
@@ -225,63 +222,65 @@ void dispatch() {
         // The map checks share one help page.
         const commands::Command* c = commands::commandForKey(keys::menuCommand(key.scan));
         if (c != nullptr && c->menu == commands::Menu::Check) ui::helpKeyword() = "check";
-        if (!op.empty()) runOperation(op);
+        if (!op.empty()) runOperation(d, op);
         key.scan = 0;
     } else if (key.code != 0) {
-        runKeyCode(key);
+        runKeyCode(d, key);
     }
-    if (key.code == 0 && key.scan != 0) runScan(key.scan);
+    if (key.code == 0 && key.scan != 0) runScan(d, key.scan);
 
     // After the command.
-    view::computeWindow();
-    if (em_map::mapState().mapNumber != mapNumber) {
-        selection::reset();
-        d.shownObject = -2;
+    view::computeWindow(d);
+    if (d.mapState().mapNumber != mapNumber) {
+        selection::reset(d);
+        ds.shownObject = -2;
     }
     for (int i = 1; i <= 20; ++i)
         if (key.code != 0 && key.code == static_cast<std::uint8_t>(ui::kRowKeys[i - 1])) {
-            runOperation("Object panel row " + std::to_string(i));
+            runOperation(d, "Object panel row " + std::to_string(i));
         }
     if (v.editMode == em_map::EditMode::None) v.editMode = view::kThings;
     if (v.editMode != oldMode) {
-        selection::forgetHovered();
+        selection::forgetHovered(d);
         const auto sectorsOrThings = [](em_map::EditMode m) { return m == view::kSectors || m == view::kThings; };
         if (sectorsOrThings(oldMode) || sectorsOrThings(v.editMode)) {
             // A selection made in the new mode (Find's) is what the command left.
-            const bool selectedInNewMode = selection::count() > 0 && selection::selectionMode() == v.editMode;
-            if (!d.insertHappened && !selectedInNewMode) selection::clear();
+            const bool selectedInNewMode = selection::count(d) > 0 && selection::selectionMode(d) == v.editMode;
+            if (!ds.insertHappened && !selectedInNewMode) selection::clear(d);
             v.redraw = true;
             ui::statusBox("", "");
         }
         v.redraw = true;
-        d.shownObject = -2;
+        ds.shownObject = -2;
     }
-    d.lastMode = v.editMode;
-    if (!ui::layout().fullScreen && d.shownMode != v.editMode) {
-        if (d.shownMode != em_map::EditMode::None)
-            ui::showEditMode(em_map::modeNumber(d.shownMode), em_map::modeNumber(v.editMode));
-        d.shownMode = v.editMode;
+    ds.lastMode = v.editMode;
+    if (!ui::layout().fullScreen && ds.shownMode != v.editMode) {
+        if (ds.shownMode != em_map::EditMode::None)
+            ui::showEditMode(em_map::modeNumber(ds.shownMode), em_map::modeNumber(v.editMode));
+        ds.shownMode = v.editMode;
     }
     if ((ui::mouseState().buttons & 7) != 1) {
         if (v.zoom != oldZoom || v.centreX != oldX || v.centreY != oldY) {
-            view::clampZoom();
+            view::clampZoom(d);
             v.redraw = true;
         }
         if (v.redraw) {
-            view::fullRedraw();
+            view::fullRedraw(d);
             construct::outlineLost();
-            selection::forgetHovered();
-            d.shownObject = -2;
+            selection::forgetHovered(d);
+            ds.shownObject = -2;
         }
     }
     if (ui::layout().fullScreen && key.code == keys::CtrlS) ui::statusBox(ui::text(132), "");
     // The constructions keep their own placement; the pass follows it and
     // lets the outline follow the mouse.
-    d.placement = construct::placementActive();
-    if (d.placement) {
+    ds.placement = construct::placementActive();
+    if (ds.placement) {
         const ui::MouseState& m = ui::mouseState();
-        if (m.pixelX() >= ui::layout().mapLeft()) construct::trackPlacement(view::mapXAt(m.pixelX()), view::mapYAt(m.y));
+        if (m.pixelX() >= ui::layout().mapLeft()) construct::trackPlacement(view::mapXAt(d, m.pixelX()), view::mapYAt(d, m.y));
     }
 }
 
 }  // namespace tarvo::shell
+
+tarvo::shell::DispatchState& doc::Document::dispatchState() { return part<tarvo::shell::DispatchState>(); }

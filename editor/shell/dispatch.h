@@ -8,6 +8,10 @@
 
 #include "editor/map/map_queries.h"
 
+namespace doc {
+class Document;
+}
+
 namespace tarvo::shell {
 
 struct DispatchState {
@@ -21,7 +25,7 @@ struct DispatchState {
     em_map::EditMode shownMode = em_map::EditMode::None;  // the mode the panel's mode labels show
     bool debug = false;
 };
-DispatchState& dispatchState();
+// A document's dispatcher state is doc::Document::dispatchState().
 
 // The operation bound to a key code, a menu-only command or a scan code; an
 // empty name when the key runs none (the dispatcher handles it itself, or
@@ -34,7 +38,7 @@ std::string operationForScan(std::uint8_t scan);
 em_map::EditMode stepEditMode(em_map::EditMode mode, int step);
 
 // Handles the current key (ui::currentKey()) once.
-void dispatch();
+void dispatch(doc::Document& d);
 
 // The help keyword a pass starts with.
 inline constexpr const char* kBasicsKeyword = "tarvo basics";

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
+#include "editor/document/document.h"
 #include "editor/shell/main_loop.h"
 #include "editor/shell/operations.h"
 #include "editor/shell/shell_testing.h"
+#include "editor/shell/startup.h"
 #include "editor/ui/dialog.h"
 #include "editor/view/view_testing.h"
+#include "editor/wad/rescinfo.h"
 #include "platform/display.h"
 
 using namespace tarvo::shell;
@@ -25,10 +28,9 @@ protected:
         ViewTest::SetUp();
         unregisterAll();
         missingOperationHook() = [this](const std::string& name) { ran.push_back(name); };
-        dispatchState() = DispatchState{};
         twoRoomsInView();
-        view::state().editMode = view::kLineDefs;
-        em_map::mapState().mapNumber = 1;
+        d().view().editMode = view::kLineDefs;
+        d().mapState().mapNumber = 1;
     }
     void TearDown() override {
         missingOperationHook() = nullptr;
@@ -42,13 +44,13 @@ protected:
         for (int pass = 0; pass < 200 && platform::display::scriptRunning(); ++pass) {
             ui::pollInput();
             ui::readKey();
-            dispatch();
+            dispatch(d());
         }
     }
     void command(std::uint8_t n) {
         ui::typeKey(1, n);
         ui::readKey();
-        dispatch();
+        dispatch(d());
     }
     std::vector<std::string> ran;
 };
@@ -125,7 +127,7 @@ TEST_F(DispatchTest, EveryKeyOfTheCommandTableRunsItsOperation) {
             ran.clear();
             ui::typeKey(k.code, k.scan);
             ui::readKey();
-            dispatch();
+            dispatch(d());
             EXPECT_EQ(ran, std::vector<std::string>{c.name}) << int{k.code} << "/" << int{k.scan};
             ++walked;
         }
@@ -154,7 +156,7 @@ TEST_F(DispatchTest, AMenuOpensOnItsLetterInEitherCaseAndItsItemRunsAsTyped) {
     // Ctrl-E is not the menu: it switches the enhanced drawing.
     drive("key Ctrl-E\n");
     EXPECT_TRUE(ran.empty()) << ran.front();
-    EXPECT_TRUE(view::state().enhanced);
+    EXPECT_TRUE(d().view().enhanced);
     // "e" opens the Edit menu; "a" takes its item Add/split.
     drive("text e\nwait 2\ntext a\n");
     EXPECT_EQ(ran, std::vector<std::string>{"Add/split"});
@@ -174,26 +176,26 @@ TEST_F(DispatchTest, EditModeSteps) {
     }
     // Tab from LineDefs mode goes to Sectors mode; Shift-Tab comes back.
     drive("key Tab\n");
-    EXPECT_EQ(view::state().editMode, view::kSectors);
+    EXPECT_EQ(d().view().editMode, view::kSectors);
     drive("key Shift-Tab\n");
-    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    EXPECT_EQ(d().view().editMode, view::kLineDefs);
     drive("key Home\n");
-    EXPECT_EQ(view::state().editMode, view::kVertices);
+    EXPECT_EQ(d().view().editMode, view::kVertices);
     drive("key PgDn\n");
-    EXPECT_EQ(view::state().editMode, view::kThings);
+    EXPECT_EQ(d().view().editMode, view::kThings);
 }
 
 TEST_F(DispatchTest, SwitchingToThingsClearsTheSelectionButVerticesToLineDefsKeepsIt) {
-    view::state().editMode = view::kVertices;
-    view::computeWindow();
-    ASSERT_TRUE(selection::toggle(0));
-    ASSERT_TRUE(selection::toggle(1));
+    d().view().editMode = view::kVertices;
+    view::computeWindow(d());
+    ASSERT_TRUE(selection::toggle(d(), 0));
+    ASSERT_TRUE(selection::toggle(d(), 1));
     drive("key PgUp\n");
-    EXPECT_EQ(view::state().editMode, view::kLineDefs);
-    EXPECT_EQ(selection::count(), 2);
+    EXPECT_EQ(d().view().editMode, view::kLineDefs);
+    EXPECT_EQ(selection::count(d()), 2);
     drive("key PgDn\n");
-    EXPECT_EQ(view::state().editMode, view::kThings);
-    EXPECT_EQ(selection::count(), 0);
+    EXPECT_EQ(d().view().editMode, view::kThings);
+    EXPECT_EQ(selection::count(d()), 0);
 }
 
 TEST_F(DispatchTest, ZoomKeysAreClampedAndArrowsPanByTheZoom) {
@@ -203,16 +205,42 @@ TEST_F(DispatchTest, ZoomKeysAreClampedAndArrowsPanByTheZoom) {
         int expected;
     } cases[] = {{5, "text +", 5}, {100, "text -", 100}, {50, "text +", 47}, {50, "text -", 53}};
     for (const auto& c : cases) {
-        view::state().zoom = c.zoom;
+        d().view().zoom = c.zoom;
         drive(c.script);
-        EXPECT_EQ(view::state().zoom, c.expected) << c.script << " at " << c.zoom;
+        EXPECT_EQ(d().view().zoom, c.expected) << c.script << " at " << c.zoom;
     }
-    view::state().zoom = 10;
-    view::state().centreY = 128;
+    d().view().zoom = 10;
+    d().view().centreY = 128;
     drive("key Up\n");
-    EXPECT_EQ(view::state().centreY, 128 + 101);
+    EXPECT_EQ(d().view().centreY, 128 + 101);
     drive("key Left\n");
-    EXPECT_EQ(view::state().centreX, 256 - 101);
+    EXPECT_EQ(d().view().centreX, 256 - 101);
+}
+
+// The dispatcher's state, the start-up state and the WAD list belong to a
+// document: a pass over one leaves another as it was.
+TEST_F(DispatchTest, TwoDocumentsKeepTheirOwnDispatcherStartupStateAndWadList) {
+    doc::Document other;
+    other.wadList().setIwadName("OTHER.WAD");
+    other.editorState().configName = "OTHER.CFG";
+    d().dispatchState().debug = true;
+    d().editorState().configName = "MINE.CFG";
+    d().wadList().setIwadName("MINE.WAD");
+    drive("key Tab\n");
+    EXPECT_EQ(d().dispatchState().lastMode, view::kSectors);
+    EXPECT_EQ(other.dispatchState().lastMode, em_map::EditMode::None);
+    EXPECT_FALSE(other.dispatchState().debug);
+    EXPECT_EQ(other.editorState().configName, "OTHER.CFG");
+    EXPECT_EQ(other.wadList().iwadName(), "OTHER.WAD");
+    EXPECT_EQ(d().wadList().iwadName(), "MINE.WAD");
+    // A pass over the other document runs on its view, not the active one's.
+    other.view().editMode = view::kThings;
+    ui::typeKey(keys::Tab, 0);
+    ui::readKey();
+    dispatch(other);
+    EXPECT_EQ(other.view().editMode, view::kVertices);
+    EXPECT_EQ(other.dispatchState().lastMode, view::kVertices);
+    EXPECT_EQ(d().view().editMode, view::kSectors);
 }
 
 TEST_F(DispatchTest, AnOperationNotYetAvailableShowsANotice) {

@@ -37,8 +37,7 @@
 namespace tarvo::shell {
 namespace {
 
-EditorStartup& state() { return editorState(); }
-std::string dataDirectory() { return state().config.dataDirectory.str(); }
+std::string dataDirectory(doc::Document& d) { return d.editorState().config.dataDirectory.str(); }
 
 [[noreturn]] void fatalNoReturn(const std::string& message) {
     fatalExit(message.empty() ? std::string("*** INTERNAL ERROR") : message);
@@ -62,71 +61,71 @@ void connectGraphicsHosts() {
     h.newMap = [] { runOperation("New map"); };
 }
 
-void connectToolkitHooks() {
+void connectToolkitHooks(doc::Document& d) {
     ui::Hooks& h = ui::hooks();
-    h.debug = state().args.debug;
-    h.numLockCalculator = state().config.numLockCalculator != 0;
+    h.debug = d.editorState().args.debug;
+    h.numLockCalculator = d.editorState().config.numLockCalculator != 0;
     h.help = [](const std::string& keyword) { help::helpFromF1(keyword); };
-    help::context().configName = [] { return state().configName; };
+    help::context().configName = [] { return doc::current().editorState().configName; };
     h.calculator = [] { runOperation("Calculator"); };
     h.abort = [] { endProgram(0); };
-    h.redrawMap = [] { view::state().redraw = true; };
+    h.redrawMap = [] { doc::current().view().redraw = true; };
     h.saveConfig = [] {
-        view::writeToConfig(state().config);
-        saveConfiguration(state());
+        doc::Document& d = doc::current();
+        view::writeToConfig(d, d.editorState().config);
+        saveConfiguration(d.editorState());
     };
-    h.selectionStatus = [] { return selection::statusText(); };
+    h.selectionStatus = [] { return selection::statusText(doc::current()); };
     ui::setStringProvider([](int n) {
         return datafiles::dataFiles().isOpen() ? datafiles::getString(n) : std::string();
     });
 }
 
 // What the status lines name: the map's WAD and whether it is the IWAD's.
-void describeMap() {
-    view::ViewState& v = view::state();
-    const rescinfo::WadList& list = rescinfo::wadList();
+void describeMap(doc::Document& d) {
+    view::ViewState& v = d.view();
+    const rescinfo::WadList& list = d.wadList();
     v.game = em_map::gameOf(list.host().game);
-    const int w = em_map::mapState().mapWad;
+    const int w = d.mapState().mapWad;
     v.iwadMap = w == 0;
     // Entries 1 to count() are the PWADs; the newest (a PWAD just saved) is the last.
     v.fileName = (w >= 1 && w <= list.count()) ? list.entry(w).shortName : std::string();
 }
 
-mapDialogs::GridText gridText() {
+mapDialogs::GridText gridText(doc::Document& d) {
     mapDialogs::GridText t;
-    t.game = view::state().game;
+    t.game = d.view().game;
     t.title = [](int mapNumber) {
         const datafiles::DataFiles& files = datafiles::dataFiles();
         if (!files.isOpen()) return std::string();
         return em_map::mapTitle(mapNumber, files.engine(), files.stringCount(),
                                 [](int n) { return datafiles::getString(n); });
     };
-    t.shortName = [](int w) {
-        const rescinfo::WadList& list = rescinfo::wadList();
+    t.shortName = [&list = d.wadList()](int w) {
         return w >= 0 && w <= list.count() ? list.entry(w).shortName : std::string();
     };
     return t;
 }
 
-mapDialogs::ChooserOptions chooserOptions() {
+mapDialogs::ChooserOptions chooserOptions(doc::Document& d) {
     mapDialogs::ChooserOptions o;
-    o.directory = state().config.pwadDirectory.str();
+    o.directory = d.editorState().config.pwadDirectory.str();
     o.sortByTime = &gChooserByTime;
-    o.list = &rescinfo::wadList();
+    o.list = &d.wadList();
     o.message = [](int n) { return ui::text(n); };
     return o;
 }
 
-void loadMapFrom(int w) {
+void loadMapFrom(doc::Document& d, int w) {
     std::vector<wad::WadFile*> storage;
-    const em_map::MapSource source = em_map::mapSourceOf(rescinfo::wadList(), storage);
-    if (mapDialogs::openMap(saveContext(), source, w, gridText())) afterMapChanged();
+    const em_map::MapSource source = em_map::mapSourceOf(d.wadList(), storage);
+    if (mapDialogs::openMap(saveContext(), source, w, gridText(d))) afterMapChanged(d);
 }
 
-void saveMap() {
+void saveMap(doc::Document& d) {
     mapDialogs::save(saveContext());
-    describeMap();
-    view::invalidateStatusLines();
+    describeMap(d);
+    view::invalidateStatusLines(d);
 }
 
 void quitBox() {
@@ -142,8 +141,8 @@ void quitBox() {
 
 // The object allocation display of debug mode: counts, free slots and the
 // pages in use of each kind.
-void objectAllocation() {
-    em_map::Store& st = em_map::store();
+void objectAllocation(doc::Document& d) {
+    em_map::Store& st = d.store();
     struct Kind {
         const char* name;
         int count, free, perPage;
@@ -191,36 +190,36 @@ void objectAllocation() {
         if (!k.none() || (ui::mouseState().buttons & 7) || platform::display::inputEnded()) break;
     }
     ui::waitForRelease();
-    view::state().redraw = true;
+    d.view().redraw = true;
 }
 
-void debugControl() {
+void debugControl(doc::Document& d) {
     journal().add("==- debug -==");
     ui::journal("==- debug -==");
     ui::drawJournal();
     switch (ui::debugControlPanel()) {
-    case ' ': objectAllocation(); break;
+    case ' ': objectAllocation(d); break;
     case 'J': journalReport(); break;
-    case 'R': em_map::store().compactSectors(); break;
-    case 'P': rescinfo::wadList().reMapPWADs(); break;
+    case 'R': d.store().compactSectors(); break;
+    case 'P': d.wadList().reMapPWADs(); break;
     case 'S': {
         const std::uint32_t before = platform::memory::freeBytes();
-        em_map::store().swapLineDefsOut();
-        em_map::store().swapLineDefsIn();
+        d.store().swapLineDefsOut();
+        d.store().swapLineDefsIn();
         ui::journal(std::to_string(before) + " " + std::to_string(platform::memory::freeBytes()));
         break;
     }
     case 'X': {
         const ui::MouseState m = ui::mouseState();
-        ui::journal(std::to_string(selection::sectorAt(view::mapXAt(m.pixelX()), view::mapYAt(m.y))));
+        ui::journal(std::to_string(selection::sectorAt(d, view::mapXAt(d, m.pixelX()), view::mapYAt(d, m.y))));
         break;
     }
     case 'L': runOperation("Make sector"); break;
     case 'A': {
-        for (const std::string& line : rescinfo::wadList().resourceReport()) ui::journal(line);
+        for (const std::string& line : d.wadList().resourceReport()) ui::journal(line);
         break;
     }
-    case 'N': ui::journal("snap:" + std::to_string(view::state().snapSize)); break;
+    case 'N': ui::journal("snap:" + std::to_string(d.view().snapSize)); break;
     default: break;
     }
     ui::drawJournal();
@@ -237,83 +236,86 @@ void leaveGraphics() {
     platform::console::endLineIfNeeded();
 }
 
-void storeView() {
-    EditorStartup& s = state();
-    view::writeToConfig(s.config);
-    s.zoom = view::state().zoom;
-    s.viewX = view::state().centreX;
-    s.viewY = view::state().centreY;
-    s.editMode = em_map::modeNumber(view::state().editMode);
-    s.enhanceMap = view::state().enhanced;
+void storeView(doc::Document& d) {
+    EditorStartup& s = d.editorState();
+    const view::ViewState& v = d.view();
+    view::writeToConfig(d, s.config);
+    s.zoom = v.zoom;
+    s.viewX = v.centreX;
+    s.viewY = v.centreY;
+    s.editMode = em_map::modeNumber(v.editMode);
+    s.enhanceMap = v.enhanced;
 }
 
-void releaseStore() {
-    em_map::store().sideDefPages().releaseAll();
+void releaseStore(doc::Document& d) {
+    d.store().sideDefPages().releaseAll();
     em_map::closeAndDeleteSwapFiles();
 }
 
 std::string paletteFileName() {
-    std::string name = state().configName;
+    std::string name = doc::current().editorState().configName;
     if (name.size() >= 3) name.replace(name.size() - 3, 3, "PAL");
     return name;
 }
 
 em_map::SaveContext& saveContext() {
+    doc::Document& d = doc::current();
+    const EditorStartup& s = d.editorState();
     gStorage.clear();
-    gSave = em_map::saveContextOf(rescinfo::wadList(), gStorage);
+    gSave = em_map::saveContextOf(d.wadList(), gStorage);
     gSave.ui = mapDialogs::saveUi();
-    gSave.gameName = state().gameName;
-    gSave.alwaysSave = state().config.alwaysSave != 0;
-    gSave.timedSaveMinutes = state().config.timedSaveMinutes;
-    gSave.pwadDirectory = state().config.pwadDirectory.str();
+    gSave.gameName = s.gameName;
+    gSave.alwaysSave = s.config.alwaysSave != 0;
+    gSave.timedSaveMinutes = s.config.timedSaveMinutes;
+    gSave.pwadDirectory = s.config.pwadDirectory.str();
     return gSave;
 }
 
 bool savePromptBeforeLeaving() { return mapDialogs::savePrompt(saveContext()); }
 
-void afterMapChanged() {
-    view::ViewState& v = view::state();
-    const em_map::MapState& m = em_map::mapState();
+void afterMapChanged(doc::Document& d) {
+    view::ViewState& v = d.view();
+    const em_map::MapState& m = d.mapState();
     if (m.viewX != 32767 && m.viewY != 32767) {
         v.centreX = static_cast<std::int16_t>(m.viewX);
         v.centreY = static_cast<std::int16_t>(m.viewY);
         v.zoom = m.zoom;
     } else {
-        view::centreMap();
+        view::centreMap(d);
     }
-    view::clampZoom();
-    selection::reset();
-    describeMap();
-    view::invalidateStatusLines();
-    dispatchState().shownObject = -2;
+    view::clampZoom(d);
+    selection::reset(d);
+    describeMap(d);
+    view::invalidateStatusLines(d);
+    d.dispatchState().shownObject = -2;
     v.redraw = true;
 }
 
-void startEditorScreen() {
-    EditorStartup& s = state();
+void startEditorScreen(doc::Document& d) {
+    EditorStartup& s = d.editorState();
     std::string error;
-    if (!ui::startGraphics(dataDirectory(), error, s.editMode)) fatalNoReturn(error);
+    if (!ui::startGraphics(dataDirectory(d), error, s.editMode)) fatalNoReturn(error);
     setGraphicsActive([] { leaveGraphics(); });
-    connectToolkitHooks();
-    const datafiles::Found cursor = datafiles::findDataFile(dataDirectory(), "mousepic.dat");
+    connectToolkitHooks(d);
+    const datafiles::Found cursor = datafiles::findDataFile(dataDirectory(d), "mousepic.dat");
     if (!ui::startInput(s.config, paletteFileName(), cursor.path, error)) fatalNoReturn(error);
     connectGraphicsHosts();
-    dispatchState().debug = s.args.debug;
+    d.dispatchState().debug = s.args.debug;
 
-    view::resetState();
-    view::applyConfig(s.config);
-    view::state().editMode = s.editMode >= 1 && s.editMode <= 4 ? em_map::modeFromNumber(s.editMode) : view::kVertices;
-    view::state().debug = s.args.debug;
-    afterMapChanged();
+    view::resetState(d);
+    view::applyConfig(d, s.config);
+    d.view().editMode = s.editMode >= 1 && s.editMode <= 4 ? em_map::modeFromNumber(s.editMode) : view::kVertices;
+    d.view().debug = s.args.debug;
+    afterMapChanged(d);
     // A restart after a hand-over comes back to the same place.
     if (s.args.restart && s.config.lastViewX != 32767 && s.config.lastViewY != 32767) {
-        view::state().centreX = s.config.lastViewX;
-        view::state().centreY = s.config.lastViewY;
-        view::state().zoom = s.config.lastZoom;
-        view::clampZoom();
+        d.view().centreX = s.config.lastViewX;
+        d.view().centreY = s.config.lastViewY;
+        d.view().zoom = s.config.lastZoom;
+        view::clampZoom(d);
     }
-    ui::drawLeftPanel(em_map::modeNumber(view::state().editMode));
-    dispatchState().shownMode = view::state().editMode;
+    ui::drawLeftPanel(em_map::modeNumber(d.view().editMode));
+    d.dispatchState().shownMode = d.view().editMode;
     ui::setMapViewport();
     em_map::restartAutosaveClock(s.config.timedSaveMinutes, platform::clock::minuteOfHour());
 }
@@ -326,39 +328,41 @@ void quitToDos() {
 void quitFromClosedWindow() { endEditor(); }
 
 void endEditor() {
+    doc::Document& d = doc::current();
     ui::pendingMessage().clear();
-    releaseStore();
-    storeView();
-    saveConfiguration(state());
+    releaseStore(d);
+    storeView(d);
+    saveConfiguration(d.editorState());
     quitProgram();
 }
 
-void registerSessionOperations() {
+void registerSessionOperations(doc::Document& session) {
     // The operations work on the document with the session's configuration.
-    doc::current().useConfig(state().config);
-    registerOperation("Save map data", saveMap);
-    registerOperation("Save as PWAD...", [] {
+    session.useConfig(session.editorState().config);
+    registerOperation("Save map data", [](doc::Document& d) { saveMap(d); });
+    registerOperation("Save as PWAD...", [](doc::Document& d) {
         mapDialogs::saveAsPwad(saveContext());
-        describeMap();
-        view::invalidateStatusLines();
+        describeMap(d);
+        view::invalidateStatusLines(d);
     });
-    registerOperation("Open map file", [] {
-        if (mapDialogs::openMapFile(saveContext(), rescinfo::wadList(), chooserOptions())) afterMapChanged();
+    registerOperation("Open map file", [](doc::Document& d) {
+        if (mapDialogs::openMapFile(saveContext(), d.wadList(), chooserOptions(d))) afterMapChanged(d);
     });
-    registerOperation("Load PWAD map", [] { loadMapFrom(100); });
-    registerOperation("Load IWAD map", [] { loadMapFrom(0); });
-    registerOperation("Rename map", [] {
+    registerOperation("Load PWAD map", [](doc::Document& d) { loadMapFrom(d, 100); });
+    registerOperation("Load IWAD map", [](doc::Document& d) { loadMapFrom(d, 0); });
+    registerOperation("Rename map", [](doc::Document& d) {
         mapDialogs::renameMap(saveContext());
-        view::invalidateStatusLines();
+        view::invalidateStatusLines(d);
     });
-    registerOperation("List WADs", [] { wadDialogs::listWads(rescinfo::wadList()); });
-    registerOperation("Add PWAD file", [] { wadDialogs::addPwadFile(rescinfo::wadList()); });
-    registerOperation("Write ADD file",
-                      [] { wadDialogs::writeAddFile(rescinfo::wadList(), state().configName); });
+    registerOperation("List WADs", [](doc::Document& d) { wadDialogs::listWads(d.wadList()); });
+    registerOperation("Add PWAD file", [](doc::Document& d) { wadDialogs::addPwadFile(d.wadList()); });
+    registerOperation("Write ADD file", [](doc::Document& d) {
+        wadDialogs::writeAddFile(d.wadList(), d.editorState().configName);
+    });
     registerOperation("Preferences", [](doc::Document& d) { ui::preferencesDialog(d.config(), paletteFileName()); });
     registerOperation("Snap/grid", [](doc::Document& d) {
         if (ui::gridSnapDialog(d.config())) {
-            view::applyConfig(d.config());
+            view::applyConfig(d, d.config());
             d.view().redraw = true;
         }
     });
@@ -366,24 +370,24 @@ void registerSessionOperations() {
         d.view().grid = !d.view().grid;
         d.view().redraw = true;
     });
-    registerOperation("Center map", [] {
-        if (!view::centreMap()) ui::setPending("TARVOD2.FindCenter: NVX=0");
+    registerOperation("Center map", [](doc::Document& d) {
+        if (!view::centreMap(d)) ui::setPending("TARVOD2.FindCenter: NVX=0");
     });
     registerOperation("Refresh display", [](doc::Document& d) {
         if (!ui::layout().fullScreen) ui::drawLeftPanel(em_map::modeNumber(d.view().editMode));
-        dispatchState().shownMode = d.view().editMode;
+        d.dispatchState().shownMode = d.view().editMode;
         ui::setMapViewport();
-        view::invalidateStatusLines();
-        dispatchState().shownObject = -2;
+        view::invalidateStatusLines(d);
+        d.dispatchState().shownObject = -2;
         d.view().redraw = true;
     });
-    registerOperation("Next object", [] { selection::gotoObject(+1); });
-    registerOperation("Previous object", [] { selection::gotoObject(-1); });
-    registerOperation("Goto object", [] { selection::gotoObject(0); });
-    registerOperation("Find objects", [] { selection::findObjects(); });
+    registerOperation("Next object", [](doc::Document& d) { selection::gotoObject(d, +1); });
+    registerOperation("Previous object", [](doc::Document& d) { selection::gotoObject(d, -1); });
+    registerOperation("Goto object", [](doc::Document& d) { selection::gotoObject(d, 0); });
+    registerOperation("Find objects", [](doc::Document& d) { selection::findObjects(d); });
     registerOperation("Quit to DOS", quitToDos);
-    registerOperation("Debug control", debugControl);
-    registerOperation("Object allocation", objectAllocation);
+    registerOperation("Debug control", [](doc::Document& d) { debugControl(d); });
+    registerOperation("Object allocation", [](doc::Document& d) { objectAllocation(d); });
 }
 
 }  // namespace tarvo::shell

@@ -7,12 +7,16 @@
 
 #include "editor/map/map_save.h"
 
+namespace doc {
+class Document;
+}
+
 namespace tarvo::shell {
 
 // Starts graphics and input after start-up, takes the view from the
 // configuration and the loaded map, and draws the first screen. A failure
 // ends the program through the fatal exit with the toolkit's message.
-void startEditorScreen();
+void startEditorScreen(doc::Document& d);
 
 // The palette file: the configuration's name with "PAL" for its last three
 // characters.
@@ -26,7 +30,7 @@ bool savePromptBeforeLeaving();
 
 // After a map was loaded or made: the view takes its centre and zoom, the
 // selection starts empty and the map is redrawn.
-void afterMapChanged();
+void afterMapChanged(doc::Document& d);
 
 // Quit to DOS (Alt-X): the save prompt, the "Quit" box, then the orderly
 // end. Returns when the user cancelled.
@@ -40,11 +44,11 @@ void quitFromClosedWindow();
 // Back to the console (before a hand-over or at the end).
 void leaveGraphics();
 // The view, edit mode and display toggles into the configuration record.
-void storeView();
+void storeView(doc::Document& d);
 // The SideDef pages released and the swap files closed and deleted.
-void releaseStore();
+void releaseStore(doc::Document& d);
 
 // Registers the operations of this module.
-void registerSessionOperations();
+void registerSessionOperations(doc::Document& session);
 
 }  // namespace tarvo::shell

@@ -38,29 +38,29 @@ bool inMapArea(int x) { return x >= ui::layout().mapLeft(); }
 
 // The primary button's release in the map area: a gesture changes the mode
 // or clears the selection; a click toggles (Ctrl held) or starts a drag.
-void primaryReleased(int x, int y) {
+void primaryReleased(doc::Document& d, int x, int y) {
     const selection::Gesture g = gMouse.gesture.release(x, y);
-    view::ViewState& v = view::state();
+    view::ViewState& v = d.view();
     switch (g) {
     case selection::Gesture::Things: v.editMode = view::kThings; break;
     case selection::Gesture::Sectors: v.editMode = view::kSectors; break;
     case selection::Gesture::Vertices: v.editMode = view::kVertices; break;
     case selection::Gesture::LineDefs: v.editMode = view::kLineDefs; break;
     case selection::Gesture::ClearSelection:
-        if (selection::count() > 0) {
-            selection::clear();
+        if (selection::count(d) > 0) {
+            selection::clear(d);
             v.redraw = true;
-            selection::showStatus();
+            selection::showStatus(d);
         }
         break;
     case selection::Gesture::Click:
-        if (dispatchState().placement) {
-            runOperation(construct::kPlacementClick);
-        } else if (selection::current() == selection::kNoObject) {
+        if (d.dispatchState().placement) {
+            runOperation(d, construct::kPlacementClick);
+        } else if (selection::current(d) == selection::kNoObject) {
         } else if (ui::shiftState() & platform::bios::kCtrl) {
-            selection::toggleHovered();
+            selection::toggleHovered(d);
         } else {
-            runOperation("Drag");
+            runOperation(d, "Drag");
         }
         break;
     }
@@ -68,7 +68,7 @@ void primaryReleased(int x, int y) {
 
 // Hover, panning and zooming with the secondary button, the gestures of the
 // primary one, and Add/split with the secondary pressed during a primary press.
-void mapAreaMouse() {
+void mapAreaMouse(doc::Document& d) {
     const ui::MouseState m = ui::mouseState();
     const int x = m.pixelX(), y = m.y, b = m.buttons & 3;
     const int was = gMouse.buttons;
@@ -89,37 +89,37 @@ void mapAreaMouse() {
             if ((b & 2) && !(was & 2) && !gMouse.addedWhileHeld) {
                 gMouse.addedWhileHeld = true;
                 gMouse.gesture.release(x, y);
-                dispatchState().insertHappened = true;
-                runOperation("Add/split");
+                d.dispatchState().insertHappened = true;
+                runOperation(d, "Add/split");
             }
         } else {
-            primaryReleased(x, y);
+            primaryReleased(d, x, y);
         }
         return;
     }
     if (!inMapArea(x)) return;
     if (b == 3 && gMouse.secondaryFirst) {
-        if (dy) view::zoomByMouse(dy);
+        if (dy) view::zoomByMouse(d, dy);
         return;
     }
     if (b == 2) {
-        if (dx || dy) view::panByMouse(dx, dy);
+        if (dx || dy) view::panByMouse(d, dx, dy);
         return;
     }
-    if (b == 0 && moved) selection::updateCurrent(x, y);
+    if (b == 0 && moved) selection::updateCurrent(d, x, y);
 }
 
 }  // namespace
 
 void holdHelpKeyword(bool on) { gHoldKeyword = on; }
 
-void startMainLoop() {
+void startMainLoop(doc::Document& d) {
     ui::currentKey() = ui::Key{};
-    dispatch();
+    dispatch(d);
     ui::statusBox("", "");
 }
 
-void mainLoopPass() {
+void mainLoopPass(doc::Document& d) {
     if (!ui::setCursorShape(1)) {
         fatalExit("Corrupt data file: MOUSEPIC.DAT");
         endProgram(1);
@@ -135,44 +135,44 @@ void mainLoopPass() {
     else if (!gHoldKeyword)
         ui::helpKeyword() = kBasicsKeyword;
     gHoldKeyword = false;
-    mapAreaMouse();
+    mapAreaMouse(d);
     // The wheel zooms about the pointer, in the steps of "+" and "-".
     if (const int notches = platform::display::takeWheel(); notches != 0) {
         const ui::MouseState w = ui::mouseState();
-        if (inMapArea(w.pixelX()) && (w.buttons & 3) == 0) view::zoomAbout(w.pixelX(), w.y, notches);
+        if (inMapArea(w.pixelX()) && (w.buttons & 3) == 0) view::zoomAbout(d, w.pixelX(), w.y, notches);
     }
-    const bool hovering = selection::hoveredEntry() != selection::kNoObject ||
-                          selection::hoveredSector() != selection::kNoObject;
+    const bool hovering = selection::hoveredEntry(d) != selection::kNoObject ||
+                          selection::hoveredSector(d) != selection::kNoObject;
     const bool keyCame = !ui::readKey().none();
-    dispatch();
+    dispatch(d);
     // A redraw leaves nothing highlighted: pick again where the mouse is.
-    const bool highlightLost = hovering && selection::hoveredEntry() == selection::kNoObject &&
-                               selection::hoveredSector() == selection::kNoObject;
+    const bool highlightLost = hovering && selection::hoveredEntry(d) == selection::kNoObject &&
+                               selection::hoveredSector(d) == selection::kNoObject;
     if (!ui::buttons().empty()) {
         ui::clearButtons();
         ui::currentKey() = ui::Key{};
     }
     const ui::MouseState m = ui::mouseState();
-    if ((keyCame || highlightLost) && (m.buttons & 3) == 0 && inMapArea(m.pixelX())) selection::updateCurrent(m.pixelX(), m.y);
+    if ((keyCame || highlightLost) && (m.buttons & 3) == 0 && inMapArea(m.pixelX())) selection::updateCurrent(d, m.pixelX(), m.y);
     // On every pass: a timed save that did not go through is offered again
     // until its minute is over. Only a modified map can be due.
-    if (em_map::mapState().modified) em_map::timedSaveCheck(saveContext(), platform::clock::minuteOfHour());
-    view::updateStatusLines(m.pixelX(), m.y);
-    DispatchState& d = dispatchState();
-    if (selection::current() != d.shownObject) {
-        d.shownObject = selection::current();
-        if (!ui::layout().fullScreen) view::drawInfoPanel(d.shownObject);
+    if (d.mapState().modified) em_map::timedSaveCheck(saveContext(), platform::clock::minuteOfHour());
+    view::updateStatusLines(d, m.pixelX(), m.y);
+    DispatchState& ds = d.dispatchState();
+    if (selection::current(d) != ds.shownObject) {
+        ds.shownObject = selection::current(d);
+        if (!ui::layout().fullScreen) view::drawInfoPanel(d, ds.shownObject);
     }
-    if (d.debug) view::drawDebugLine(m.pixelX(), m.y, selection::current());
+    if (ds.debug) view::drawDebugLine(d, m.pixelX(), m.y, selection::current(d));
     ui::showPendingMessage(paletteFileName());
     // A closed window arrives as Alt-X (Quit with its prompts); a script that
     // has ended leaves nobody to answer them.
     if (platform::display::closing() && platform::display::inputEnded()) quitFromClosedWindow();
 }
 
-void runMainLoop() {
-    startMainLoop();
-    while (true) mainLoopPass();
+void runMainLoop(doc::Document& d) {
+    startMainLoop(d);
+    while (true) mainLoopPass(d);
 }
 
 }  // namespace tarvo::shell

@@ -2,15 +2,19 @@
 // the dispatcher and keeps the screen up to date.
 #pragma once
 
+namespace doc {
+class Document;
+}
+
 namespace tarvo::shell {
 
 // Before the first pass: no key, one dispatch that draws the first screen,
 // the status box cleared.
-void startMainLoop();
+void startMainLoop(doc::Document& d);
 // One pass of the loop.
-void mainLoopPass();
+void mainLoopPass(doc::Document& d);
 // Passes until the program ends (through Quit, a hand-over or the window).
-[[noreturn]] void runMainLoop();
+[[noreturn]] void runMainLoop(doc::Document& d);
 
 // Whether an operation has set its own help keyword for the next pass.
 void holdHelpKeyword(bool on);

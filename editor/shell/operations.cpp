@@ -45,7 +45,9 @@ std::function<void(const std::string&)>& missingOperationHook() {
     return hook;
 }
 
-bool runOperation(const std::string& name) {
+bool runOperation(const std::string& name) { return runOperation(doc::current(), name); }
+
+bool runOperation(doc::Document& document, const std::string& name) {
     auto it = table().find(name);
     if (it == table().end() || !it->second) {
         if (missingOperationHook())
@@ -57,7 +59,6 @@ bool runOperation(const std::string& name) {
     // A copy: the operation may register others while it runs.
     DocumentOperation op = it->second;
     // Whatever the operation changes in the map is one step of the history.
-    doc::Document& document = doc::current();
     em_map::ScopedEdit edit(document, name);
     op(document);
     edit.commit();

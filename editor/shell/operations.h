@@ -23,7 +23,10 @@ void unregisterAll();
 bool hasOperation(const std::string& name);
 // The names registered, in order.
 std::vector<std::string> operationNames();
-// Runs the operation; false (after the notice) when none is registered.
+// Runs the operation on `d`; false (after the notice) when none is
+// registered.
+bool runOperation(doc::Document& d, const std::string& name);
+// The same on the active document.
 bool runOperation(const std::string& name);
 
 // What runOperation shows for a missing operation (the toolkit's notice by

@@ -19,7 +19,8 @@ namespace {
 // leave its command showing "Not implemented yet.".
 TEST(Operations, EveryRegisteredNameIsACommandOrRunByName) {
     unregisterAll();
-    registerSessionOperations();
+    doc::ScopedDocument session;
+    registerSessionOperations(session.document());
     registerEditingOperations();
     std::set<std::string> byName = {"Drag", "Make sector", "Debug control", "Object allocation", "Placement click"};
     // The dispatcher runs the object panel's rows by their row number.
@@ -45,10 +46,10 @@ TEST(Operations, RunOnTheActiveDocument) {
     });
     int plain = 0;
     registerOperation("Center map", [&] { ++plain; });
-    const bool grid = view::state().grid;
+    const bool grid = doc::current().view().grid;
     EXPECT_TRUE(runOperation("Grid on/off"));
     EXPECT_EQ(seen, &d.document());
-    EXPECT_NE(view::state().grid, grid);
+    EXPECT_NE(doc::current().view().grid, grid);
     EXPECT_TRUE(runOperation("Center map"));
     EXPECT_EQ(plain, 1);
     unregisterAll();

@@ -37,31 +37,31 @@ namespace {
 bool gPromptAnswered = false;
 
 // Operations that need the map position under the mouse.
-int mouseMapX() { return view::mapXAt(ui::mouseState().pixelX()); }
-int mouseMapY() { return view::mapYAt(ui::mouseState().y); }
+int mouseMapX() { return view::mapXAt(doc::current(), ui::mouseState().pixelX()); }
+int mouseMapY() { return view::mapYAt(doc::current(), ui::mouseState().y); }
 
 }  // namespace
 
 void registerEditingOperations() {
-    ConfigRecord& config = editorState().config;
+    ConfigRecord& config = doc::current().editorState().config;
     doc::Document& session = doc::current();
     session.useConfig(config);
     edit::applyConfig(session, config);
-    edit::hooks().config = [] { return &editorState().config; };
-    viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&editorState().config); };
+    edit::hooks().config = [] { return &doc::current().editorState().config; };
+    viewer::hooks().config = [] { return static_cast<const ConfigRecord*>(&doc::current().editorState().config); };
     edit::hooks().savePrompt = [] { return gPromptAnswered = savePromptBeforeLeaving(); };
     drag::bindConfig(session, &config);
-    construct::hooks().config = [] { return &editorState().config; };
+    construct::hooks().config = [] { return &doc::current().editorState().config; };
     drag::hooks(session).afterMove = [](doc::Document& d, const std::vector<int>& moved) {
         edit::afterMove(d, moved, drag::draggedLineDefs(d));
     };
-    drag::hooks(session).vertexInfo = [](int v) { view::drawInfoPanel(v); };
+    drag::hooks(session).vertexInfo = [](int v) { view::drawInfoPanel(doc::current(), v); };
 
     BuildPlayHooks& b = buildPlayHooks();
     b.savePrompt = [] { return savePromptBeforeLeaving(); };
     b.saveMap = [] { return mapDialogs::save(saveContext()) == em_map::SaveResult::Saved; };
-    b.releaseStore = [](bool) { releaseStore(); };
-    b.storeView = storeView;
+    b.releaseStore = [](bool) { releaseStore(doc::current()); };
+    b.storeView = [] { storeView(doc::current()); };
     b.graphicsOn = [] { return platform::display::started(); };
     b.graphicsOff = leaveGraphics;
     b.chooseConfigFile = [] {
@@ -71,8 +71,8 @@ void registerEditingOperations() {
         o.message = [](int n) { return ui::text(n); };
         return mapDialogs::fileChooser(o);
     };
-    registerOperation("Build & save map", [] { buildMap(false); });
-    registerOperation("Alternate build", [] { buildMap(true); });
+    registerOperation("Build & save map", [](doc::Document& d) { buildMap(d, false); });
+    registerOperation("Alternate build", [](doc::Document& d) { buildMap(d, true); });
     registerOperation("Play map", playMap);
     registerOperation("Edit config (TARVOCFG)", [] { editConfig(); });
     registerOperation("Load config file", [] { loadConfigFile(); });
@@ -89,23 +89,23 @@ void registerEditingOperations() {
         map.viewX = d.view().centreX;
         map.viewY = d.view().centreY;
         map.zoom = d.view().zoom;
-        afterMapChanged();
+        afterMapChanged(d);
     });
     registerOperation("Undo from last save", undoFromLastSave);
     registerOperation("Make sector", [](doc::Document& d) { edit::makeSectorFromSelection(d); });
-    registerOperation("Drag", [](doc::Document& d) { drag::startMove(d, selection::current(), false); });
-    registerOperation("Shift object", [](doc::Document& d) { drag::startMove(d, selection::current(), true); });
+    registerOperation("Drag", [](doc::Document& d) { drag::startMove(d, selection::current(d), false); });
+    registerOperation("Shift object", [](doc::Document& d) { drag::startMove(d, selection::current(d), true); });
     registerOperation("Size", [](doc::Document& d) { drag::toggleTransform(d, 'Z'); });
     registerUndoOperations();
     registerOperation("Rotate", [](doc::Document& d) { drag::toggleTransform(d, 'R'); });
     choosers::connectFind();
 
-    checks::hooks().config = [] { return &editorState().config; };
-    ui::hooks().checkingOptions = [] { checks::checkingOptions(editorState().config); };
+    checks::hooks().config = [] { return &doc::current().editorState().config; };
+    ui::hooks().checkingOptions = [] { checks::checkingOptions(doc::current().editorState().config); };
     utilities::Hooks& u = utilities::hooks();
-    u.config = [] { return &editorState().config; };
-    u.configName = [] { return editorState().configName; };
-    u.runInfo = [] { runInfo(); };
+    u.config = [] { return &doc::current().editorState().config; };
+    u.configName = [] { return doc::current().editorState().configName; };
+    u.runInfo = [] { runInfo(doc::current()); };
 
     for (const commands::OperationList& list :
          {viewer::operations(), choosers::operations(), panels::operations(), construct::operations(),

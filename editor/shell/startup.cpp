@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/wad_listing.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/shell/build_play.h"
 #include "editor/shell/fatal.h"
@@ -31,7 +32,7 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-bool quiet() { return editorState().args.quiet; }
+bool quiet() { return doc::current().editorState().args.quiet; }
 
 // Ends the editor after a help text or listing: flags cleared, exit code 0.
 [[noreturn]] void endQuietly() {
@@ -237,10 +238,6 @@ void afterConfiguration(EditorStartup& s) {
 
 }  // namespace
 
-EditorStartup& editorState() {
-    static EditorStartup s;
-    return s;
-}
 
 StartupSteps& startupSteps() {
     static StartupSteps steps;
@@ -371,7 +368,7 @@ void handOver(std::string_view program, std::string_view params, std::string_vie
     // Once the editor is running, the restart must not lose an unsaved edit:
     // the save prompt comes first. This hand-over cannot be put off (the
     // editor cannot go on without what it asks for), so Cancel asks again.
-    if (!editorState().startupIncomplete && buildPlayHooks().savePrompt)
+    if (!doc::current().editorState().startupIncomplete && buildPlayHooks().savePrompt)
         while (!buildPlayHooks().savePrompt()) {
         }
     if (!handOverRequest(r)) fatalExit(pendingMessage());
@@ -379,7 +376,7 @@ void handOver(std::string_view program, std::string_view params, std::string_vie
 }
 
 void runStartup(const std::vector<std::string>& params) {
-    EditorStartup& s = editorState();
+    EditorStartup& s = doc::current().editorState();
     con::endLineIfNeeded();
     con::write(kVersionLine);
     loadDefaults(s.config);
@@ -392,3 +389,5 @@ void runStartup(const std::vector<std::string>& params) {
 }
 
 }  // namespace tarvo::shell
+
+tarvo::shell::EditorStartup& doc::Document::editorState() { return part<tarvo::shell::EditorStartup>(); }

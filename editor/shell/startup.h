@@ -41,7 +41,7 @@ struct EditorStartup {
     bool heretic() const { return gameName == "HERETIC"; }
 };
 
-EditorStartup& editorState();
+// A document's start-up state is doc::Document::editorState().
 
 // Where other modules join the start-up. Each is optional.
 struct StartupSteps {

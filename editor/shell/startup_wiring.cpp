@@ -6,6 +6,7 @@
 #include "common/dos_error_text.h"
 #include "common/wad.h"
 #include "common/wad_listing.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_load.h"
@@ -34,7 +35,7 @@ bool gIwadGiven = false;
 int gFirstMapWad = 0;
 std::vector<datafiles::ActionLabel> gActionLabels;
 
-EditorStartup& state() { return editorState(); }
+EditorStartup& state() { return doc::current().editorState(); }
 bool quiet() { return state().args.quiet; }
 bool debug() { return state().args.debug; }
 const ConfigRecord& config() { return state().config; }
@@ -63,7 +64,7 @@ std::string joinWords(const std::vector<std::string>& words) {
 // A PWAD's own texture list or patch index: used when current, otherwise
 // TARVOCFG makes it and the editor starts again.
 void usePwadDataFile(int wadIndex, bool textures) {
-    rescinfo::WadList& list = rescinfo::wadList();
+    rescinfo::WadList& list = doc::current().wadList();
     datafiles::DataFiles& files = datafiles::dataFiles();
     if (wadIndex <= 0 || wadIndex > list.count()) {
         if (textures) files.useWallList("");
@@ -87,18 +88,18 @@ void usePwadDataFile(int wadIndex, bool textures) {
 }
 
 void connectWadList() {
-    rescinfo::Host& h = rescinfo::wadList().host();
+    rescinfo::Host& h = doc::current().wadList().host();
     h.switchTextureProvider = [](int i) { usePwadDataFile(i, true); };
     h.switchPatchProvider = [](int i) { usePwadDataFile(i, false); };
     em_map::connectTextureSwapFiles(h);
     h.fileExists = [](const std::string& name) { return platform::dosfs::exists(name); };
     h.dosErrorText = [](int code) { return dos_error::text(code); };
-    em_map::followMapState(rescinfo::wadList());
+    em_map::followMapState(doc::current().wadList());
 }
 
 // What the WAD list takes from the configuration, once it has been read.
 void configureWadList() {
-    rescinfo::Host& h = rescinfo::wadList().host();
+    rescinfo::Host& h = doc::current().wadList().host();
     const ConfigRecord& c = config();
     switch (c.engine()) {
     case kEngineDoom: h.game = rescinfo::Game::Doom; break;
@@ -155,7 +156,7 @@ std::string loadScreenFiles() {
 // "/D": the WAD list's own IWAD (the one named on the command line, if any)
 // and its PWADs.
 std::string listDirectory(const std::string& letters) {
-    const rescinfo::WadList& list = rescinfo::wadList();
+    const rescinfo::WadList& list = doc::current().wadList();
     std::string out, fatal;
     wad::directoryListing(wad::parseListingLetters(letters), list.iwadName(), config().gameDirectory.str(),
                           list.pwadFileNames(), config().pwadDirectory.str(), out, fatal);
@@ -164,6 +165,7 @@ std::string listDirectory(const std::string& letters) {
 }
 
 void autoLoadNewestPwad() {
+    doc::Document& d = doc::current();
     namespace fs = platform::dosfs;
     const std::string dir = config().pwadDirectory.str();
     std::vector<fs::FindEntry> found;
@@ -173,10 +175,10 @@ void autoLoadNewestPwad() {
         if (!(e.attr & fs::kAttrDirectory) && (!newest || e.stamp > newest->stamp)) newest = &e;
     if (!newest) return;
     const std::string tail = "\\" + newest->name;
-    for (const auto& name : rescinfo::wadList().pwadFileNames())
+    for (const auto& name : d.wadList().pwadFileNames())
         if (("\\" + name).find(tail) != std::string::npos) return;
-    if (("\\" + rescinfo::wadList().iwadName()).find(tail) != std::string::npos) return;
-    rescinfo::wadList().addNamedWad(wad::joinPath(dir, newest->name));
+    if (("\\" + d.wadList().iwadName()).find(tail) != std::string::npos) return;
+    d.wadList().addNamedWad(wad::joinPath(dir, newest->name));
 }
 
 void checkDataFiles() {
@@ -219,7 +221,7 @@ void loadDataFiles() {
 
 void buildResourceIndex() {
     configureWadList();
-    rescinfo::WadList& list = rescinfo::wadList();
+    rescinfo::WadList& list = doc::current().wadList();
     if (!quiet()) con::endLineIfNeeded();
     if (!list.openAll(!quiet())) {
         // The IWAD (or a PWAD) could not be opened: the reason is the
@@ -245,13 +247,13 @@ void checkPatchIndex() {
         flag = wad::getI32(data, data.size() - 8);
         size = wad::getI32(data, data.size() - 4);
     }
-    if (!patchIndexCurrent(flag, size, rescinfo::wadList().entry(0).file.fileSize()))
+    if (!patchIndexCurrent(flag, size, doc::current().wadList().entry(0).file.fileSize()))
         handOver("TARVOCFG.EXE", "MAKEPATCH " + state().configName + " IWAD", "");
 }
 
 void chooseFirstMap() {
     EditorStartup& s = state();
-    rescinfo::WadList& list = rescinfo::wadList();
+    rescinfo::WadList& list = doc::current().wadList();
     gFirstMapWad = list.lastMapPwad();
     if (s.mapNumber == 0) {
         const int n = list.lowestMapOf(gFirstMapWad);
@@ -264,7 +266,7 @@ void finishCatalogues() { gActionLabels = datafiles::loadActionLabels(datafiles:
 
 void loadFirstMap() {
     std::vector<wad::WadFile*> storage;
-    const em_map::MapSource source = em_map::mapSourceOf(rescinfo::wadList(), storage);
+    const em_map::MapSource source = em_map::mapSourceOf(doc::current().wadList(), storage);
     em_map::LoadOptions options;
     options.quiet = quiet();
     options.debug = debug();
@@ -292,16 +294,16 @@ void connectStartup() {
     connectWadList();
     connectMapHost();
     StartupSteps& steps = startupSteps();
-    steps.addCommandLineFile = [](const std::string& name) { rescinfo::wadList().addNamedWad(name, &gIwadGiven); };
+    steps.addCommandLineFile = [](const std::string& name) { doc::current().wadList().addNamedWad(name, &gIwadGiven); };
     steps.iwadGiven = [] { return gIwadGiven; };
     steps.readAddFile = [](const std::string& addFile) {
         std::vector<std::string> lines;
         if (!rescinfo::readAddFile(addFile, lines)) return;
         for (const auto& line : lines)
-            if (!line.empty()) rescinfo::wadList().addNamedWad(line, &gIwadGiven);
+            if (!line.empty()) doc::current().wadList().addNamedWad(line, &gIwadGiven);
     };
-    steps.setIwad = [](const std::string& path) { rescinfo::wadList().setIwadName(path); };
-    steps.pwadNames = [] { return rescinfo::wadList().pwadFileNames(); };
+    steps.setIwad = [](const std::string& path) { doc::current().wadList().setIwadName(path); };
+    steps.pwadNames = [] { return doc::current().wadList().pwadFileNames(); };
     steps.listDirectory = listDirectory;
     steps.loadScreenFiles = loadScreenFiles;
     steps.autoLoadNewestPwad = autoLoadNewestPwad;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "common/wad.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/shell/startup.h"
 #include "editor/wad/catalog.h"
@@ -384,17 +385,17 @@ TEST(StartupListing, MissingIwadIsNamedOnce) {
 
 // After another map was opened, a hand-over restarts the editor on that map.
 TEST(StartupWiring, RestartArgumentsNameTheStoresMap) {
+    doc::ScopedDocument session;
     connectStartup();
     EditorStartup s;
     s.startupIncomplete = false;
     s.mapNumber = 1;
     for (int n : {1, 9, 27, 32}) {
-        em_map::mapState().mapNumber = n;
+        session.document().mapState().mapNumber = n;
         const std::string args = restartArguments(s, "", "", {"A.WAD"});
         EXPECT_EQ(args, "/Q\xB3/P" + std::to_string(n) + "\xB3/L\xB3" + "A.WAD") << n;
     }
     startupSteps() = StartupSteps{};
-    em_map::mapState() = em_map::MapState{};
 }
 
 // Freedoom II's MAP12 has more SideDefs than the store holds: the editor

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/shell/editor_session.h"
 #include "editor/shell/main_loop.h"
 #include "editor/shell/operations_wiring.h"
@@ -10,10 +11,12 @@
 
 int main(int argc, char** argv) {
     using namespace tarvo::shell;
+    // The session's one document.
+    doc::Document& d = doc::current();
     connectStartup();
     runStartup(std::vector<std::string>(argv + 1, argv + argc));
-    registerSessionOperations();
+    registerSessionOperations(d);
     registerEditingOperations();
-    startEditorScreen();
-    runMainLoop();
+    startEditorScreen(d);
+    runMainLoop(d);
 }

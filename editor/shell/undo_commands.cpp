@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/undo.h"
 #include "editor/shell/dispatch.h"
@@ -13,32 +14,32 @@
 namespace tarvo::shell {
 namespace {
 
-bool step(bool forward) {
+bool step(doc::Document& d, bool forward) {
     std::string label;
-    em_map::Store& store = em_map::store();
-    const bool done = forward ? em_map::history().redo(store, label) : em_map::history().undo(store, label);
+    em_map::Store& store = d.store();
+    const bool done = forward ? d.history().redo(store, label) : d.history().undo(store, label);
     if (!done) {
         ui::statusBox(forward ? "Nothing to redo." : "Nothing to undo.", "");
         return false;
     }
     // Undo after a save makes the map differ from its file again.
-    em_map::mapState().modified = true;
+    d.mapState().modified = true;
     // The objects that were selected may be gone or be others now.
-    selection::reset();
-    dispatchState().shownObject = -2;
-    view::state().redraw = true;
+    selection::reset(d);
+    d.dispatchState().shownObject = -2;
+    d.view().redraw = true;
     ui::statusBox(std::string(forward ? "Redone: " : "Undone: ") + label, "");
     return true;
 }
 
 }  // namespace
 
-bool undoLastEdit() { return step(false); }
-bool redoLastEdit() { return step(true); }
+bool undoLastEdit(doc::Document& d) { return step(d, false); }
+bool redoLastEdit(doc::Document& d) { return step(d, true); }
 
 void registerUndoOperations() {
-    registerOperation("Undo", [] { undoLastEdit(); });
-    registerOperation("Redo", [] { redoLastEdit(); });
+    registerOperation("Undo", [](doc::Document& d) { undoLastEdit(d); });
+    registerOperation("Redo", [](doc::Document& d) { redoLastEdit(d); });
 }
 
 }  // namespace tarvo::shell

@@ -2,11 +2,15 @@
 // made again, named in the status box.
 #pragma once
 
+namespace doc {
+class Document;
+}
+
 namespace tarvo::shell {
 
 void registerUndoOperations();
 // Undo one step; false (the status box says so) when there is none.
-bool undoLastEdit();
-bool redoLastEdit();
+bool undoLastEdit(doc::Document& d);
+bool redoLastEdit(doc::Document& d);
 
 }  // namespace tarvo::shell

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_dialogs.h"
 #include "editor/map/map_load.h"
@@ -15,8 +16,8 @@
 
 namespace tarvo::shell {
 
-void undoFromLastSave() {
-    em_map::MapState& st = em_map::mapState();
+void undoFromLastSave(doc::Document& d) {
+    em_map::MapState& st = d.mapState();
     // A new map has no file to go back to; an unchanged one has nothing to undo.
     if (st.mapWad == 255) {
         ui::setPending("*Undo\\This map has not been saved yet.");
@@ -34,16 +35,16 @@ void undoFromLastSave() {
     box.buttons = em_map::SaveBox::Buttons::OkCancel;
     if (mapDialogs::showSaveBox(box) != em_map::Answer::Ok) return;
 
-    const view::ViewState& v = view::state();
+    const view::ViewState& v = d.view();
     const int x = v.centreX, y = v.centreY, zoom = v.zoom;
     std::vector<wad::WadFile*> storage;
-    const em_map::MapSource source = em_map::mapSourceOf(rescinfo::wadList(), storage);
+    const em_map::MapSource source = em_map::mapSourceOf(d.wadList(), storage);
     if (em_map::loadMap(source, st.mapWad) != em_map::LoadResult::Loaded) return;
     st.viewX = x;
     st.viewY = y;
     st.zoom = zoom;
-    afterMapChanged();
-    em_map::restartAutosaveClock(editorState().config.timedSaveMinutes, platform::clock::minuteOfHour());
+    afterMapChanged(d);
+    em_map::restartAutosaveClock(d.editorState().config.timedSaveMinutes, platform::clock::minuteOfHour());
 }
 
 }  // namespace tarvo::shell

@@ -2,8 +2,12 @@
 // its file, the view keeping its zoom and centre.
 #pragma once
 
+namespace doc {
+class Document;
+}
+
 namespace tarvo::shell {
 
-void undoFromLastSave();
+void undoFromLastSave(doc::Document& d);
 
 }  // namespace tarvo::shell

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/choosers/choosers.h"
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/undo.h"
 #include "editor/messages/messages.h"
@@ -117,7 +118,7 @@ bool numberDialog(const std::string& title, std::vector<NumberRow>& rows, const 
 
 std::string percent(int v) { return std::to_string(v) + "`%"; }
 
-void afterMapChange() { view::state().redraw = true; }
+void afterMapChange() { doc::current().view().redraw = true; }
 
 }  // namespace
 
@@ -376,10 +377,11 @@ void closeWithRunInfo() {
 }  // namespace
 
 void mapInformation() {
+    doc::Document& d = doc::current();
     ui::openBox("Map Information", 240, 200);
     const ui::Box b = ui::currentBox();
     drawClock(b);
-    std::string name = view::mapNameText();
+    std::string name = view::mapNameText(d);
     if (name.size() > 2 && name.compare(name.size() - 2, 2, " *") == 0) name.resize(name.size() - 2);
     {
         // The map-name glyphs are in the small font.
@@ -391,7 +393,7 @@ void mapInformation() {
         ui::selectFont(0);
     }
     const em_map::MapState& m = em_map::mapState();
-    rescinfo::WadList& wads = rescinfo::wadList();
+    rescinfo::WadList& wads = d.wadList();
     const std::string wad = m.mapWad >= 0 && m.mapWad <= wads.count() ? wads.entry(m.mapWad).fileName : "(new map)";
     text(b.left + 12, b.top + 34, wad, 14);
     const LiveCounts c = liveCounts();

@@ -76,12 +76,12 @@ TEST_F(DamagedMapTest, NoOperationOnTheLoadedMapEndsTheEditor) {
              startMove(d(), l, true);
          }},
         {"delete", [this](int l) {
-             selection::setCurrent(l);
+             selection::setCurrent(d(), l);
              input("key Enter\n");
              edit::deleteMerge(d());
          }},
         {"split", [this](int l) {
-             selection::setCurrent(l);
+             selection::setCurrent(d(), l);
              edit::addSplit(d(), 100, 100);
          }},
     };

@@ -30,8 +30,8 @@ namespace {
 
 // The objects of the edit mode the pick-up starts from: the multi-selection
 // when it is of this mode, else the object.
-std::vector<int> sources(em_map::EditMode mode, int object) {
-    if (selection::count() > 0 && selection::selectionMode() == mode) return selection::list();
+std::vector<int> sources(doc::Document& d, em_map::EditMode mode, int object) {
+    if (selection::count(d) > 0 && selection::selectionMode(d) == mode) return selection::list(d);
     return {object};
 }
 
@@ -148,7 +148,7 @@ bool pickUp(doc::Document& d, int object, bool reset) {
     if (object == kNoObject) return !p.objects.empty();
     em_map::Store& st = d.store();
     const em_map::EditMode mode = d.view().editMode;
-    const std::vector<int> from = sources(mode, object);
+    const std::vector<int> from = sources(d, mode, object);
     bool ok = true;
     switch (mode) {
         case view::kVertices:

@@ -43,8 +43,8 @@ void showPending(doc::Document& d) {
 }
 
 int mapLeft() { return ui::layout().mapLeft(); }
-int screenXOf(int mapX) { return static_cast<int>(view::screenX(mapX)) + mapLeft(); }
-int screenYOf(int mapY) { return static_cast<int>(view::screenY(mapY)); }
+int screenXOf(doc::Document& d, int mapX) { return static_cast<int>(view::screenX(d, mapX)) + mapLeft(); }
+int screenYOf(doc::Document& d, int mapY) { return static_cast<int>(view::screenY(d, mapY)); }
 
 Point positionOf(em_map::Store& st, int n, bool thing) {
     if (thing) {
@@ -121,7 +121,7 @@ void drawMoving(doc::Document& d, const PickUp& p) {
     const bool shown = ui::cursorShown();
     ui::hideCursor();
     view::clearMapArea();
-    view::backgroundPass(false, false);
+    view::backgroundPass(d, false, false);
     em_map::Store& st = d.store();
     const em_map::EditMode mode = d.view().editMode;
     std::vector<char> movedMask(static_cast<std::size_t>(p.things ? st.things() : st.vertices()), 0);
@@ -131,16 +131,16 @@ void drawMoving(doc::Document& d, const PickUp& p) {
     if (p.things) {
         for (int i = 0; i < st.things(); ++i) {
             const em_map::Thing t = st.getThing(i);
-            if (!view::visible(t.x, t.y)) continue;
-            view::drawThingGlyph(static_cast<int>(view::screenX(t.x)), static_cast<int>(view::screenY(t.y)),
-                                 view::thingCategory(t.type), t.angle, moved(i) ? 15 : 6);
+            if (!view::visible(d, t.x, t.y)) continue;
+            view::drawThingGlyph(static_cast<int>(view::screenX(d, t.x)), static_cast<int>(view::screenY(d, t.y)),
+                                 view::thingCategory(d, t.type), t.angle, moved(i) ? 15 : 6);
         }
     } else if (mode == view::kVertices) {
         vga::setColor(6);
         for (int i = 0; i < st.vertices(); ++i) {
             const em_map::Vertex v = st.getVertex(i);
-            if (v.x == em_map::kDeletedCoord || !view::visible(v.x, v.y) || moved(i)) continue;
-            const int sx = static_cast<int>(view::screenX(v.x)), sy = static_cast<int>(view::screenY(v.y));
+            if (v.x == em_map::kDeletedCoord || !view::visible(d, v.x, v.y) || moved(i)) continue;
+            const int sx = static_cast<int>(view::screenX(d, v.x)), sy = static_cast<int>(view::screenY(d, v.y));
             vga::rectangle(sx - 2, sy - 2, sx + 2, sy + 2);
         }
     }
@@ -162,7 +162,7 @@ bool shiftAll(em_map::Store& st, const PickUp& p, int dx, int dy) {
     return true;
 }
 
-bool multiSelection(em_map::EditMode mode) { return selection::count() > 0 && selection::selectionMode() == mode; }
+bool multiSelection(doc::Document& d, em_map::EditMode mode) { return selection::count(d) > 0 && selection::selectionMode(d) == mode; }
 
 void stepStatus(doc::Document& d) { ui::statusBox("Step : " + std::to_string(keyboardStep(d)), "F1^for^help"); }
 
@@ -175,8 +175,8 @@ void endTransform(doc::Document& d, bool enhanced) {
 }
 
 // The LineDefs an outline shows: those of s, or of every selected sector.
-std::vector<int> outlineLines(em_map::Store& st, int s) {
-    std::vector<int> wanted = multiSelection(view::kSectors) ? selection::list() : std::vector<int>{s};
+std::vector<int> outlineLines(doc::Document& d, em_map::Store& st, int s) {
+    std::vector<int> wanted = multiSelection(d, view::kSectors) ? selection::list(d) : std::vector<int>{s};
     std::vector<int> lines;
     for (int i = 0; i < st.lineDefs(); ++i) {
         if (st.getLineDef(i).start < 0) continue;
@@ -195,7 +195,7 @@ int holdScreen(long v) { return static_cast<int>(std::clamp<long>(v, -30000, 300
 // Draws the outline with every picked-up vertex at the position `place`
 // gives it, by exclusive-or in colour 2 (a second drawing erases it).
 template <class Place>
-void drawOutline(em_map::Store& st, const std::vector<int>& lines, const Place& place) {
+void drawOutline(doc::Document& d, em_map::Store& st, const std::vector<int>& lines, const Place& place) {
     const bool shown = ui::cursorShown();
     ui::hideCursor();
     ui::setMapViewport();
@@ -205,8 +205,8 @@ void drawOutline(em_map::Store& st, const std::vector<int>& lines, const Place& 
     for (int i : lines) {
         const em_map::LineDef l = st.getLineDef(i);
         const Point a = place(l.start), b = place(l.end);
-        vga::line(holdScreen(view::screenX(a.x)), holdScreen(view::screenY(a.y)), holdScreen(view::screenX(b.x)),
-                  holdScreen(view::screenY(b.y)));
+        vga::line(holdScreen(view::screenX(d, a.x)), holdScreen(view::screenY(d, a.y)), holdScreen(view::screenX(d, b.x)),
+                  holdScreen(view::screenY(d, b.y)));
     }
     vga::setWriteMode(vga::WriteMode::Copy);
     ui::setScreenViewport();
@@ -274,7 +274,7 @@ void startMove(doc::Document& d, int object, bool keyboard) {
         return;
     }
     const PickUp& p = pickUpList(d);
-    ui::moveCursor(std::clamp(screenXOf(p.centreX), 0, 639), std::clamp(screenYOf(p.centreY), 0, 479));
+    ui::moveCursor(std::clamp(screenXOf(d, p.centreX), 0, 639), std::clamp(screenYOf(d, p.centreY), 0, 479));
     runMove(d, keyboard);
 }
 
@@ -313,7 +313,7 @@ bool runMove(doc::Document& d, bool keyboard) {
 
     const int size = d.view().snapSize;
     const bool snapping =
-        snapDecision(p.things ? view::kThings : mode, static_cast<int>(p.objects.size()), multiSelection(mode),
+        snapDecision(p.things ? view::kThings : mode, static_cast<int>(p.objects.size()), multiSelection(d, mode),
                      snapFlags(d));
     bool moved = false;
     if (snapping) {
@@ -330,7 +330,7 @@ bool runMove(doc::Document& d, bool keyboard) {
     // The anchor is taken where the pointer was put, before any input is
     // polled: a movement made while the buttons are released counts.
     const ui::MouseState m0 = ui::readMouse();
-    Point anchor{view::mapXAt(m0.pixelX()), view::mapYAt(m0.y)};
+    Point anchor{view::mapXAt(d, m0.pixelX()), view::mapYAt(d, m0.y)};
     if (snapping) anchor = {snap(anchor.x, size), snap(anchor.y, size)};
     ui::waitForRelease();
 
@@ -360,7 +360,7 @@ bool runMove(doc::Document& d, bool keyboard) {
             }
         } else {
             // The objects follow the pointer up to where it is clicked.
-            next = {view::mapXAt(m.pixelX()), view::mapYAt(m.y)};
+            next = {view::mapXAt(d, m.pixelX()), view::mapYAt(d, m.y)};
             if (snapping) next = {snap(next.x, size), snap(next.y, size)};
             step = {next.x - anchor.x, next.y - anchor.y};
         }
@@ -374,7 +374,7 @@ bool runMove(doc::Document& d, bool keyboard) {
                     if (hooks(d).vertexInfo)
                         hooks(d).vertexInfo(p.objects.front());
                     else
-                        view::drawInfoPanel(p.objects.front());
+                        view::drawInfoPanel(d, p.objects.front());
                 }
             } else {
                 ui::setPending(kOutOfRange);
@@ -465,14 +465,14 @@ bool runResize(doc::Document& d, int sector) {
         endTransform(d, enhanced);
         return false;
     }
-    const int handleX = screenXOf(static_cast<int>(maxX)), handleY = screenYOf(static_cast<int>(minY));
+    const int handleX = screenXOf(d, static_cast<int>(maxX)), handleY = screenYOf(d, static_cast<int>(minY));
     if (handleX < 0 || handleX > 639 || handleY < 0 || handleY > 479) {
         ui::setPending(kResizeTooLarge);
         endTransform(d, enhanced);
         return false;
     }
     const Point centre{p.centreX, p.centreY};
-    const int cx = screenXOf(centre.x), cy = screenYOf(centre.y);
+    const int cx = screenXOf(d, centre.x), cy = screenYOf(d, centre.y);
     const int hx = handleX - cx, hy = handleY - cy;
     if (hx == 0 || hy == 0) {
         // The handle on the centre's row or column: no factor can be taken.
@@ -485,26 +485,26 @@ bool runResize(doc::Document& d, int sector) {
     ui::waitForRelease();
     ui::moveCursor(handleX, handleY);
     double fx = 1.0, fy = 1.0;
-    const std::vector<int> lines = outlineLines(st, sector);
+    const std::vector<int> lines = outlineLines(d, st, sector);
     const auto place = [&](int v) {
         const Point q = positionOf(st, v, false);
         if (std::find(p.objects.begin(), p.objects.end(), v) == p.objects.end()) return q;
         return resizePosition(q, centre, fx, fy, snapSize);
     };
-    drawOutline(st, lines, place);
+    drawOutline(d, st, lines, place);
     ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
     ui::showCursor();
 
     const bool apply = followHandle(handleX, handleY, [&](const ui::MouseState& m) {
         const double nfx = resizeFactor(m.pixelX(), cx, hx), nfy = resizeFactor(m.y, cy, hy);
         if (nfx == fx && nfy == fy) return;
-        drawOutline(st, lines, place);
+        drawOutline(d, st, lines, place);
         fx = nfx;
         fy = nfy;
-        drawOutline(st, lines, place);
+        drawOutline(d, st, lines, place);
         ui::statusBox(resizeStatusX(fx), resizeStatusY(fy));
     });
-    drawOutline(st, lines, place);
+    drawOutline(d, st, lines, place);
     const bool changed = apply && applyPositions(d, p, place);
     endTransform(d, enhanced);
     return changed;
@@ -523,8 +523,8 @@ bool runRotate(doc::Document& d, int sector) {
         return false;
     }
     const Point centre{p.centreX, p.centreY};
-    const int cx = screenXOf(centre.x), cy = screenYOf(centre.y);
-    const int handleX = screenXOf(centre.x + 60) + 20, handleY = screenYOf(centre.y - 60) + 20;
+    const int cx = screenXOf(d, centre.x), cy = screenYOf(d, centre.y);
+    const int handleX = screenXOf(d, centre.x + 60) + 20, handleY = screenYOf(d, centre.y - 60) + 20;
     if (handleX < 0 || handleX > 639 || handleY < 0 || handleY > 479) {
         ui::setPending(kRotateTooLarge);
         endTransform(d, enhanced);
@@ -536,25 +536,25 @@ bool runRotate(doc::Document& d, int sector) {
     ui::moveCursor(handleX, handleY);
     const ui::MouseState m0 = ui::readMouse();
     int rotation = rotationAt(m0.pixelX(), m0.y, cx, cy);
-    const std::vector<int> lines = outlineLines(st, sector);
+    const std::vector<int> lines = outlineLines(d, st, sector);
     const auto place = [&](int v) {
         const Point q = positionOf(st, v, false);
         if (std::find(p.objects.begin(), p.objects.end(), v) == p.objects.end()) return q;
         return rotatePosition(q, centre, rotation, snapSize);
     };
-    drawOutline(st, lines, place);
+    drawOutline(d, st, lines, place);
     ui::statusBox(rotateStatus(rotation), "");
     ui::showCursor();
 
     const bool apply = followHandle(handleX, handleY, [&](const ui::MouseState& m) {
         const int next = rotationAt(m.pixelX(), m.y, cx, cy);
         if (next == rotation) return;
-        drawOutline(st, lines, place);
+        drawOutline(d, st, lines, place);
         rotation = next;
-        drawOutline(st, lines, place);
+        drawOutline(d, st, lines, place);
         ui::statusBox(rotateStatus(rotation), "");
     });
-    drawOutline(st, lines, place);
+    drawOutline(d, st, lines, place);
     const bool changed = apply && applyPositions(d, p, place);
     endTransform(d, enhanced);
     return changed;

@@ -107,8 +107,8 @@ TEST_F(DragTest, ThingsFollowTheMouseSnappedByTheThingSwitch) {
 TEST_F(DragTest, KeyboardShiftWithDigitsAndArrows) {
     twoRoomsInView();
     d().view().editMode = view::kVertices;
-    selection::toggle(0);
-    selection::toggle(4);
+    selection::toggle(d(), 0);
+    selection::toggle(d(), 4);
     input("key 5\nkey Up\nkey Right\nkey 2\nkey Home\nkey PgDn\nkey Down\nkey Enter\n");
     startMove(d(), 0, true);
     // (0, 5) + (5, 0) + (-2, 2) + (2, -2) + (0, -2)
@@ -205,7 +205,7 @@ TEST_F(DragTest, ResizeSnapsWhenItsSwitchIsOn) {
 
 TEST_F(DragTest, EscapeCancelsAResizeAndErasesItsOutline) {
     twoRoomsInView();
-    view::fullRedraw();
+    view::fullRedraw(d());
     std::vector<int> before;
     for (int y = 0; y < 480; ++y)
         for (int x = 96; x < 640; ++x) before.push_back(pixel(x, y));

@@ -114,15 +114,15 @@ TEST_F(DragTest, PickUpInEachMode) {
         {view::kSectors, 0, {0, 1}, {0, 1, 2, 3, 4, 5}, {256, 128}},
     };
     for (const Case& c : cases) {
-        selection::clear();
+        selection::clear(d());
         d().view().editMode = c.mode;
-        for (int n : c.select) selection::toggle(n);
+        for (int n : c.select) selection::toggle(d(), n);
         ASSERT_TRUE(pickUp(d(), c.object, true)) << c.mode;
         EXPECT_EQ(pickUpList(d()).objects, c.want) << "mode " << c.mode;
         EXPECT_FALSE(pickUpList(d()).things);
         EXPECT_EQ(Point(pickUpList(d()).centreX, pickUpList(d()).centreY), c.centre) << "mode " << c.mode;
     }
-    selection::clear();
+    selection::clear(d());
     EXPECT_FALSE(pickUp(d(), kNoObject, true));
     EXPECT_TRUE(pickUpList(d()).objects.empty());
 }
@@ -144,22 +144,22 @@ TEST_F(DragTest, CentreRoundsHalvesToEvenForVerticesAndTruncatesForThings) {
     st.addVertex(2, -3);
     st.addVertex(3, -4);
     d().view().editMode = view::kVertices;
-    selection::toggle(0);
-    selection::toggle(1);
+    selection::toggle(d(), 0);
+    selection::toggle(d(), 1);
     ASSERT_TRUE(pickUp(d(), 0, true));
     EXPECT_EQ(Point(pickUpList(d()).centreX, pickUpList(d()).centreY), Point(0, 2));  // 0.5 -> 0, 1.5 -> 2
-    selection::clear();
-    selection::toggle(2);
-    selection::toggle(3);
+    selection::clear(d());
+    selection::toggle(d(), 2);
+    selection::toggle(d(), 3);
     ASSERT_TRUE(pickUp(d(), 2, true));
     EXPECT_EQ(Point(pickUpList(d()).centreX, pickUpList(d()).centreY), Point(2, -4));  // 2.5 -> 2, -3.5 -> -4
 
-    selection::clear();
+    selection::clear(d());
     d().view().editMode = view::kThings;
     addThing(1, -3);
     addThing(2, -4);
-    selection::toggle(0);
-    selection::toggle(1);
+    selection::toggle(d(), 0);
+    selection::toggle(d(), 1);
     ASSERT_TRUE(pickUp(d(), 0, true));
     EXPECT_TRUE(pickUpList(d()).things);
     EXPECT_EQ(pickUpList(d()).objects, (std::vector<int>{0, 1}));
@@ -224,7 +224,7 @@ TEST_F(DragTest, DraggedLineListDropsRepeatsBeforeItIsFull) {
     for (const Case c : {Case{36, "", 37}, Case{71, kTooManyLines, 70}}) {
         freshDocument();
         ui::pendingMessage().clear();
-        selection::clear();
+        selection::clear(d());
         em_map::Store& st = d().store();
         for (int i = 0; i < c.lines; ++i) {
             st.addVertex(static_cast<std::int16_t>(i * 16), 0);
@@ -232,7 +232,7 @@ TEST_F(DragTest, DraggedLineListDropsRepeatsBeforeItIsFull) {
             addLine(2 * i, 2 * i + 1);
         }
         d().view().editMode = view::kLineDefs;
-        for (int i = 0; i < c.lines; ++i) selection::toggle(i);
+        for (int i = 0; i < c.lines; ++i) selection::toggle(d(), i);
         EXPECT_TRUE(pickUp(d(), 0, true));
         EXPECT_EQ(ui::pendingMessage(), c.want) << c.lines;
         EXPECT_EQ(draggedLineDefs(d()).size(), c.size) << c.lines;

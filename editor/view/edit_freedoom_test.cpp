@@ -83,7 +83,7 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     const em_map::LineDef first = st.getLineDef(0);
     const em_map::Vertex a = st.getVertex(first.start), b = st.getVertex(first.end);
     modes(view::kLineDefs);
-    selection::setCurrent(0);
+    selection::setCurrent(d(), 0);
     addSplit(d(), 0, 0);
     ASSERT_EQ(st.lineDefs(), lines0 + 1);
     const em_map::Vertex mid{static_cast<std::int16_t>(view::roundEven((a.x + b.x) / 2.0)),
@@ -92,7 +92,7 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
 
     // Two square sectors beside the map, one of them split and deleted again.
     modes(view::kSectors);
-    selection::setCurrent(kNoObject);
+    selection::setCurrent(d(), kNoObject);
     const int x = box.maxX + 300, y = box.maxY + 300;
     addSplit(d(), x, y);
     ASSERT_EQ(st.lineDefs(), lines0 + 5);
@@ -101,11 +101,11 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
     addSplit(d(), x + 200, y);
     ASSERT_EQ(st.lineDefs(), lines0 + 9);
     modes(view::kLineDefs);
-    selection::setCurrent(lines0 + 1);
+    selection::setCurrent(d(), lines0 + 1);
     addSplit(d(), 0, 0);
     ASSERT_EQ(st.lineDefs(), lines0 + 10);
     modes(view::kSectors);
-    selection::setCurrent(sectorAtPoint(d(), x + 200, y));
+    selection::setCurrent(d(), sectorAtPoint(d(), x + 200, y));
     deleteMerge(d());
     ASSERT_EQ(st.lineDefs(), lines0 + 6);
     EXPECT_EQ(sectorAtPoint(d(), x + 200, y), kNoObject);
@@ -113,10 +113,10 @@ TEST_F(EditTest, EditsOnFreedoomMap01SurviveSaveAndReload) {
 
     // A thing added and one deleted.
     modes(view::kThings);
-    selection::setCurrent(3);
+    selection::setCurrent(d(), 3);
     const em_map::Thing copied = st.getThing(3);
     addSplit(d(), x, y);
-    selection::setCurrent(0);
+    selection::setCurrent(d(), 0);
     deleteMerge(d());
     ASSERT_EQ(st.things(), things0);
     EXPECT_EQ(st.getThing(0), (em_map::Thing{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), copied.angle,

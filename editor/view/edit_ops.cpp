@@ -168,17 +168,17 @@ bool roomFor(doc::Document& d, int vertices, int lineDefs, int sideDefs, int sec
 void addSplit(doc::Document& d, int mapX, int mapY) {
     em_map::Store& st = d.store();
     const em_map::EditMode mode = d.view().editMode;
-    const int current = selection::current();
+    const int current = selection::current(d);
     if (current == kNoObject && (mode == view::kVertices || mode == view::kLineDefs)) return;
     d.view().redraw = true;
-    const bool multi = selection::count() > 0 && selection::selectionMode() == mode;
+    const bool multi = selection::count(d) > 0 && selection::selectionMode(d) == mode;
     switch (mode) {
         case view::kVertices: {
             bool any = false;
             if (multi) {
-                const std::vector<int> vs = selection::list();
+                const std::vector<int> vs = selection::list(d);
                 for (int v : vs) any |= vertexBreak(d, v);
-                selection::clear();
+                selection::clear(d);
             } else {
                 any = vertexBreak(d, current);
             }
@@ -188,7 +188,7 @@ void addSplit(doc::Document& d, int mapX, int mapY) {
         case view::kLineDefs:
             if (multi) {
                 std::vector<int> vs;
-                for (int l : selection::list()) {
+                for (int l : selection::list(d)) {
                     if (!lineDefLive(st, l)) continue;
                     const em_map::LineDef r = st.getLineDef(l);
                     vs.push_back(r.start);
@@ -196,9 +196,9 @@ void addSplit(doc::Document& d, int mapX, int mapY) {
                 }
                 std::sort(vs.begin(), vs.end());
                 vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
-                selection::clear();
+                selection::clear(d);
                 d.view().editMode = view::kVertices;
-                if (!selection::setSelection(view::kVertices, vs))
+                if (!selection::setSelection(d, view::kVertices, vs))
                     refuse("Selection\\The multiple selection holds at most 255 objects.");
             } else if (splitLineDef(d, current)) {
                 changed(d);
@@ -210,11 +210,11 @@ void addSplit(doc::Document& d, int mapX, int mapY) {
                 for (int i = 0; i < st.lineDefs(); ++i) {
                     const em_map::LineDef r = st.getLineDef(i);
                     if (r.start < 0) continue;
-                    if (selection::contains(sector1(st, r)) || selection::contains(sector2(st, r))) ls.push_back(i);
+                    if (selection::contains(d, sector1(st, r)) || selection::contains(d, sector2(st, r))) ls.push_back(i);
                 }
-                selection::clear();
+                selection::clear(d);
                 d.view().editMode = view::kLineDefs;
-                if (!selection::setSelection(view::kLineDefs, ls))
+                if (!selection::setSelection(d, view::kLineDefs, ls))
                     refuse("Selection\\The multiple selection holds at most 255 objects.");
             } else {
                 int n = kNoObject;
@@ -255,7 +255,7 @@ bool deleteObject(doc::Document& d, em_map::EditMode mode, int n) {
             const bool freed = !vertexLive(st, n);
             // When the vertex is still used the store's message answers.
             if (!freed) return false;
-            if (selection::marked() == n) selection::clearMark();
+            if (selection::marked(d) == n) selection::clearMark(d);
             changed(d);
             return true;
         }
@@ -279,14 +279,14 @@ bool deleteObject(doc::Document& d, em_map::EditMode mode, int n) {
             st.deleteLineDef(n, false);
             st.invalidateBounds();
             // The last LineDef took the freed number.
-            if (selection::marked() == n || selection::marked() == last) selection::clearMark();
+            if (selection::marked(d) == n || selection::marked(d) == last) selection::clearMark(d);
             changed(d);
             return true;
         }
         case view::kSectors: {
             if (!sectorLive(st, n)) return false;
             const bool done = deleteSector(d, n);
-            if (done && selection::marked() == n) selection::clearMark();
+            if (done && selection::marked(d) == n) selection::clearMark(d);
             return done;
         }
         case view::kThings: {
@@ -295,7 +295,7 @@ bool deleteObject(doc::Document& d, em_map::EditMode mode, int n) {
             const int last = before - 1;
             st.deleteThing(n);
             if (st.things() == before) return false;
-            if (selection::marked() == n || selection::marked() == last) selection::clearMark();
+            if (selection::marked(d) == n || selection::marked(d) == last) selection::clearMark(d);
             changed(d);
             return true;
         }
@@ -322,12 +322,12 @@ char askDeleteOrMerge() {
 
 void mergeSelectedSectors(doc::Document& d) {
     em_map::Store& st = d.store();
-    const int target = selection::current();
+    const int target = selection::current(d);
     if (!sectorLive(st, target)) {
         refuse("Sector Merge\\Point into the sector the others are to join: the pointer is outside every sector.");
         return;
     }
-    const std::vector<int> sel = selection::list();
+    const std::vector<int> sel = selection::list(d);
     std::vector<bool> merging(static_cast<std::size_t>(st.sectors()), false);
     int merged = 0;
     for (int s : sel) {
@@ -347,7 +347,7 @@ void mergeSelectedSectors(doc::Document& d) {
     for (int s = 0; s < st.sectors(); ++s)
         if (merging[static_cast<std::size_t>(s)]) st.deleteSector(s);
     for (int i = 0; i < st.lineDefs(); ++i) st.computeDisplay(i);
-    selection::clear();
+    selection::clear(d);
     em_map::statusBox(std::to_string(merged + 1) + "^sectors", "merged");
     changed(d);
 }
@@ -355,26 +355,26 @@ void mergeSelectedSectors(doc::Document& d) {
 }  // namespace
 
 void deleteSelection(doc::Document& d) {
-    const em_map::EditMode mode = selection::selectionMode();
-    if (selection::count() == 0) return;
+    const em_map::EditMode mode = selection::selectionMode(d);
+    if (selection::count(d) == 0) return;
     d.view().redraw = true;
     switch (mode) {
         case view::kVertices:
             em_map::queueError("Vertex Merge\\Not implemented yet..");
-            selection::clear();
+            selection::clear(d);
             break;
         case view::kLineDefs: makeSectorFromSelection(d); break;
         case view::kSectors: {
-            if (selection::count() == 1) {
+            if (selection::count(d) == 1) {
                 em_map::queueError(em_map::textString(89));
                 break;
             }
             const char answer = askDeleteOrMerge();
             if (answer == 'D') {
-                const std::vector<int> sel = selection::list();
+                const std::vector<int> sel = selection::list(d);
                 int deleted = 0;
                 for (int s : sel) deleted += deleteObject(d, view::kSectors, s) ? 1 : 0;
-                selection::clear();
+                selection::clear(d);
                 em_map::statusBox(std::to_string(deleted) + "^sectors", "deleted");
             } else if (answer == 'M') {
                 mergeSelectedSectors(d);
@@ -384,12 +384,12 @@ void deleteSelection(doc::Document& d) {
         case view::kThings: {
             // Deleting moves the last thing into the freed slot: going from
             // the highest number down deletes exactly the selected things.
-            std::vector<int> sel = selection::list();
+            std::vector<int> sel = selection::list(d);
             std::sort(sel.begin(), sel.end(), std::greater<int>());
             sel.erase(std::unique(sel.begin(), sel.end()), sel.end());
             int deleted = 0;
             for (int t : sel) deleted += deleteObject(d, view::kThings, t) ? 1 : 0;
-            selection::clear();
+            selection::clear(d);
             em_map::statusBox(std::to_string(deleted) + "^things", "deleted");
             break;
         }
@@ -399,15 +399,15 @@ void deleteSelection(doc::Document& d) {
 
 void deleteMerge(doc::Document& d) {
     em_map::Store& st = d.store();
-    if (selection::count() > 0 && selection::selectionMode() == d.view().editMode) {
+    if (selection::count(d) > 0 && selection::selectionMode(d) == d.view().editMode) {
         deleteSelection(d);
         return;
     }
-    if (d.view().editMode == view::kSectors && !sectorLive(st, selection::current())) {
+    if (d.view().editMode == view::kSectors && !sectorLive(st, selection::current(d))) {
         refuse("Delete sector\\The pointer is outside every sector: point into the sector to delete.");
         return;
     }
-    deleteObject(d, d.view().editMode, selection::current());
+    deleteObject(d, d.view().editMode, selection::current(d));
 }
 
 // ---------------------------------------------------------------- flip and textures
@@ -520,7 +520,7 @@ void newMap(doc::Document& d) {
     if (hooks().savePrompt && !hooks().savePrompt()) return;
     em_map::Store& st = d.store();
     st.reset();
-    selection::reset();
+    selection::reset(d);
     view::ViewState& vs = d.view();
     vs.zoom = 10;
     vs.centreX = 0;
@@ -528,7 +528,7 @@ void newMap(doc::Document& d) {
     int sector = kNoObject;
     squareSector(d, sector, 0, 0, false);
     st.addThing(kPlayerStart);
-    view::centreMap();
+    view::centreMap(d);
     d.mapState().modified = false;
     vs.redraw = true;
     if (hooks().changed) hooks().changed();

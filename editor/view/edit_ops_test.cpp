@@ -38,7 +38,7 @@ TEST_F(EditTest, InsertInThingsModeCopiesTheCurrentOrTheDefaultThing) {
         {0, true, 101, -13, {96, -8, 180, 3004, 4}},  // snapping truncates toward zero
     };
     for (const Case& c : cases) {
-        selection::setCurrent(c.current);
+        selection::setCurrent(d(), c.current);
         settings(d()).snapFlags = c.snapOn ? kSnapNewThing : 0;
         const int before = d().store().things();
         addSplit(d(), c.x, c.y);
@@ -57,7 +57,7 @@ TEST_F(EditTest, DeletingSelectedThingsDeletesExactlyThoseThings) {
         freshDocument();
         for (int i = 0; i < 5; ++i) d().store().addThing(thing(i * 100, 0, 3000 + i));
         modes(view::kThings);
-        ASSERT_TRUE(selection::setSelection(view::kThings, c.selected));
+        ASSERT_TRUE(selection::setSelection(d(), view::kThings, c.selected));
         deleteMerge(d());
         std::vector<int> left;
         for (int i = 0; i < d().store().things(); ++i) left.push_back(d().store().getThing(i).type - 3000);
@@ -66,7 +66,7 @@ TEST_F(EditTest, DeletingSelectedThingsDeletesExactlyThoseThings) {
         for (int i = 0; i < 5; ++i)
             if (std::find(c.selected.begin(), c.selected.end(), i) == c.selected.end()) expected.push_back(i);
         EXPECT_EQ(left, expected);
-        EXPECT_EQ(selection::count(), 0);
+        EXPECT_EQ(selection::count(d()), 0);
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(EditTest, EditsReachOnlyTheDocumentTheyAreGiven) {
 
     const testing::MapImage otherBefore = testing::image(other.store());
     modes(view::kLineDefs);
-    selection::setCurrent(2);
+    selection::setCurrent(d(), 2);
     addSplit(d(), 0, 0);
     EXPECT_EQ(d().store().lineDefs(), 8);
     EXPECT_TRUE(d().mapState().modified);
@@ -99,7 +99,7 @@ TEST_F(EditTest, TheLastThingIsNeverDeleted) {
     d().store().addThing(thing(0, 0, 1));
     d().store().addThing(thing(64, 0, 2));
     modes(view::kThings);
-    selection::setCurrent(0);
+    selection::setCurrent(d(), 0);
     EXPECT_TRUE(deleteObject(d(), view::kThings, 0));
     EXPECT_EQ(d().store().things(), 1);
     EXPECT_EQ(d().store().getThing(0).type, 2);
@@ -252,7 +252,7 @@ TEST_F(EditTest, ReachingTheThingLimitRefusesInsteadOfEndingTheProgram) {
     const int limit = em_map::kThingsPerPage * em_map::kPageTable - 1;
     for (int i = 0; i < limit - 1; ++i) st.addThing(thing(i % 1000, i / 1000, 1));
     modes(view::kThings);
-    selection::setCurrent(0);
+    selection::setCurrent(d(), 0);
     addSplit(d(), 5, 5);
     EXPECT_EQ(st.things(), limit);
     const auto img = image();

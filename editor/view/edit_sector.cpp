@@ -13,7 +13,7 @@ namespace edit {
 using namespace detail;
 
 // The selection module answers for the active document.
-int sectorAtPoint(doc::Document&, int x, int y) { return selection::sectorAt(x, y); }
+int sectorAtPoint(doc::Document& d, int x, int y) { return selection::sectorAt(d, x, y); }
 
 namespace {
 
@@ -34,11 +34,11 @@ bool askYes(const std::string& title, const std::string& text, const std::string
     return k.code == 'Y';
 }
 
-bool confirmSectorInSector(int sector) {
+bool confirmSectorInSector(doc::Document& d, int sector) {
     if (hooks().confirmSectorInSector) return hooks().confirmSectorInSector(sector);
     // Three flashes of the sector's outline.
     for (int i = 0; i < 6; ++i) {
-        selection::highlight(sector, false, view::kSectors);
+        selection::highlight(d, sector, false, view::kSectors);
         platform::clock::sleepMs(100);
     }
     return askYes("Add sector", "Create a sector within this sector?", "sector in sector");
@@ -87,7 +87,7 @@ bool squareSector(doc::Document& d, int& newSector, int x, int y, bool check) {
     // The sector the new one lies in, if any.
     const int outer = sectorAtPoint(d, x, y);
     if (outer != kNoObject && constructionInProgress(d) == 0 && settings(d).verifySectorOps &&
-        !confirmSectorInSector(outer))
+        !confirmSectorInSector(d, outer))
         return false;
     if (check) {
         const int first = sectorAtPoint(d, x - 35, y - 35);
@@ -189,14 +189,14 @@ bool deleteSector(doc::Document& d, int s) {
     for (int i = 0; i < st.sideDefs(); ++i)
         if (st.sideDefLive(i) && st.getSideDef(i).sector == s) st.deleteSideDef(i);
     freeUnusedVertices(st);
-    selection::clearMark();
+    selection::clearMark(d);
     changed(d);
     return true;
 }
 
 bool makeSectorFromSelection(doc::Document& d) {
     em_map::Store& st = d.store();
-    const std::vector<int> sel = selection::list();
+    const std::vector<int> sel = selection::list(d);
     if (sel.empty() || !lineDefLive(st, sel.front())) return false;
     const em_map::LineDef l1 = st.getLineDef(sel.front());
     int a = sector1(st, l1), b = sector2(st, l1);
@@ -238,7 +238,7 @@ bool makeSectorFromSelection(doc::Document& d) {
     if (!sectorLive(st, a)) return notContiguous();
     if (!roomFor(d, 0, 0, 0, 1)) return false;
 
-    for (int l : marked) view::drawLineDef(l, 9);
+    for (int l : marked) view::drawLineDef(d, l, 9);
     const int n = st.addSector(st.getSector(a));
     std::sort(marked.begin(), marked.end());
     marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
@@ -251,7 +251,7 @@ bool makeSectorFromSelection(doc::Document& d) {
         st.putSideDef(side, sd);
         st.computeDisplay(l);
     }
-    selection::clear();
+    selection::clear(d);
     changed(d);
     return true;
 }

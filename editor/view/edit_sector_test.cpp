@@ -62,7 +62,7 @@ TEST_F(SectorTest, SquareSectorInsideASectorIsTwoSidedAfterTheQuestion) {
         return answer;
     };
     modes(view::kSectors);
-    selection::setCurrent(0);
+    selection::setCurrent(d(), 0);
     const auto img = image();
     addSplit(d(), 128, 128);
     EXPECT_EQ(asked, 0);
@@ -118,8 +118,8 @@ TEST_F(SectorBoxes, DeleteSectorCancelThenMergeThroughTheirBoxes) {
     EXPECT_FALSE(deleteObject(d(), view::kSectors, 1));
     EXPECT_EQ(image(), img);
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {0, 1});
-    selection::setCurrent(1);
+    selection::setSelection(d(), view::kSectors, {0, 1});
+    selection::setCurrent(d(), 1);
     deleteMerge(d());
     EXPECT_EQ(d().store().getSector(0).light, em_map::kDeletedLight);
     EXPECT_EQ(sectorAtPoint(d(), 128, 128), 1);
@@ -182,7 +182,7 @@ TEST_F(SectorTest, DeletingASectorLeavesSharedWallsToItsNeighbour) {
         settings(d()).proMode = true;
         settings(d()).verifySectorOps = false;
         modes(view::kSectors);
-        selection::setCurrent(c.sector);
+        selection::setCurrent(d(), c.sector);
         deleteMerge(d());
         em_map::Store& st = d().store();
         std::vector<em_map::LineDef> lines;
@@ -211,7 +211,7 @@ TEST_F(SectorTest, SectorDeleteAsksAndKeepsTheLastSector) {
     EXPECT_EQ(image(), img);
     // Delete/merge with the pointer outside every sector.
     modes(view::kSectors);
-    selection::setCurrent(kNoObject);
+    selection::setCurrent(d(), kNoObject);
     asked = -1;
     deleteMerge(d());
     EXPECT_EQ(asked, -1);
@@ -229,26 +229,26 @@ TEST_F(SectorTest, MergingSelectedSectorsIntoTheCurrentOne) {
     twoRooms();
     hooks().sectorDeleteMerge = [] { return 'M'; };
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {1});
-    selection::setCurrent(0);
+    selection::setSelection(d(), view::kSectors, {1});
+    selection::setCurrent(d(), 0);
     deleteMerge(d());
     EXPECT_EQ(pending(), "Text 89\\message 89");
 
-    selection::setSelection(view::kSectors, {0, 1});
-    selection::setCurrent(kNoObject);
+    selection::setSelection(d(), view::kSectors, {0, 1});
+    selection::setCurrent(d(), kNoObject);
     em_map::clearPending();
     const auto img = image();
     deleteMerge(d());
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Sector Merge\\", 0), 0u) << pending();
 
-    selection::setCurrent(0);
+    selection::setCurrent(d(), 0);
     deleteMerge(d());
     em_map::Store& st = d().store();
     for (int i = 0; i < st.sideDefs(); ++i) EXPECT_EQ(st.getSideDef(i).sector, 0) << i;
     EXPECT_EQ(st.getSector(1).light, em_map::kDeletedLight);
     EXPECT_EQ(status, (std::pair<std::string, std::string>{"2^sectors", "merged"}));
-    EXPECT_EQ(selection::count(), 0);
+    EXPECT_EQ(selection::count(d()), 0);
     EXPECT_EQ(sectorAtPoint(d(), 384, 128), 0);
 }
 
@@ -260,7 +260,7 @@ TEST_F(SectorTest, DeletingSelectedSectors) {
     settings(d()).proMode = true;
     settings(d()).verifySectorOps = false;
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {2, 0});
+    selection::setSelection(d(), view::kSectors, {2, 0});
     deleteMerge(d());
     em_map::Store& st = d().store();
     EXPECT_EQ(st.getSector(2).light, em_map::kDeletedLight);
@@ -273,7 +273,7 @@ TEST_F(SectorTest, DeletingSelectedSectors) {
     hooks().sectorDeleteMerge = [] { return char{0}; };
     ASSERT_TRUE(squareSector(d(), n, 1000, 1000, false));
     const auto img = image();
-    selection::setSelection(view::kSectors, {1, n});
+    selection::setSelection(d(), view::kSectors, {1, n});
     deleteMerge(d());
     EXPECT_EQ(image(), img);
 }
@@ -281,7 +281,7 @@ TEST_F(SectorTest, DeletingSelectedSectors) {
 TEST_F(SectorTest, MakeSectorFromAClosedChain) {
     twoRooms();
     modes(view::kLineDefs);
-    selection::setSelection(view::kLineDefs, {2, 4, 5, 6});
+    selection::setSelection(d(), view::kLineDefs, {2, 4, 5, 6});
     deleteMerge(d());
     em_map::Store& st = d().store();
     ASSERT_EQ(st.sectors(), 3);
@@ -289,7 +289,7 @@ TEST_F(SectorTest, MakeSectorFromAClosedChain) {
     for (int side : {3, 5, 6, 7}) EXPECT_EQ(st.getSideDef(side).sector, 2) << side;
     EXPECT_EQ(st.getSideDef(2).sector, 0);
     EXPECT_EQ(sectorAtPoint(d(), 384, 128), 2);
-    EXPECT_EQ(selection::count(), 0);
+    EXPECT_EQ(selection::count(d()), 0);
 }
 
 TEST_F(SectorTest, MakeSectorRefusals) {
@@ -313,7 +313,7 @@ TEST_F(SectorTest, MakeSectorRefusals) {
         }
         const auto img = image();
         modes(view::kLineDefs);
-        selection::setSelection(view::kLineDefs, c.chain);
+        selection::setSelection(d(), view::kLineDefs, c.chain);
         EXPECT_FALSE(makeSectorFromSelection(d()));
         EXPECT_EQ(image(), img);
         EXPECT_EQ(pending(), c.message);

@@ -40,7 +40,7 @@ bool splitLineDef(doc::Document& d, int l) {
     st.addLineDef(second);
     st.addLineDef(first);
     st.invalidateBounds();
-    selection::clearMark();
+    selection::clearMark(d);
     return true;
 }
 
@@ -139,7 +139,7 @@ bool vertexBreak(doc::Document& d, int v) {
     }
     for (const Entry& e : entries) st.computeDisplay(e.line);
     st.invalidateBounds();
-    selection::clearMark();
+    selection::clearMark(d);
     return true;
 }
 

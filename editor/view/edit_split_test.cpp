@@ -45,7 +45,7 @@ TEST_F(EditTest, SplitPutsTheVertexAtTheRoundedMidpoint) {
         settings(d()).snapFlags = c.snapOn ? kSnapLineBreak : 0;
         d().view().snapSize = c.snapSize;
         modes(view::kLineDefs);
-        selection::setCurrent(l);
+        selection::setCurrent(d(), l);
         addSplit(d(), 0, 0);
         em_map::Store& st = d().store();
         ASSERT_EQ(st.lineDefs(), 2) << c.length;
@@ -113,7 +113,7 @@ TEST_F(EditTest, NoInsertInVertexOrLineDefModeWithoutACurrentObject) {
     const auto img = image();
     for (em_map::EditMode mode : {view::kVertices, view::kLineDefs}) {
         modes(mode);
-        selection::setCurrent(kNoObject);
+        selection::setCurrent(d(), kNoObject);
         addSplit(d(), 100, 100);
         EXPECT_EQ(image(), img);
     }
@@ -125,7 +125,7 @@ TEST_F(EditTest, NoInsertInVertexOrLineDefModeWithoutACurrentObject) {
 TEST_F(EditTest, VertexBreakGivesEachSectorItsOwnVertex) {
     twoRooms();
     modes(view::kVertices);
-    selection::setCurrent(2);
+    selection::setCurrent(d(), 2);
     addSplit(d(), 0, 0);
     em_map::Store& st = d().store();
     ASSERT_EQ(st.vertices(), 7);
@@ -163,7 +163,7 @@ TEST_F(EditTest, VertexBreakNextToAVeryShortLineDefIsRefused) {
     st.addLineDef(line(c, v, 1, st.addSideDef(em_map::testing::sideOf(1)), -1));
     const auto img = image();
     modes(view::kVertices);
-    selection::setCurrent(v);
+    selection::setCurrent(d(), v);
     addSplit(d(), 0, 0);
     EXPECT_EQ(image(), img);
     EXPECT_EQ(pending().rfind("*Vertex break\\", 0), 0u) << pending();
@@ -173,14 +173,14 @@ TEST_F(EditTest, VertexBreakNextToAVeryShortLineDefIsRefused) {
 TEST_F(EditTest, InsertWithSelectionsChangesModeAndSelection) {
     twoRooms();
     modes(view::kSectors);
-    selection::setSelection(view::kSectors, {1});
+    selection::setSelection(d(), view::kSectors, {1});
     addSplit(d(), 0, 0);
     EXPECT_EQ(d().view().editMode, view::kLineDefs);
-    EXPECT_EQ(selection::list(), (std::vector<int>{2, 4, 5, 6}));
-    selection::setCurrent(4);
+    EXPECT_EQ(selection::list(d()), (std::vector<int>{2, 4, 5, 6}));
+    selection::setCurrent(d(), 4);
     addSplit(d(), 0, 0);
     EXPECT_EQ(d().view().editMode, view::kVertices);
-    EXPECT_EQ(selection::list(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(selection::list(d()), (std::vector<int>{2, 3, 4, 5}));
     EXPECT_EQ(d().store().lineDefs(), 7);
 }
 

@@ -64,7 +64,7 @@ protected:
         caseDocument_.reset();
         ViewTest::TearDown();
     }
-    doc::Document& d() { return *document_; }
+    doc::Document& d() override { return document_ ? *document_ : ViewTest::d(); }
     // A fresh document, active from now on, with the view as the fixture
     // sets it up and `prepare` applied; the one made before for a case goes.
     doc::Document& freshDocument() {
@@ -72,8 +72,8 @@ protected:
         caseDocument_.emplace();
         document_ = &caseDocument_->document();
         d().view().grid = false;
-        view::thingCategoryHook() = [](int type) { return type == 3004 ? 7 : type == 1 ? 1 : 0; };
-        view::thingRadiusHook() = [](int) { return 20; };
+        view::thingCategoryHook(d()) = [](int type) { return type == 3004 ? 7 : type == 1 ? 1 : 0; };
+        view::thingRadiusHook(d()) = [](int) { return 20; };
         em_map::clearPending();
         prepare(d());
         return d();

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kOff = 8;
 
-em_map::Store& st() { return em_map::store(); }
 
 std::string nameText(const em_map::LumpName8& n) {
     std::string s(n.begin(), n.end());
@@ -39,17 +38,17 @@ std::string sectorTypeName(int type) {
     return std::to_string(type) + " " + (name.empty() ? std::string("?") : name);
 }
 
-double lengthOf(const em_map::LineDef& l) {
-    if (!em_map::vertexLive(st(), l.start) || !em_map::vertexLive(st(), l.end)) return 0.0;
-    const em_map::Vertex a = st().getVertex(l.start), b = st().getVertex(l.end);
+double lengthOf(doc::Document& d, const em_map::LineDef& l) {
+    if (!em_map::vertexLive(d.store(), l.start) || !em_map::vertexLive(d.store(), l.end)) return 0.0;
+    const em_map::Vertex a = d.store().getVertex(l.start), b = d.store().getVertex(l.end);
     return std::hypot(double(b.x - a.x), double(b.y - a.y));
 }
 
-void vertexLines(int v, std::vector<InfoLine>& out) {
-    const em_map::Vertex p = st().getVertex(v);
+void vertexLines(doc::Document& d, int v, std::vector<InfoLine>& out) {
+    const em_map::Vertex p = d.store().getVertex(v);
     out.push_back({"  X: " + std::to_string(p.x)});
     out.push_back({"  Y: " + std::to_string(p.y)});
-    const std::vector<int> lines = em_map::lineDefsAt(st(), v);
+    const std::vector<int> lines = em_map::lineDefsAt(d.store(), v);
     if (lines.empty()) {
         out.push_back({"Lone vertex"});
         return;
@@ -60,17 +59,17 @@ void vertexLines(int v, std::vector<InfoLine>& out) {
     out.resize(12);
     for (std::size_t i = 0; i < lines.size() && i < 9; ++i)
         out.push_back({" " + std::to_string(lines[i]) + ": " +
-                       std::to_string(roundEven(lengthOf(st().getLineDef(lines[i]))))});
+                       std::to_string(roundEven(lengthOf(d, d.store().getLineDef(lines[i]))))});
 }
 
-void sideLines(const em_map::LineDef& l, int side, const edit::TextureNeeds& needs, std::vector<InfoLine>& out) {
+void sideLines(doc::Document& d, const em_map::LineDef& l, int side, const edit::TextureNeeds& needs, std::vector<InfoLine>& out) {
     const int s = side == 1 ? l.side1 : l.side2;
-    if (s < 0 || s >= st().sideDefs() || !st().sideDefLive(s)) {
+    if (s < 0 || s >= d.store().sideDefs() || !d.store().sideDefLive(s)) {
         out.push_back({side == 1 ? "1st side: none" : "2nd side: none", kOff});
         for (int i = 0; i < 3; ++i) out.push_back({"", kOff});
         return;
     }
-    const em_map::SideDef sd = st().getSideDef(s);
+    const em_map::SideDef sd = d.store().getSideDef(s);
     out.push_back({(side == 1 ? "1st side " : "2nd side ") + std::to_string(s) + " s" + std::to_string(sd.sector)});
     const em_map::LumpName8* parts[3] = {&sd.upper, &sd.middle, &sd.lower};
     const char* labels[3] = {"U ", "M ", "L "};
@@ -81,25 +80,25 @@ void sideLines(const em_map::LineDef& l, int side, const edit::TextureNeeds& nee
     }
 }
 
-void lineDefLines(int n, std::vector<InfoLine>& out) {
-    const em_map::LineDef l = st().getLineDef(n);
+void lineDefLines(doc::Document& d, int n, std::vector<InfoLine>& out) {
+    const em_map::LineDef l = d.store().getLineDef(n);
     static const char* const kFlags[9] = {"block all",     "block``enemy",  "two-sided",
                                           "upper``pegged", "lower``pegged", "secret wall",
                                           "block sound",   "never map",     "start``on``map"};
     for (int f = 0; f < 9; ++f) out.push_back({kFlags[f], (l.flags >> f & 1) ? 15 : kOff});
     out.push_back({actionName(l.action) + (l.action > 0 ? " t" + std::to_string(l.tag) : std::string())});
     char length[32];
-    std::snprintf(length, sizeof length, "length %.1f", lengthOf(l));
+    std::snprintf(length, sizeof length, "length %.1f", lengthOf(d, l));
     out.push_back({length});
-    const bool vertices = em_map::vertexLive(st(), l.start) && em_map::vertexLive(st(), l.end);
-    const edit::TextureNeeds needs = vertices ? edit::textureNeeds(em_map::store(), l) : edit::TextureNeeds{};
-    sideLines(l, 1, needs, out);
-    sideLines(l, 2, needs, out);
+    const bool vertices = em_map::vertexLive(d.store(), l.start) && em_map::vertexLive(d.store(), l.end);
+    const edit::TextureNeeds needs = vertices ? edit::textureNeeds(d.store(), l) : edit::TextureNeeds{};
+    sideLines(d, l, 1, needs, out);
+    sideLines(d, l, 2, needs, out);
     out.push_back({"(flip)"});
 }
 
-void sectorLines(int n, std::vector<InfoLine>& out) {
-    const em_map::Sector s = st().getSector(n);
+void sectorLines(doc::Document& d, int n, std::vector<InfoLine>& out) {
+    const em_map::Sector s = d.store().getSector(n);
     out.push_back({"ceiling " + std::to_string(s.ceiling)});
     out.push_back({" " + nameText(s.ceilingFlat)});
     out.push_back({"floor " + std::to_string(s.floor)});
@@ -108,28 +107,28 @@ void sectorLines(int n, std::vector<InfoLine>& out) {
     out.push_back({sectorTypeName(s.type)});
     out.push_back({"tag " + std::to_string(s.tag)});
     // The current style and the progression values (rows 8 to 20).
-    const edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
+    const edit::NewSectorDefaults& style = edit::newSectorDefaults(d);
     out.push_back({"style:", 7});
-    out.push_back({" " + d.name});
-    out.push_back({"ceiling " + std::to_string(d.ceiling), 7});
-    out.push_back({" " + nameText(d.ceilingFlat), 7});
-    out.push_back({"floor " + std::to_string(d.floor), 7});
-    out.push_back({" " + nameText(d.floorFlat), 7});
-    out.push_back({"light " + std::to_string(d.light), 7});
-    out.push_back({" " + nameText(d.wallTexture), 7});
-    const edit::Progression& p = edit::progression(doc::current());
+    out.push_back({" " + style.name});
+    out.push_back({"ceiling " + std::to_string(style.ceiling), 7});
+    out.push_back({" " + nameText(style.ceilingFlat), 7});
+    out.push_back({"floor " + std::to_string(style.floor), 7});
+    out.push_back({" " + nameText(style.floorFlat), 7});
+    out.push_back({"light " + std::to_string(style.light), 7});
+    out.push_back({" " + nameText(style.wallTexture), 7});
+    const edit::Progression& p = edit::progression(d);
     const std::pair<const char*, int> steps[5] = {
         {"+ceiling ", p.ceiling}, {"+floor ", p.floor}, {"+light ", p.light}, {"+map x ", p.mapX}, {"+map y ", p.mapY}};
     for (const auto& [label, value] : steps) out.push_back({label + std::to_string(value), value != 0 ? 15 : kOff});
 }
 
-void thingLines(int n, std::vector<InfoLine>& out) {
-    const em_map::Thing t = st().getThing(n);
+void thingLines(doc::Document& d, int n, std::vector<InfoLine>& out) {
+    const em_map::Thing t = d.store().getThing(n);
     static const char* const kCategory[13] = {
         "unknown", "start position", "unknown", "key", "weapon", "ammunition", "bonus",
         "enemy/monster", "teleport", "obstacle", "picture", "sound", "hacked sound"};
     const datafiles::ThingInfo info = datafiles::thingInfo(t.type);
-    const int c = thingCategory(t.type);
+    const int c = thingCategory(d, t.type);
     out.push_back({"type " + std::to_string(t.type)});
     out.push_back({" " + info.name});
     out.push_back({"map x " + std::to_string(t.x)});
@@ -138,10 +137,10 @@ void thingLines(int n, std::vector<InfoLine>& out) {
     out.push_back({"angle " + std::to_string(t.angle)});
     static const char* const kSkills[5] = {"skill 1``&``2", "skill 3", "skill 4``&``5", "deaf guard", "multi only"};
     for (int f = 0; f < 5; ++f) out.push_back({kSkills[f], (t.flags >> f & 1) ? 15 : kOff});
-    out.push_back({"radius " + std::to_string(thingRadius(t.type))});
+    out.push_back({"radius " + std::to_string(thingRadius(d, t.type))});
     out.push_back({"height " + std::to_string(info.height)});
     // How the map view shows things (rows 14 to 20).
-    const ViewState& v = state();
+    const ViewState& v = d.view();
     out.push_back({v.thingView == ThingView::Equal ? "view Equal" : "view Any", v.thingView == ThingView::All ? kOff : 15});
     out.push_back({v.circleFoes && !v.circleAll ? "circle Foes" : "circle All", v.circleAll || v.circleFoes ? 15 : kOff});
     for (int f = 0; f < 5; ++f) out.push_back({kSkills[f], (v.thingMask >> f & 1) ? 15 : kOff});
@@ -149,8 +148,8 @@ void thingLines(int n, std::vector<InfoLine>& out) {
 
 }  // namespace
 
-std::string infoHeader(EditMode mode, int object) {
-    em_map::Store& s = st();
+std::string infoHeader(doc::Document& d, EditMode mode, int object) {
+    em_map::Store& s = d.store();
     const char* name = "Vertex";
     int count = s.vertices(), freed = s.freeVertices();
     switch (mode) {
@@ -163,26 +162,26 @@ std::string infoHeader(EditMode mode, int object) {
            std::to_string(freed);
 }
 
-std::vector<InfoLine> infoLines(EditMode mode, int object) {
+std::vector<InfoLine> infoLines(doc::Document& d, EditMode mode, int object) {
     std::vector<InfoLine> lines;
-    if (!em_map::objectLive(st(), mode, object)) return lines;
-    lines.push_back({infoHeader(mode, object)});
+    if (!em_map::objectLive(d.store(), mode, object)) return lines;
+    lines.push_back({infoHeader(d, mode, object)});
     switch (mode) {
-        case kVertices: vertexLines(object, lines); break;
-        case kLineDefs: lineDefLines(object, lines); break;
-        case kSectors: sectorLines(object, lines); break;
-        case kThings: thingLines(object, lines); break;
+        case kVertices: vertexLines(d, object, lines); break;
+        case kLineDefs: lineDefLines(d, object, lines); break;
+        case kSectors: sectorLines(d, object, lines); break;
+        case kThings: thingLines(d, object, lines); break;
         default: break;
     }
     return lines;
 }
 
-void drawInfoPanel(int object) {
+void drawInfoPanel(doc::Document& d, int object) {
     if (ui::layout().fullScreen) return;
     ui::ScreenDrawing whole;
     vga::setFillColor(0);
     vga::bar(12, 216, ui::kPanelWidth - 2, 470);
-    const std::vector<InfoLine> lines = infoLines(state().editMode, object);
+    const std::vector<InfoLine> lines = infoLines(d, d.view().editMode, object);
     const int oldFont = ui::currentFont();
     ui::selectFont(1);
     for (std::size_t i = 0; i < lines.size() && i < 21; ++i) {

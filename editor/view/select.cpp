@@ -32,43 +32,43 @@ struct Selection {
 
 namespace {
 
-Selection& sel() { return doc::current().selection(); }
+Selection& sel(doc::Document& d) { return d.selection(); }
 
-bool vertexLive(int v) { return em_map::vertexLive(em_map::store(), v); }
+bool vertexLive(doc::Document& d, int v) { return em_map::vertexLive(d.store(), v); }
 
-bool usedObject(em_map::EditMode mode, int n) { return em_map::objectLive(em_map::store(), mode, n); }
+bool usedObject(doc::Document& d, em_map::EditMode mode, int n) { return em_map::objectLive(d.store(), mode, n); }
 
 }  // namespace
 
-int current() { return sel().current; }
-int hoveredEntry() { return sel().hoveredEntry; }
-int hoveredSector() { return sel().hoveredSector; }
-int marked() { return sel().marked; }
-em_map::EditMode selectionMode() { return sel().mode; }
-int count() { return static_cast<int>(sel().list.size()); }
-int selected(int i) { return i >= 1 && i <= count() ? sel().list[i - 1] : kNoObject; }
-bool contains(int n) { return std::find(sel().list.begin(), sel().list.end(), n) != sel().list.end(); }
-const std::vector<int>& list() { return sel().list; }
+int current(doc::Document& d) { return sel(d).current; }
+int hoveredEntry(doc::Document& d) { return sel(d).hoveredEntry; }
+int hoveredSector(doc::Document& d) { return sel(d).hoveredSector; }
+int marked(doc::Document& d) { return sel(d).marked; }
+em_map::EditMode selectionMode(doc::Document& d) { return sel(d).mode; }
+int count(doc::Document& d) { return static_cast<int>(sel(d).list.size()); }
+int selected(doc::Document& d, int i) { return i >= 1 && i <= count(d) ? sel(d).list[i - 1] : kNoObject; }
+bool contains(doc::Document& d, int n) { return std::find(sel(d).list.begin(), sel(d).list.end(), n) != sel(d).list.end(); }
+const std::vector<int>& list(doc::Document& d) { return sel(d).list; }
 
-void reset() {
-    FindHooks hooks = std::move(sel().findHooks);
-    sel() = Selection{};
-    sel().findHooks = std::move(hooks);
+void reset(doc::Document& d) {
+    FindHooks hooks = std::move(sel(d).findHooks);
+    sel(d) = Selection{};
+    sel(d).findHooks = std::move(hooks);
 }
 
-void forgetHovered() {
-    sel().hoveredEntry = kNoObject;
-    sel().hoveredSector = kNoObject;
+void forgetHovered(doc::Document& d) {
+    sel(d).hoveredEntry = kNoObject;
+    sel(d).hoveredSector = kNoObject;
 }
 
-void setCurrent(int n) { sel().current = n; }
+void setCurrent(doc::Document& d, int n) { sel(d).current = n; }
 
-void clearMark() {
-    if (sel().marked != kMultiple) sel().marked = kNoObject;
+void clearMark(doc::Document& d) {
+    if (sel(d).marked != kMultiple) sel(d).marked = kNoObject;
 }
 
-bool setSelection(em_map::EditMode mode, const std::vector<int>& objects) {
-    Selection& s = sel();
+bool setSelection(doc::Document& d, em_map::EditMode mode, const std::vector<int>& objects) {
+    Selection& s = sel(d);
     s.list.assign(objects.begin(), objects.begin() + std::min<std::ptrdiff_t>(kMaxSelection, std::ssize(objects)));
     s.mode = s.list.empty() ? em_map::EditMode::None : mode;
     s.marked = s.list.empty() ? kNoObject : kMultiple;
@@ -77,8 +77,8 @@ bool setSelection(em_map::EditMode mode, const std::vector<int>& objects) {
 
 // ---------------------------------------------------------------- sector at point
 
-int sectorAt(int x, int y) {
-    em_map::Store& st = em_map::store();
+int sectorAt(doc::Document& d, int x, int y) {
+    em_map::Store& st = d.store();
     const int n = st.lineDefs();
     if (n < 3) return kNoObject;
     const em_map::MapBounds b = st.bounds();
@@ -115,84 +115,84 @@ int sectorAt(int x, int y) {
 
 namespace {
 
-void xorLine(int i, int colour) {
-    em_map::Store& st = em_map::store();
+void xorLine(doc::Document& d, int i, int colour) {
+    em_map::Store& st = d.store();
     const em_map::LineDef l = st.getLineDef(i);
     if (l.start < 0) return;
     const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
     vga::setColor(colour);
-    vga::line(view::screenX(a.x), view::screenY(a.y), view::screenX(b.x), view::screenY(b.y));
+    vga::line(view::screenX(d, a.x), view::screenY(d, a.y), view::screenX(d, b.x), view::screenY(d, b.y));
 }
 
-bool lineBordersSector(const em_map::LineDef& l, int sector) {
-    em_map::Store& st = em_map::store();
+bool lineBordersSector(doc::Document& d, const em_map::LineDef& l, int sector) {
+    em_map::Store& st = d.store();
     for (int side : {static_cast<int>(l.side1), static_cast<int>(l.side2)})
         if (side >= 0 && side < st.sideDefs() && st.getSideDef(side).sector == sector) return true;
     return false;
 }
 
-void highlightSector(int sector, int colour) {
-    em_map::Store& st = em_map::store();
+void highlightSector(doc::Document& d, int sector, int colour) {
+    em_map::Store& st = d.store();
     for (int i = 0; i < st.lineDefs(); ++i) {
         const em_map::LineDef l = st.getLineDef(i);
-        if (l.start < 0 || !lineBordersSector(l, sector)) continue;
-        const em_map::DisplayRecord d = st.display(i);
-        if (view::visible(d.w[0], d.w[1])) xorLine(i, colour);
+        if (l.start < 0 || !lineBordersSector(d, l, sector)) continue;
+        const em_map::DisplayRecord rec = st.display(i);
+        if (view::visible(d, rec.w[0], rec.w[1])) xorLine(d, i, colour);
     }
 }
 
-void highlightTagged(int tag, em_map::EditMode editMode) {
-    em_map::Store& st = em_map::store();
+void highlightTagged(doc::Document& d, int tag, em_map::EditMode editMode) {
+    em_map::Store& st = d.store();
     if (tag == 0) return;
     (void)editMode;
     for (int s = 0; s < st.sectors(); ++s)
         if (st.getSector(s).tag == tag && st.getSector(s).light != em_map::kDeletedLight)
-            highlightSector(s, editMode == view::kSectors ? 9 : 11);
+            highlightSector(d, s, editMode == view::kSectors ? 9 : 11);
 }
 
 }  // namespace
 
-void highlight(int n, bool extended, em_map::EditMode mode) {
+void highlight(doc::Document& d, int n, bool extended, em_map::EditMode mode) {
     if (n == kNoObject || n < 0) return;
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d.store();
     ui::setMapViewport();
     vga::setWriteMode(vga::WriteMode::Xor);
     vga::setLineWidth(3);
     switch (mode) {
         case view::kVertices: {
-            if (!vertexLive(n)) break;
+            if (!vertexLive(d, n)) break;
             const em_map::Vertex v = st.getVertex(n);
-            const int sx = view::screenX(v.x), sy = view::screenY(v.y);
+            const int sx = view::screenX(d, v.x), sy = view::screenY(d, v.y);
             vga::setColor(11);
             vga::line(sx - 5, sy - 5, sx + 5, sy - 5);
             vga::line(sx - 5, sy + 5, sx + 5, sy + 5);
             for (int i = 0; i < st.lineDefs(); ++i) {
                 const em_map::LineDef l = st.getLineDef(i);
                 if (l.start != n && l.end != n) continue;
-                xorLine(i, l.action > 0 ? 6 : (l.side2 < 0 ? 15 : 12));
+                xorLine(d, i, l.action > 0 ? 6 : (l.side2 < 0 ? 15 : 12));
             }
             break;
         }
         case view::kLineDefs: {
             if (n >= st.lineDefs()) break;
-            xorLine(n, 9);
+            xorLine(d, n, 9);
             const em_map::LineDef l = st.getLineDef(n);
-            if (extended) highlightTagged(l.tag, view::state().editMode);
+            if (extended) highlightTagged(d, l.tag, d.view().editMode);
             break;
         }
         case view::kSectors: {
             if (n >= st.sectors()) break;
-            highlightSector(n, 11);
+            highlightSector(d, n, 11);
             const int tag = st.getSector(n).tag;
             if (extended && tag != 0)
                 for (int i = 0; i < st.lineDefs(); ++i)
-                    if (st.getLineDef(i).tag == tag) xorLine(i, 9);
+                    if (st.getLineDef(i).tag == tag) xorLine(d, i, 9);
             break;
         }
         case view::kThings: {
             if (n >= st.things()) break;
             const em_map::Thing t = st.getThing(n);
-            const int sx = view::screenX(t.x), sy = view::screenY(t.y);
+            const int sx = view::screenX(d, t.x), sy = view::screenY(d, t.y);
             vga::setColor(11);
             vga::line(sx - 6, sy - 6, sx + 6, sy - 6);
             vga::line(sx - 6, sy + 6, sx + 6, sy + 6);
@@ -206,12 +206,12 @@ void highlight(int n, bool extended, em_map::EditMode mode) {
     vga::setLineWidth(1);
 }
 
-void highlightSelection() {
-    Selection& s = sel();
+void highlightSelection(doc::Document& d) {
+    Selection& s = sel(d);
     if (!s.list.empty()) {
-        for (int n : s.list) highlight(n, true, s.mode);
+        for (int n : s.list) highlight(d, n, true, s.mode);
     } else if (s.marked != kNoObject && s.marked >= 0) {
-        highlight(s.marked, true, view::state().editMode);
+        highlight(d, s.marked, true, d.view().editMode);
     }
 }
 
@@ -223,26 +223,26 @@ bool extendedFor(em_map::EditMode mode) { return mode == view::kSectors || mode 
 
 }  // namespace
 
-void updateCurrent(int mouseX, int mouseY) {
-    Selection& s = sel();
-    view::ViewState& vs = view::state();
-    std::vector<view::VisibleEntry>& table = view::visibleTable();
+void updateCurrent(doc::Document& d, int mouseX, int mouseY) {
+    Selection& s = sel(d);
+    view::ViewState& vs = d.view();
+    std::vector<view::VisibleEntry>& table = view::visibleTable(d);
     if (vs.editMode == view::kSectors) {
-        const int sector = sectorAt(view::mapXAt(mouseX), view::mapYAt(mouseY));
+        const int sector = sectorAt(d, view::mapXAt(d, mouseX), view::mapYAt(d, mouseY));
         if (sector != s.hoveredSector) {
-            highlight(s.hoveredSector, true, view::kSectors);
-            highlight(sector, true, view::kSectors);
+            highlight(d, s.hoveredSector, true, view::kSectors);
+            highlight(d, sector, true, view::kSectors);
             s.hoveredSector = sector;
             table.assign(1, view::VisibleEntry{0, 0, static_cast<std::int16_t>(sector)});
             s.hoveredEntry = sector == kNoObject ? kNoObject : 0;
             s.current = sector;
-            view::drawInfoPanel(sector);
+            view::drawInfoPanel(d, sector);
         }
         return;
     }
     if (table.empty()) {
         if (s.hoveredEntry != kNoObject && s.current != kNoObject)
-            highlight(s.current, extendedFor(vs.editMode), vs.editMode);
+            highlight(d, s.current, extendedFor(vs.editMode), vs.editMode);
         s.current = kNoObject;
         s.hoveredEntry = kNoObject;
         return;
@@ -261,28 +261,28 @@ void updateCurrent(int mouseX, int mouseY) {
     if (winner == s.hoveredEntry) return;
     // Remove the old highlight in the mode it was drawn in.
     if (s.hoveredEntry != kNoObject && s.current != kNoObject)
-        highlight(s.current, extendedFor(vs.editMode), vs.editMode);
+        highlight(d, s.current, extendedFor(vs.editMode), vs.editMode);
     // Without a selection the Vertices and LineDefs modes share one table,
     // LineDefs first; the edit mode follows the winner.
-    if ((vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && view::mixedTable()) {
-        const em_map::EditMode mode = winner < view::lineDefEntries() ? view::kLineDefs : view::kVertices;
+    if ((vs.editMode == view::kVertices || vs.editMode == view::kLineDefs) && view::mixedTable(d)) {
+        const em_map::EditMode mode = winner < view::lineDefEntries(d) ? view::kLineDefs : view::kVertices;
         if (mode != vs.editMode) ui::showEditMode(em_map::modeNumber(vs.editMode), em_map::modeNumber(mode));
         vs.editMode = mode;
     }
     s.hoveredEntry = winner;
     s.current = table[static_cast<std::size_t>(winner)].object;
-    highlight(s.current, extendedFor(vs.editMode), vs.editMode);
-    view::drawInfoPanel(s.current);
+    highlight(d, s.current, extendedFor(vs.editMode), vs.editMode);
+    view::drawInfoPanel(d, s.current);
 }
 
 // ---------------------------------------------------------------- the selection
 
-bool toggle(int n) {
-    Selection& s = sel();
-    const em_map::EditMode mode = view::state().editMode;
+bool toggle(doc::Document& d, int n) {
+    Selection& s = sel(d);
+    const em_map::EditMode mode = d.view().editMode;
     if (s.marked != kNoObject && s.marked != kMultiple) {
         s.marked = kNoObject;
-        showStatus();
+        showStatus(d);
         return false;
     }
     if (n == kNoObject || n < 0) return false;
@@ -304,25 +304,25 @@ bool toggle(int n) {
         s.marked = kMultiple;
         s.mode = mode;
     }
-    showStatus();
+    showStatus(d);
     return true;
 }
 
-void toggleHovered() {
-    Selection& s = sel();
+void toggleHovered(doc::Document& d) {
+    Selection& s = sel(d);
     if (s.hoveredEntry == kNoObject || s.current == kNoObject) {
-        toggle(kNoObject);
+        toggle(d, kNoObject);
         return;
     }
     // The selection highlight would cancel the hovered one (both are drawn
     // with exclusive-or): the main loop redraws with the selection instead.
-    toggle(s.current);
-    view::state().redraw = true;
+    toggle(d, s.current);
+    d.view().redraw = true;
 }
 
-void markHovered() {
-    Selection& s = sel();
-    if (!view::visibleTable().empty()) {
+void markHovered(doc::Document& d) {
+    Selection& s = sel(d);
+    if (!view::visibleTable(d).empty()) {
         s.list.clear();
         s.mode = em_map::EditMode::None;
         if (s.marked != kNoObject || s.hoveredEntry == kNoObject || s.current == kNoObject)
@@ -332,34 +332,34 @@ void markHovered() {
     } else if (s.list.empty()) {
         s.marked = kNoObject;
     }
-    showStatus();
-    view::state().redraw = true;
+    showStatus(d);
+    d.view().redraw = true;
 }
 
-void clear() {
-    Selection& s = sel();
+void clear(doc::Document& d) {
+    Selection& s = sel(d);
     s.list.clear();
     s.list.shrink_to_fit();
     s.mode = em_map::EditMode::None;
     s.marked = kNoObject;
 }
 
-std::pair<std::string, std::string> statusText() {
-    const Selection& s = sel();
+std::pair<std::string, std::string> statusText(doc::Document& d) {
+    const Selection& s = sel(d);
     if (!s.list.empty()) {
         static const char* const kAbbr[5] = {"", "Vx", "LD", "Se", "Th"};
         return {"Mult-Sel:", std::to_string(s.list.size()) + " " + kAbbr[em_map::modeNumber(s.mode)]};
     }
     if (s.marked != kNoObject && s.marked >= 0) {
         static const char* const kName[5] = {"", "Vertex", "LineDef", "Sector", "Thing"};
-        return {"Selected:", std::string(kName[em_map::modeNumber(view::state().editMode)]) + " " +
+        return {"Selected:", std::string(kName[em_map::modeNumber(d.view().editMode)]) + " " +
                                  std::to_string(s.marked)};
     }
     return {"press F1", "for help"};
 }
 
-void showStatus() {
-    const auto t = statusText();
+void showStatus(doc::Document& d) {
+    const auto t = statusText(d);
     ui::statusBox(t.first, t.second);
 }
 
@@ -411,9 +411,9 @@ void GestureTracker::drawCompass() const {
 
 // ---------------------------------------------------------------- goto
 
-bool objectCentre(em_map::EditMode mode, int n, int& x, int& y) {
-    em_map::Store& st = em_map::store();
-    if (!usedObject(mode, n)) return false;
+bool objectCentre(doc::Document& d, em_map::EditMode mode, int n, int& x, int& y) {
+    em_map::Store& st = d.store();
+    if (!usedObject(d, mode, n)) return false;
     std::set<int> verts;
     switch (mode) {
         case view::kVertices: verts.insert(n); break;
@@ -426,7 +426,7 @@ bool objectCentre(em_map::EditMode mode, int n, int& x, int& y) {
         case view::kSectors:
             for (int i = 0; i < st.lineDefs(); ++i) {
                 const em_map::LineDef l = st.getLineDef(i);
-                if (l.start >= 0 && lineBordersSector(l, n)) {
+                if (l.start >= 0 && lineBordersSector(d, l, n)) {
                     verts.insert(l.start);
                     verts.insert(l.end);
                 }
@@ -442,7 +442,7 @@ bool objectCentre(em_map::EditMode mode, int n, int& x, int& y) {
     }
     long sx = 0, sy = 0, k = 0;
     for (int v : verts) {
-        if (!vertexLive(v)) continue;
+        if (!vertexLive(d, v)) continue;
         const em_map::Vertex p = st.getVertex(v);
         sx += p.x;
         sy += p.y;
@@ -454,26 +454,26 @@ bool objectCentre(em_map::EditMode mode, int n, int& x, int& y) {
     return true;
 }
 
-bool gotoTarget(int target) {
-    const em_map::EditMode mode = view::state().editMode;
+bool gotoTarget(doc::Document& d, int target) {
+    const em_map::EditMode mode = d.view().editMode;
     int x = 0, y = 0;
-    if (!usedObject(mode, target) || !objectCentre(mode, target, x, y)) {
+    if (!usedObject(d, mode, target) || !objectCentre(d, mode, target, x, y)) {
         ui::setPending("Goto\\Invalid object number.");
         return false;
     }
-    Selection& s = sel();
+    Selection& s = sel(d);
     s.list.clear();
     s.mode = em_map::EditMode::None;
     s.marked = target;
     s.current = target;
-    view::drawInfoPanel(target);
-    view::animatedGoto(x, y, 15);
+    view::drawInfoPanel(d, target);
+    view::animatedGoto(d, x, y, 15);
     return true;
 }
 
-void gotoObject(int direction) {
-    const em_map::EditMode mode = view::state().editMode;
-    em_map::Store& st = em_map::store();
+void gotoObject(doc::Document& d, int direction) {
+    const em_map::EditMode mode = d.view().editMode;
+    em_map::Store& st = d.store();
     int target = 0;
     if (direction == 0) {
         static const char* const kName[5] = {"", "vertex", "LineDef", "sector", "thing"};
@@ -485,28 +485,28 @@ void gotoObject(int direction) {
         if (!ui::enterNumber(value, prompt) || value < 0) return;
         target = value;
     } else {
-        const int cur = sel().current;
+        const int cur = sel(d).current;
         if (cur == kNoObject) return;
         target = cur + direction;
     }
-    gotoTarget(target);
+    gotoTarget(d, target);
 }
 
 // ---------------------------------------------------------------- find
 
-FindHooks& findHooks() { return sel().findHooks; }
+FindHooks& findHooks(doc::Document& d) { return sel(d).findHooks; }
 
 namespace {
 
 template <class Pred>
-int selectAll(em_map::EditMode mode, int total, Pred pred) {
-    clear();
-    view::ViewState& vs = view::state();
+int selectAll(doc::Document& d, em_map::EditMode mode, int total, Pred pred) {
+    clear(d);
+    view::ViewState& vs = d.view();
     if (vs.editMode != mode) ui::showEditMode(em_map::modeNumber(vs.editMode), em_map::modeNumber(mode));
     vs.editMode = mode;
-    Selection& s = sel();
+    Selection& s = sel(d);
     for (int i = 0; i < total && static_cast<int>(s.list.size()) < kMaxSelection; ++i) {
-        if (!usedObject(mode, i) || !pred(i)) continue;
+        if (!usedObject(d, mode, i) || !pred(i)) continue;
         s.list.push_back(i);
     }
     if (!s.list.empty()) {
@@ -514,7 +514,7 @@ int selectAll(em_map::EditMode mode, int total, Pred pred) {
         s.mode = mode;
     }
     vs.redraw = true;
-    return count();
+    return count(d);
 }
 
 std::string kindOf(const std::string& name) {
@@ -524,27 +524,27 @@ std::string kindOf(const std::string& name) {
 
 }  // namespace
 
-int findLinesByTag(int tag) {
-    em_map::Store& st = em_map::store();
-    return selectAll(view::kLineDefs, st.lineDefs(), [&](int i) { return st.getLineDef(i).tag == tag; });
+int findLinesByTag(doc::Document& d, int tag) {
+    em_map::Store& st = d.store();
+    return selectAll(d, view::kLineDefs, st.lineDefs(), [&](int i) { return st.getLineDef(i).tag == tag; });
 }
 
-int findLinesByAction(int action) {
-    em_map::Store& st = em_map::store();
-    return selectAll(view::kLineDefs, st.lineDefs(), [&](int i) { return st.getLineDef(i).action == action; });
+int findLinesByAction(doc::Document& d, int action) {
+    em_map::Store& st = d.store();
+    return selectAll(d, view::kLineDefs, st.lineDefs(), [&](int i) { return st.getLineDef(i).action == action; });
 }
 
-int findLinesByKind(int action) {
-    em_map::Store& st = em_map::store();
-    const auto& nameOf = findHooks().actionName;
-    if (!nameOf) return findLinesByAction(action);
+int findLinesByKind(doc::Document& d, int action) {
+    em_map::Store& st = d.store();
+    const auto& nameOf = findHooks(d).actionName;
+    if (!nameOf) return findLinesByAction(d, action);
     const std::string kind = kindOf(nameOf(action));
-    return selectAll(view::kLineDefs, st.lineDefs(),
+    return selectAll(d, view::kLineDefs, st.lineDefs(),
                      [&](int i) { return kindOf(nameOf(st.getLineDef(i).action)) == kind; });
 }
 
-int findSectorsByAction(int action, int& untagged) {
-    em_map::Store& st = em_map::store();
+int findSectorsByAction(doc::Document& d, int action, int& untagged) {
+    em_map::Store& st = d.store();
     std::set<int> tags;
     untagged = 0;
     for (int i = 0; i < st.lineDefs(); ++i) {
@@ -555,28 +555,28 @@ int findSectorsByAction(int action, int& untagged) {
         else
             tags.insert(l.tag);
     }
-    return selectAll(view::kSectors, st.sectors(), [&](int i) { return tags.count(st.getSector(i).tag) > 0; });
+    return selectAll(d, view::kSectors, st.sectors(), [&](int i) { return tags.count(st.getSector(i).tag) > 0; });
 }
 
-int findSectorsByTag(int tag) {
-    em_map::Store& st = em_map::store();
-    return selectAll(view::kSectors, st.sectors(), [&](int i) { return st.getSector(i).tag == tag; });
+int findSectorsByTag(doc::Document& d, int tag) {
+    em_map::Store& st = d.store();
+    return selectAll(d, view::kSectors, st.sectors(), [&](int i) { return st.getSector(i).tag == tag; });
 }
 
-int findSectorsByType(int type) {
-    em_map::Store& st = em_map::store();
-    return selectAll(view::kSectors, st.sectors(), [&](int i) { return st.getSector(i).type == type; });
+int findSectorsByType(doc::Document& d, int type) {
+    em_map::Store& st = d.store();
+    return selectAll(d, view::kSectors, st.sectors(), [&](int i) { return st.getSector(i).type == type; });
 }
 
-int findThingsByType(int type) {
-    em_map::Store& st = em_map::store();
-    return selectAll(view::kThings, st.things(), [&](int i) { return st.getThing(i).type == type; });
+int findThingsByType(doc::Document& d, int type) {
+    em_map::Store& st = d.store();
+    return selectAll(d, view::kThings, st.things(), [&](int i) { return st.getThing(i).type == type; });
 }
 
-int findThingsByCategories(unsigned categories) {
-    em_map::Store& st = em_map::store();
-    return selectAll(view::kThings, st.things(), [&](int i) {
-        const int c = view::thingCategory(st.getThing(i).type);
+int findThingsByCategories(doc::Document& d, unsigned categories) {
+    em_map::Store& st = d.store();
+    return selectAll(d, view::kThings, st.things(), [&](int i) {
+        const int c = view::thingCategory(d, st.getThing(i).type);
         return c >= 0 && c < 32 && (categories >> c & 1u) != 0;
     });
 }
@@ -584,7 +584,7 @@ int findThingsByCategories(unsigned categories) {
 namespace {
 
 // The "Find Things by Kind" box: a set of categories, or 0 for cancel.
-unsigned thingKindDialog() {
+unsigned thingKindDialog(doc::Document& d) {
     ui::openBox("Find Things by Kind", 250, 170);
     const ui::Box b = ui::currentBox();
     struct Row { const char* label; const char* caption; unsigned set; std::uint8_t code; };
@@ -595,7 +595,7 @@ unsigned thingKindDialog() {
         {" Bonuses (+++)", "bonus", 1u << 6, '4'},
         {" Monsters", "monsters", 1u << 7, '5'},
         {" Obstacles & Pictures", "obs/pic", (1u << 9) | (1u << 10), '6'},
-        {findHooks().heretic ? " Sounds" : " Hacked sounds", "sounds", (1u << 11) | (1u << 12), '7'},
+        {findHooks(d).heretic ? " Sounds" : " Hacked sounds", "sounds", (1u << 11) | (1u << 12), '7'},
     };
     for (int i = 0; i < 7; ++i) ui::optionRow(b.top + 24 + 16 * i, rows[i].label, rows[i].caption, ' ', rows[i].code, 0);
     ui::bottomButton("cancel", 27, 0);
@@ -614,10 +614,10 @@ bool askNumber(const std::string& prompt, int& value) {
 
 }  // namespace
 
-void findObjects() {
+void findObjects(doc::Document& d) {
     const std::string oldKeyword = ui::helpKeyword();
     ui::helpKeyword() = "find objects";
-    const bool note = !sel().list.empty();
+    const bool note = !sel(d).list.empty();
     ui::openBox("Find Objects", 220, note ? 242 : 202);
     const ui::Box b = ui::currentBox();
     ui::setTextPosition(b.left + 12, b.top + 24);
@@ -640,7 +640,7 @@ void findObjects() {
     ui::closeBox();
     ui::helpKeyword() = oldKeyword;
 
-    FindHooks& h = findHooks();
+    FindHooks& h = findHooks(d);
     int value = -1;
     int found = -1;
     auto chooser = [&](const std::function<int()>& f, const char* what) {
@@ -652,24 +652,24 @@ void findObjects() {
         return value >= 0;
     };
     switch (k.code) {
-        case '1': if (askNumber("LineDef trigger..", value)) found = findLinesByTag(value); break;
-        case '2': if (chooser(h.chooseAction, "Action chooser")) found = findLinesByAction(value); break;
-        case '3': if (chooser(h.chooseAction, "Action chooser")) found = findLinesByKind(value); break;
-        case '4': if (askNumber("Sector trigger..", value)) found = findSectorsByTag(value); break;
+        case '1': if (askNumber("LineDef trigger..", value)) found = findLinesByTag(d, value); break;
+        case '2': if (chooser(h.chooseAction, "Action chooser")) found = findLinesByAction(d, value); break;
+        case '3': if (chooser(h.chooseAction, "Action chooser")) found = findLinesByKind(d, value); break;
+        case '4': if (askNumber("Sector trigger..", value)) found = findSectorsByTag(d, value); break;
         case '5':
             if (chooser(h.chooseAction, "Action chooser")) {
                 int untagged = 0;
-                found = findSectorsByAction(value, untagged);
+                found = findSectorsByAction(d, value, untagged);
                 if (untagged > 0)
                     ui::setPending("Find\\No trigger on " + std::to_string(untagged) + " LineDef" +
                                    (untagged != 1 ? "s" : "") + ".");
             }
             break;
-        case '6': if (chooser(h.chooseSectorType, "Sector type chooser")) found = findSectorsByType(value); break;
-        case '7': if (chooser(h.chooseThing, "Thing chooser")) found = findThingsByType(value); break;
+        case '6': if (chooser(h.chooseSectorType, "Sector type chooser")) found = findSectorsByType(d, value); break;
+        case '7': if (chooser(h.chooseThing, "Thing chooser")) found = findThingsByType(d, value); break;
         case '8': {
-            const unsigned set = thingKindDialog();
-            if (set != 0) found = findThingsByCategories(set);
+            const unsigned set = thingKindDialog(d);
+            if (set != 0) found = findThingsByCategories(d, set);
             break;
         }
         default: break;
@@ -677,7 +677,7 @@ void findObjects() {
     if (found == 0)
         ui::statusBox("No^Match", "");
     else if (found > 0)
-        showStatus();
+        showStatus(d);
 }
 
 }  // namespace selection

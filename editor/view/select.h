@@ -10,54 +10,59 @@
 #include "editor/map/map_queries.h"
 #include "editor/map/map_records.h"
 
+namespace doc {
+class Document;
+}
+
 namespace selection {
 
 using em_map::kNoObject;
 constexpr int kMultiple = -1;        // the marked object when a multi-selection exists
 constexpr int kMaxSelection = 255;
 
-// The state.
-int current();
-int hoveredEntry();
-int hoveredSector();
-int marked();               // 32767 nothing, -1 a multi-selection, else the marked object
-em_map::EditMode selectionMode();  // edit mode of the multi-selection, None when empty
-int count();
-int selected(int i);        // i from 1
-bool contains(int n);
-const std::vector<int>& list();
+// The state of the document's selection. Every function here works on the
+// document it is given.
+int current(doc::Document& d);
+int hoveredEntry(doc::Document& d);
+int hoveredSector(doc::Document& d);
+int marked(doc::Document& d);                      // 32767 nothing, -1 a multi-selection, else the marked object
+em_map::EditMode selectionMode(doc::Document& d);  // edit mode of the multi-selection, None when empty
+int count(doc::Document& d);
+int selected(doc::Document& d, int i);             // i from 1
+bool contains(doc::Document& d, int n);
+const std::vector<int>& list(doc::Document& d);
 // Back to nothing selected, nothing hovered (a new map).
-void reset();
+void reset(doc::Document& d);
 // A redraw has drawn the map afresh: no hovered highlight is on screen.
-void forgetHovered();
+void forgetHovered(doc::Document& d);
 // Setting the state directly (edit operations, the shell, tests).
-void setCurrent(int n);
+void setCurrent(doc::Document& d, int n);
 // Drops a single marked object (a multi-selection stays).
-void clearMark();
+void clearMark(doc::Document& d);
 // Replaces the multi-selection by `objects` of edit mode `mode` (at most
 // 255; false when some were left out).
-bool setSelection(em_map::EditMode mode, const std::vector<int>& objects);
+bool setSelection(doc::Document& d, em_map::EditMode mode, const std::vector<int>& objects);
 
 // The sector that contains a map point, or 32767.
-int sectorAt(int x, int y);
+int sectorAt(doc::Document& d, int x, int y);
 
 // Update current object after the mouse moved (screen pixels) or a redraw.
-void updateCurrent(int mouseX, int mouseY);
+void updateCurrent(doc::Document& d, int mouseX, int mouseY);
 
 // Toggles object n of the edit mode; false when nothing changed (a mark was
 // cleared instead, n is no object, another mode's selection, or the list is full).
-bool toggle(int n);
-void toggleHovered();
-void markHovered();
-void clear();
+bool toggle(doc::Document& d, int n);
+void toggleHovered(doc::Document& d);
+void markHovered(doc::Document& d);
+void clear(doc::Document& d);
 // The status box lines for the selection state.
-std::pair<std::string, std::string> statusText();
-void showStatus();
+std::pair<std::string, std::string> statusText(doc::Document& d);
+void showStatus(doc::Document& d);
 
 // Highlights, drawn with exclusive-or so a second drawing removes them.
-void highlight(int n, bool extended, em_map::EditMode mode);
+void highlight(doc::Document& d, int n, bool extended, em_map::EditMode mode);
 // Highlights the multi-selection in its own mode, or the marked object.
-void highlightSelection();
+void highlightSelection(doc::Document& d);
 
 // The gesture of a primary-button release after moving by (dx, dy) pixels.
 enum class Gesture { Click, Things, Sectors, Vertices, LineDefs, ClearSelection };
@@ -82,27 +87,27 @@ private:
 };
 
 // Goto: direction 0 asks for a number, +1 and -1 step from the current object.
-void gotoObject(int direction);
+void gotoObject(doc::Document& d, int direction);
 // Goes to object `target` of the edit mode; false (with "Goto\Invalid object
 // number." as pending message) when it is not a used object.
-bool gotoTarget(int target);
+bool gotoTarget(doc::Document& d, int target);
 // The mean position of the object's vertices (a thing's own position).
-bool objectCentre(em_map::EditMode mode, int n, int& x, int& y);
+bool objectCentre(doc::Document& d, em_map::EditMode mode, int n, int& x, int& y);
 
 // Find Objects. Each criterion clears the selection, sets the edit mode and
 // selects every match in ascending order; returns how many were found.
-int findLinesByTag(int tag);
-int findLinesByAction(int action);
+int findLinesByTag(doc::Document& d, int tag);
+int findLinesByAction(doc::Document& d, int action);
 // LineDefs whose action name has the kind of `action`'s name (text before ':').
-int findLinesByKind(int action);
+int findLinesByKind(doc::Document& d, int action);
 // Sectors tagged by a LineDef with that action; `untagged` gets the number of
 // such LineDefs with tag 0.
-int findSectorsByAction(int action, int& untagged);
-int findSectorsByTag(int tag);
-int findSectorsByType(int type);
-int findThingsByType(int type);
+int findSectorsByAction(doc::Document& d, int action, int& untagged);
+int findSectorsByTag(doc::Document& d, int tag);
+int findSectorsByType(doc::Document& d, int type);
+int findThingsByType(doc::Document& d, int type);
 // Things whose category is in the set (bit n for category n).
-int findThingsByCategories(unsigned categories);
+int findThingsByCategories(doc::Document& d, unsigned categories);
 
 // What Find asks outside this module; an empty hook makes that row not
 // available yet. Each returns a negative number when the user cancels.
@@ -113,7 +118,7 @@ struct FindHooks {
     std::function<std::string(int action)> actionName;
     bool heretic = false;
 };
-FindHooks& findHooks();
-void findObjects();
+FindHooks& findHooks(doc::Document& d);
+void findObjects(doc::Document& d);
 
 }  // namespace selection

@@ -24,11 +24,11 @@ TEST_F(ViewTest, SectorAtPointFindsTheRoomOrNothing) {
         // On a horizontal wall: the half-open test counts the top edge in.
         {100, 256, 0}, {100, 0, kNoObject},
     };
-    for (const Case& c : cases) EXPECT_EQ(sectorAt(c.x, c.y), c.sector) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(sectorAt(d(), c.x, c.y), c.sector) << c.x << "," << c.y;
 }
 
 TEST_F(ViewTest, SectorAtPointNeedsThreeLineDefs) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     st.addVertex(0, 0);
     st.addVertex(0, 100);
     st.addSector(em_map::testing::sectorOf(0, 128));
@@ -37,132 +37,132 @@ TEST_F(ViewTest, SectorAtPointNeedsThreeLineDefs) {
     l.end = 1;
     l.side1 = static_cast<std::int16_t>(st.addSideDef(em_map::testing::sideOf(0)));
     st.addLineDef(l);
-    EXPECT_EQ(sectorAt(5, 50), kNoObject);
+    EXPECT_EQ(sectorAt(d(), 5, 50), kNoObject);
 }
 
 TEST_F(ViewTest, HoverSwitchesBetweenVerticesAndLineDefs) {
     twoRoomsInView();
-    view::state().editMode = view::kVertices;
-    view::modePass();
+    d().view().editMode = view::kVertices;
+    view::modePass(d());
     // Near L2's midpoint (368, 240).
-    updateCurrent(369, 243);
-    EXPECT_EQ(current(), 2);
-    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    updateCurrent(d(), 369, 243);
+    EXPECT_EQ(current(d()), 2);
+    EXPECT_EQ(d().view().editMode, view::kLineDefs);
     // Near vertex 2 (368, 138).
-    updateCurrent(367, 139);
-    EXPECT_EQ(current(), 2);
-    EXPECT_EQ(view::state().editMode, view::kVertices);
+    updateCurrent(d(), 367, 139);
+    EXPECT_EQ(current(d()), 2);
+    EXPECT_EQ(d().view().editMode, view::kVertices);
     // Near vertex 5 (572, 342).
-    updateCurrent(570, 340);
-    EXPECT_EQ(current(), 5);
+    updateCurrent(d(), 570, 340);
+    EXPECT_EQ(current(d()), 5);
     // Near L4's midpoint (384, 256) -> (470, 138).
-    updateCurrent(470, 139);
-    EXPECT_EQ(current(), 4);
-    EXPECT_EQ(view::state().editMode, view::kLineDefs);
+    updateCurrent(d(), 470, 139);
+    EXPECT_EQ(current(d()), 4);
+    EXPECT_EQ(d().view().editMode, view::kLineDefs);
 }
 
 TEST_F(ViewTest, HoverHighlightIsRemovedWhenTheMouseMovesOn) {
     twoRoomsInView();
-    view::state().editMode = view::kLineDefs;
+    d().view().editMode = view::kLineDefs;
     view::clearMapArea();
-    view::backgroundPass(false, false);
-    view::modePass();
+    view::backgroundPass(d(), false, false);
+    view::modePass(d());
     const int before = pixel(164, 200);  // on L0
     ASSERT_EQ(before, 3);
-    updateCurrent(164 + 3, 240);
-    ASSERT_EQ(current(), 0);
+    updateCurrent(d(), 164 + 3, 240);
+    ASSERT_EQ(current(d()), 0);
     EXPECT_EQ(pixel(164, 200), 3 ^ 9);
-    updateCurrent(572 - 3, 240);
-    EXPECT_EQ(current(), 5);
+    updateCurrent(d(), 572 - 3, 240);
+    EXPECT_EQ(current(d()), 5);
     EXPECT_EQ(pixel(164, 200), 3);
 }
 
 TEST_F(ViewTest, SectorsModePicksTheSectorUnderTheMouse) {
     twoRoomsInView();
-    view::state().editMode = view::kSectors;
-    view::modePass();
-    updateCurrent(470, 240);  // (384, 128)
-    EXPECT_EQ(current(), 1);
-    EXPECT_EQ(hoveredSector(), 1);
-    ASSERT_EQ(view::visibleTable().size(), 1u);
-    EXPECT_EQ(view::visibleTable()[0].object, 1);
-    updateCurrent(470, 103);  // (384, 300): outside every sector
-    EXPECT_EQ(current(), kNoObject);
+    d().view().editMode = view::kSectors;
+    view::modePass(d());
+    updateCurrent(d(), 470, 240);  // (384, 128)
+    EXPECT_EQ(current(d()), 1);
+    EXPECT_EQ(hoveredSector(d()), 1);
+    ASSERT_EQ(view::visibleTable(d()).size(), 1u);
+    EXPECT_EQ(view::visibleTable(d())[0].object, 1);
+    updateCurrent(d(), 470, 103);  // (384, 300): outside every sector
+    EXPECT_EQ(current(d()), kNoObject);
 }
 
 TEST_F(ViewTest, EmptyTableMeansNoCurrentObject) {
-    view::state().editMode = view::kThings;
-    view::modePass();
-    updateCurrent(300, 300);
-    EXPECT_EQ(current(), kNoObject);
+    d().view().editMode = view::kThings;
+    view::modePass(d());
+    updateCurrent(d(), 300, 300);
+    EXPECT_EQ(current(d()), kNoObject);
 }
 
 TEST_F(ViewTest, TogglingTwiceRestoresTheSelectionButMovesTheLast) {
     twoRooms();
-    view::state().editMode = view::kLineDefs;
-    for (int n : {1, 3, 5}) EXPECT_TRUE(toggle(n));
-    EXPECT_EQ(marked(), kMultiple);
-    EXPECT_EQ(selectionMode(), view::kLineDefs);
-    EXPECT_TRUE(toggle(1));
-    EXPECT_EQ(list(), (std::vector<int>{5, 3}));
-    EXPECT_TRUE(toggle(1));
-    EXPECT_EQ(list(), (std::vector<int>{5, 3, 1}));
-    EXPECT_EQ(selected(1), 5);
-    EXPECT_EQ(selected(4), kNoObject);
-    EXPECT_EQ(statusText(), (std::pair<std::string, std::string>{"Mult-Sel:", "3 LD"}));
-    for (int n : {5, 3, 1}) toggle(n);
-    EXPECT_EQ(count(), 0);
-    EXPECT_EQ(marked(), kNoObject);
-    EXPECT_EQ(selectionMode(), em_map::EditMode::None);
-    EXPECT_EQ(statusText().first, "press F1");
+    d().view().editMode = view::kLineDefs;
+    for (int n : {1, 3, 5}) EXPECT_TRUE(toggle(d(), n));
+    EXPECT_EQ(marked(d()), kMultiple);
+    EXPECT_EQ(selectionMode(d()), view::kLineDefs);
+    EXPECT_TRUE(toggle(d(), 1));
+    EXPECT_EQ(list(d()), (std::vector<int>{5, 3}));
+    EXPECT_TRUE(toggle(d(), 1));
+    EXPECT_EQ(list(d()), (std::vector<int>{5, 3, 1}));
+    EXPECT_EQ(selected(d(), 1), 5);
+    EXPECT_EQ(selected(d(), 4), kNoObject);
+    EXPECT_EQ(statusText(d()), (std::pair<std::string, std::string>{"Mult-Sel:", "3 LD"}));
+    for (int n : {5, 3, 1}) toggle(d(), n);
+    EXPECT_EQ(count(d()), 0);
+    EXPECT_EQ(marked(d()), kNoObject);
+    EXPECT_EQ(selectionMode(d()), em_map::EditMode::None);
+    EXPECT_EQ(statusText(d()).first, "press F1");
 }
 
 TEST_F(ViewTest, ToggleWithASingleMarkOnlyClearsTheMark) {
     twoRoomsInView();
-    view::state().editMode = view::kLineDefs;
-    view::modePass();
-    updateCurrent(368, 240);
-    markHovered();
-    ASSERT_EQ(marked(), 2);
-    EXPECT_EQ(statusText(), (std::pair<std::string, std::string>{"Selected:", "LineDef 2"}));
-    EXPECT_FALSE(toggle(4));
-    EXPECT_EQ(marked(), kNoObject);
-    EXPECT_EQ(count(), 0);
+    d().view().editMode = view::kLineDefs;
+    view::modePass(d());
+    updateCurrent(d(), 368, 240);
+    markHovered(d());
+    ASSERT_EQ(marked(d()), 2);
+    EXPECT_EQ(statusText(d()), (std::pair<std::string, std::string>{"Selected:", "LineDef 2"}));
+    EXPECT_FALSE(toggle(d(), 4));
+    EXPECT_EQ(marked(d()), kNoObject);
+    EXPECT_EQ(count(d()), 0);
 }
 
 TEST_F(ViewTest, ObjectsOfAnotherModeCannotJoinTheSelection) {
     twoRooms();
-    view::state().editMode = view::kLineDefs;
-    toggle(2);
-    view::state().editMode = view::kVertices;
-    EXPECT_FALSE(toggle(4));
-    EXPECT_EQ(list(), std::vector<int>{2});
-    EXPECT_FALSE(toggle(kNoObject));
+    d().view().editMode = view::kLineDefs;
+    toggle(d(), 2);
+    d().view().editMode = view::kVertices;
+    EXPECT_FALSE(toggle(d(), 4));
+    EXPECT_EQ(list(d()), std::vector<int>{2});
+    EXPECT_FALSE(toggle(d(), kNoObject));
 }
 
 TEST_F(ViewTest, SelectionHoldsAtMost255Objects) {
-    view::state().editMode = view::kThings;
-    for (int i = 0; i < 255; ++i) ASSERT_TRUE(toggle(i));
-    EXPECT_FALSE(toggle(255));
-    EXPECT_EQ(count(), 255);
-    EXPECT_FALSE(contains(255));
-    EXPECT_TRUE(toggle(0));
-    EXPECT_EQ(selected(1), 254);
+    d().view().editMode = view::kThings;
+    for (int i = 0; i < 255; ++i) ASSERT_TRUE(toggle(d(), i));
+    EXPECT_FALSE(toggle(d(), 255));
+    EXPECT_EQ(count(d()), 255);
+    EXPECT_FALSE(contains(d(), 255));
+    EXPECT_TRUE(toggle(d(), 0));
+    EXPECT_EQ(selected(d(), 1), 254);
 }
 
 TEST_F(ViewTest, MarkHoveredClearsTheSelectionAndTogglesTheMark) {
     twoRoomsInView();
-    view::state().editMode = view::kLineDefs;
-    toggle(1);
-    view::modePass();
-    updateCurrent(368, 240);
-    markHovered();
-    EXPECT_EQ(count(), 0);
-    EXPECT_EQ(marked(), kNoObject);  // something was marked (the selection): cleared
-    markHovered();
-    EXPECT_EQ(marked(), 2);
-    markHovered();
-    EXPECT_EQ(marked(), kNoObject);
+    d().view().editMode = view::kLineDefs;
+    toggle(d(), 1);
+    view::modePass(d());
+    updateCurrent(d(), 368, 240);
+    markHovered(d());
+    EXPECT_EQ(count(d()), 0);
+    EXPECT_EQ(marked(d()), kNoObject);  // something was marked (the selection): cleared
+    markHovered(d());
+    EXPECT_EQ(marked(d()), 2);
+    markHovered(d());
+    EXPECT_EQ(marked(d()), kNoObject);
 }
 
 TEST_F(ViewTest, GesturesByDirection) {
@@ -178,61 +178,61 @@ TEST_F(ViewTest, GesturesByDirection) {
 
 TEST_F(ViewTest, SelectionIsHighlightedInItsOwnMode) {
     twoRoomsInView();
-    view::state().editMode = view::kLineDefs;
-    toggle(0);
+    d().view().editMode = view::kLineDefs;
+    toggle(d(), 0);
     view::clearMapArea();
-    view::backgroundPass(true, false);
+    view::backgroundPass(d(), true, false);
     EXPECT_EQ(pixel(164, 200), 7 ^ 9);
     // Drawing the highlight again removes it.
-    highlight(0, true, view::kLineDefs);
+    highlight(d(), 0, true, view::kLineDefs);
     EXPECT_EQ(pixel(164, 200), 7);
 }
 
 TEST_F(ViewTest, SectorHighlightShowsTaggedLineDefs) {
     twoRoomsInView();
-    em_map::LineDef l = em_map::store().getLineDef(0);
+    em_map::LineDef l = d().store().getLineDef(0);
     l.tag = 7;
-    em_map::store().putLineDef(0, l);
+    d().store().putLineDef(0, l);
     view::clearMapArea();
-    view::backgroundPass(false, false);
-    highlight(1, true, view::kSectors);
+    view::backgroundPass(d(), false, false);
+    highlight(d(), 1, true, view::kSectors);
     EXPECT_EQ(pixel(572, 240), 3 ^ 11);  // the right room's east wall
     EXPECT_EQ(pixel(164, 240), 3 ^ 9);   // the LineDef with the sector's tag
 }
 
 TEST_F(ViewTest, GotoRefusesAnUnusedNumber) {
     twoRooms();
-    view::state().editMode = view::kLineDefs;
-    EXPECT_FALSE(gotoTarget(7));
+    d().view().editMode = view::kLineDefs;
+    EXPECT_FALSE(gotoTarget(d(), 7));
     EXPECT_EQ(ui::pendingMessage(), "Goto\\Invalid object number.");
     ui::pendingMessage().clear();
-    EXPECT_FALSE(gotoTarget(-1));
+    EXPECT_FALSE(gotoTarget(d(), -1));
     EXPECT_EQ(ui::pendingMessage(), "Goto\\Invalid object number.");
 }
 
 TEST_F(ViewTest, GotoMovesToTheObjectAndMarksIt) {
     twoRooms();
-    view::state().editMode = view::kSectors;
-    view::state().zoom = 50;
-    ASSERT_TRUE(gotoTarget(1));
-    EXPECT_EQ(marked(), 1);
-    EXPECT_EQ(view::state().centreX, (256 + 256 + 512 + 512) / 4);
-    EXPECT_EQ(view::state().centreY, 128);
-    EXPECT_EQ(view::state().zoom, 15);
+    d().view().editMode = view::kSectors;
+    d().view().zoom = 50;
+    ASSERT_TRUE(gotoTarget(d(), 1));
+    EXPECT_EQ(marked(d()), 1);
+    EXPECT_EQ(d().view().centreX, (256 + 256 + 512 + 512) / 4);
+    EXPECT_EQ(d().view().centreY, 128);
+    EXPECT_EQ(d().view().zoom, 15);
 }
 
 TEST_F(ViewTest, GotoNextAndPreviousStepFromTheCurrentObject) {
     twoRoomsInView();
-    view::state().editMode = view::kLineDefs;
-    gotoObject(1);  // no current object: nothing
-    EXPECT_EQ(marked(), kNoObject);
-    view::modePass();
-    updateCurrent(368, 240);
-    ASSERT_EQ(current(), 2);
-    gotoObject(1);
-    EXPECT_EQ(marked(), 3);
-    gotoObject(-1);  // from 3
-    EXPECT_EQ(marked(), 2);
+    d().view().editMode = view::kLineDefs;
+    gotoObject(d(), 1);  // no current object: nothing
+    EXPECT_EQ(marked(d()), kNoObject);
+    view::modePass(d());
+    updateCurrent(d(), 368, 240);
+    ASSERT_EQ(current(d()), 2);
+    gotoObject(d(), 1);
+    EXPECT_EQ(marked(d()), 3);
+    gotoObject(d(), -1);  // from 3
+    EXPECT_EQ(marked(d()), 2);
 }
 
 class GotoPrompt : public ViewTest {
@@ -242,38 +242,38 @@ protected:
 
 TEST_F(GotoPrompt, NumberEntryGoesToTheTypedObject) {
     twoRooms();
-    view::state().editMode = view::kVertices;
-    gotoObject(0);
-    EXPECT_EQ(marked(), 4);
-    EXPECT_EQ(view::state().centreX, 512);
-    EXPECT_EQ(view::state().centreY, 256);
+    d().view().editMode = view::kVertices;
+    gotoObject(d(), 0);
+    EXPECT_EQ(marked(d()), 4);
+    EXPECT_EQ(d().view().centreX, 512);
+    EXPECT_EQ(d().view().centreY, 256);
 }
 
 TEST_F(ViewTest, FindByTagSelectsInAscendingOrder) {
     twoRooms();
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     for (int i : {5, 1, 3}) {
         em_map::LineDef l = st.getLineDef(i);
         l.tag = 9;
         l.action = static_cast<std::int16_t>(i == 3 ? 0 : 62);
         st.putLineDef(i, l);
     }
-    toggle(kNoObject);
-    view::state().editMode = view::kThings;
-    EXPECT_EQ(findLinesByTag(9), 3);
-    EXPECT_EQ(list(), (std::vector<int>{1, 3, 5}));
-    EXPECT_EQ(view::state().editMode, view::kLineDefs);
-    EXPECT_EQ(marked(), kMultiple);
-    EXPECT_EQ(findLinesByAction(62), 2);
-    EXPECT_EQ(findSectorsByTag(7), 1);
-    EXPECT_EQ(list(), std::vector<int>{1});
-    EXPECT_EQ(findSectorsByType(5), 0);
-    EXPECT_EQ(marked(), kNoObject);
+    toggle(d(), kNoObject);
+    d().view().editMode = view::kThings;
+    EXPECT_EQ(findLinesByTag(d(), 9), 3);
+    EXPECT_EQ(list(d()), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(d().view().editMode, view::kLineDefs);
+    EXPECT_EQ(marked(d()), kMultiple);
+    EXPECT_EQ(findLinesByAction(d(), 62), 2);
+    EXPECT_EQ(findSectorsByTag(d(), 7), 1);
+    EXPECT_EQ(list(d()), std::vector<int>{1});
+    EXPECT_EQ(findSectorsByType(d(), 5), 0);
+    EXPECT_EQ(marked(d()), kNoObject);
 }
 
 TEST_F(ViewTest, SectorByActionCountsLineDefsWithoutATrigger) {
     twoRooms();
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     em_map::LineDef l = st.getLineDef(0);
     l.action = 1;
     st.putLineDef(0, l);
@@ -281,24 +281,24 @@ TEST_F(ViewTest, SectorByActionCountsLineDefsWithoutATrigger) {
     l.action = 1;
     st.putLineDef(4, l);
     int untagged = 0;
-    EXPECT_EQ(findSectorsByAction(1, untagged), 0);
+    EXPECT_EQ(findSectorsByAction(d(), 1, untagged), 0);
     EXPECT_EQ(untagged, 2);
     l.tag = 7;
     st.putLineDef(4, l);
-    EXPECT_EQ(findSectorsByAction(1, untagged), 1);
+    EXPECT_EQ(findSectorsByAction(d(), 1, untagged), 1);
     EXPECT_EQ(untagged, 1);
-    EXPECT_EQ(list(), std::vector<int>{1});
+    EXPECT_EQ(list(d()), std::vector<int>{1});
 }
 
 TEST_F(ViewTest, FindThingsByKindAndByActionKind) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     st.addThing(em_map::Thing{0, 0, 0, 3004, 7});
     st.addThing(em_map::Thing{10, 0, 0, 1, 7});
     st.addThing(em_map::Thing{20, 0, 0, 3004, 7});
-    EXPECT_EQ(findThingsByCategories(1u << 7), 2);
-    EXPECT_EQ(list(), (std::vector<int>{0, 2}));
-    EXPECT_EQ(findThingsByCategories((1u << 1) | (1u << 8)), 1);
-    EXPECT_EQ(findThingsByType(1), 1);
+    EXPECT_EQ(findThingsByCategories(d(), 1u << 7), 2);
+    EXPECT_EQ(list(d()), (std::vector<int>{0, 2}));
+    EXPECT_EQ(findThingsByCategories(d(), (1u << 1) | (1u << 8)), 1);
+    EXPECT_EQ(findThingsByType(d(), 1), 1);
 
     twoRooms();
     for (auto [i, a] : {std::pair{0, 1}, std::pair{1, 26}, std::pair{2, 11}}) {
@@ -306,11 +306,11 @@ TEST_F(ViewTest, FindThingsByKindAndByActionKind) {
         l.action = static_cast<std::int16_t>(a);
         st.putLineDef(i, l);
     }
-    findHooks().actionName = [](int a) {
+    findHooks(d()).actionName = [](int a) {
         return a == 1 || a == 26 ? std::string("Door: open") : std::string("Exit: normal");
     };
-    EXPECT_EQ(findLinesByKind(26), 2);
-    EXPECT_EQ(list(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(findLinesByKind(d(), 26), 2);
+    EXPECT_EQ(list(d()), (std::vector<int>{0, 1}));
 }
 
 class FindDialog : public ViewTest {
@@ -320,9 +320,9 @@ protected:
 
 TEST_F(FindDialog, SectorByTagThroughTheDialog) {
     twoRooms();
-    findObjects();
-    EXPECT_EQ(view::state().editMode, view::kSectors);
-    EXPECT_EQ(list(), std::vector<int>{1});
+    findObjects(d());
+    EXPECT_EQ(d().view().editMode, view::kSectors);
+    EXPECT_EQ(list(d()), std::vector<int>{1});
 }
 
 // Freedoom's MAP01: every drawn object can be picked where it is drawn, and
@@ -338,27 +338,27 @@ TEST_F(ViewTest, FreedoomMap01PicksWhatItDraws) {
     em_map::MapSource src;
     src.wads = wads;
     src.game = em_map::Game::Doom2;
-    em_map::mapState().mapNumber = 1;
+    d().mapState().mapNumber = 1;
     ASSERT_EQ(em_map::loadMap(src, 100, em_map::LoadOptions{true, false}), em_map::LoadResult::Loaded);
-    em_map::Store& st = em_map::store();
-    ASSERT_TRUE(view::centreMap());
-    view::state().zoom = 50;
+    em_map::Store& st = d().store();
+    ASSERT_TRUE(view::centreMap(d()));
+    d().view().zoom = 50;
 
     for (em_map::EditMode mode : {view::kLineDefs, view::kThings}) {
-        view::state().editMode = mode;
-        view::fullRedraw();
-        const std::vector<view::VisibleEntry> table = view::visibleTable();
+        d().view().editMode = mode;
+        view::fullRedraw(d());
+        const std::vector<view::VisibleEntry> table = view::visibleTable(d());
         ASSERT_GT(table.size(), 20u);
         for (std::size_t i = 0; i < table.size(); i += 7) {
-            forgetHovered();
-            view::state().editMode = mode;
-            updateCurrent(table[i].x + 96, table[i].y);
+            forgetHovered(d());
+            d().view().editMode = mode;
+            updateCurrent(d(), table[i].x + 96, table[i].y);
             // The winner stands exactly under the mouse (coincident entries
             // may share the spot).
-            const auto& now = view::visibleTable();
-            ASSERT_NE(hoveredEntry(), kNoObject);
-            EXPECT_EQ(now[static_cast<std::size_t>(hoveredEntry())].x, table[i].x);
-            EXPECT_EQ(now[static_cast<std::size_t>(hoveredEntry())].y, table[i].y);
+            const auto& now = view::visibleTable(d());
+            ASSERT_NE(hoveredEntry(d()), kNoObject);
+            EXPECT_EQ(now[static_cast<std::size_t>(hoveredEntry(d()))].x, table[i].x);
+            EXPECT_EQ(now[static_cast<std::size_t>(hoveredEntry(d()))].y, table[i].y);
         }
     }
     int starts = 0;
@@ -366,7 +366,7 @@ TEST_F(ViewTest, FreedoomMap01PicksWhatItDraws) {
         const em_map::Thing t = st.getThing(i);
         if (t.type < 1 || t.type > 4) continue;
         ++starts;
-        const int s = sectorAt(t.x, t.y);
+        const int s = sectorAt(d(), t.x, t.y);
         EXPECT_NE(s, kNoObject) << "thing " << i;
         EXPECT_LT(s, st.sectors());
     }
@@ -405,29 +405,29 @@ namespace {
 
 TEST_F(ViewTest, AVertexAloneInViewSwitchesToVerticesMode) {
     twoRooms();
-    const int lone = em_map::store().addVertex(3000, 3000);
-    view::state().zoom = 10;
-    view::state().centreX = 3000;
-    view::state().centreY = 3000;
-    view::state().editMode = view::kLineDefs;
-    view::modePass();
-    ASSERT_EQ(view::visibleTable().size(), 1u);
-    updateCurrent(380, 250);
-    EXPECT_EQ(current(), lone);
-    EXPECT_EQ(view::state().editMode, view::kVertices);
+    const int lone = d().store().addVertex(3000, 3000);
+    d().view().zoom = 10;
+    d().view().centreX = 3000;
+    d().view().centreY = 3000;
+    d().view().editMode = view::kLineDefs;
+    view::modePass(d());
+    ASSERT_EQ(view::visibleTable(d()).size(), 1u);
+    updateCurrent(d(), 380, 250);
+    EXPECT_EQ(current(d()), lone);
+    EXPECT_EQ(d().view().editMode, view::kVertices);
 }
 
 TEST_F(ViewTest, ToggleHoveredAsksForARedrawWithTheSelection) {
     twoRoomsInView();
-    view::state().editMode = view::kLineDefs;
-    view::modePass();
-    updateCurrent(368, 240);
-    view::state().redraw = false;
-    toggleHovered();
-    EXPECT_EQ(list(), std::vector<int>{2});
-    EXPECT_TRUE(view::state().redraw);
-    toggleHovered();
-    EXPECT_EQ(count(), 0);
+    d().view().editMode = view::kLineDefs;
+    view::modePass(d());
+    updateCurrent(d(), 368, 240);
+    d().view().redraw = false;
+    toggleHovered(d());
+    EXPECT_EQ(list(d()), std::vector<int>{2});
+    EXPECT_TRUE(d().view().redraw);
+    toggleHovered(d());
+    EXPECT_EQ(count(d()), 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ struct Module {
     std::function<int(int)> radiusHook;
 };
 
-Module& mod() { return doc::current().part<Module>(); }
+Module& mod(doc::Document& d) { return d.part<Module>(); }
 
 constexpr int kCoordMax = 32767;
 constexpr int kCoordMin = -32767;  // -32768 marks a deleted vertex
@@ -43,16 +43,14 @@ std::int16_t clampCoord(long v) {
     return static_cast<std::int16_t>(std::clamp<long>(v, kCoordMin, kCoordMax));
 }
 
-void requestRedraw() { mod().state.redraw = true; }
+void requestRedraw(doc::Document& d) { d.view().redraw = true; }
 
 bool vertexLive(const em_map::Vertex& v) { return v.x != em_map::kDeletedCoord; }
 
 }  // namespace
 
-ViewState& state() { return mod().state; }
-
-void resetState() {
-    Module& m = mod();
+void resetState(doc::Document& d) {
+    Module& m = mod(d);
     m.state = ViewState{};
     m.table.clear();
     m.lineEntries = 0;
@@ -60,8 +58,8 @@ void resetState() {
     m.lowMemoryWarned = false;
 }
 
-void applyConfig(const tarvo::ConfigRecord& config) {
-    ViewState& s = state();
+void applyConfig(doc::Document& d, const tarvo::ConfigRecord& config) {
+    ViewState& s = d.view();
     s.gridSize = tarvo::kGridSnapSizes[static_cast<std::size_t>(config.gridIndex())];
     s.snapSize = tarvo::kGridSnapSizes[static_cast<std::size_t>(config.snapIndex())];
     s.enhanced = config.enhanceMap != 0;
@@ -70,11 +68,11 @@ void applyConfig(const tarvo::ConfigRecord& config) {
     s.editMode = em_map::modeFromNumber(config.editMode());
     s.centreX = clampCoord(config.lastViewX);
     s.centreY = clampCoord(config.lastViewY);
-    requestRedraw();
+    requestRedraw(d);
 }
 
-void writeToConfig(tarvo::ConfigRecord& config) {
-    const ViewState& s = state();
+void writeToConfig(doc::Document& d, tarvo::ConfigRecord& config) {
+    const ViewState& s = d.view();
     config.lastZoom = static_cast<std::int16_t>(s.zoom);
     config.lastViewX = s.centreX;
     config.lastViewY = s.centreY;
@@ -82,16 +80,16 @@ void writeToConfig(tarvo::ConfigRecord& config) {
     config.enhanceMap = s.enhanced ? 1 : 0;
 }
 
-std::function<int(int)>& thingCategoryHook() { return mod().categoryHook; }
-std::function<int(int)>& thingRadiusHook() { return mod().radiusHook; }
+std::function<int(int)>& thingCategoryHook(doc::Document& d) { return mod(d).categoryHook; }
+std::function<int(int)>& thingRadiusHook(doc::Document& d) { return mod(d).radiusHook; }
 
-int thingCategory(int type) {
-    if (mod().categoryHook) return mod().categoryHook(type);
+int thingCategory(doc::Document& d, int type) {
+    if (mod(d).categoryHook) return mod(d).categoryHook(type);
     return datafiles::thingInfo(type).kind();
 }
 
-int thingRadius(int type) {
-    if (mod().radiusHook) return mod().radiusHook(type);
+int thingRadius(doc::Document& d, int type) {
+    if (mod(d).radiusHook) return mod(d).radiusHook(type);
     return datafiles::thingInfo(type).radius;
 }
 
@@ -100,53 +98,53 @@ int mapCentreOnScreen() { return ui::layout().mapCentreX(); }
 
 long roundEven(double v) { return std::lrint(v); }
 
-std::int32_t screenX(std::int32_t mapX) {
-    const ViewState& s = state();
+std::int32_t screenX(doc::Document& d, std::int32_t mapX) {
+    const ViewState& s = d.view();
     return ((mapX - s.centreX) * 8) / s.zoom + viewHalfWidth();
 }
 
-std::int32_t screenY(std::int32_t mapY) {
-    const ViewState& s = state();
+std::int32_t screenY(doc::Document& d, std::int32_t mapY) {
+    const ViewState& s = d.view();
     return 240 - ((mapY - s.centreY) * 8) / s.zoom;
 }
 
-int mapXAt(int pixelX) {
-    const ViewState& s = state();
+int mapXAt(doc::Document& d, int pixelX) {
+    const ViewState& s = d.view();
     return clampCoord(roundEven((pixelX - mapCentreOnScreen()) / 8.0 * s.zoom + s.centreX));
 }
 
-int mapYAt(int pixelY) {
-    const ViewState& s = state();
+int mapYAt(doc::Document& d, int pixelY) {
+    const ViewState& s = d.view();
     return clampCoord(roundEven((pixelY - 240) / 8.0 * -s.zoom + s.centreY));
 }
 
-void clampZoom() { state().zoom = std::clamp(state().zoom, kMinZoom, kMaxZoom); }
+void clampZoom(doc::Document& d) { d.view().zoom = std::clamp(d.view().zoom, kMinZoom, kMaxZoom); }
 
-void zoomIn() {
-    ViewState& s = state();
+void zoomIn(doc::Document& d) {
+    ViewState& s = d.view();
     s.zoom = s.zoom - s.zoom / 25 - 1;
-    clampZoom();
-    requestRedraw();
+    clampZoom(d);
+    requestRedraw(d);
 }
 
-void zoomOut() {
-    ViewState& s = state();
+void zoomOut(doc::Document& d) {
+    ViewState& s = d.view();
     s.zoom = s.zoom + s.zoom / 25 + 1;
-    clampZoom();
-    requestRedraw();
+    clampZoom(d);
+    requestRedraw(d);
 }
 
 namespace {
-int panStep() { return 1000 / state().zoom + 1; }
+int panStep(doc::Document& d) { return 1000 / d.view().zoom + 1; }
 }  // namespace
 
-void panUp() { state().centreY = clampCoord(state().centreY + panStep()); requestRedraw(); }
-void panDown() { state().centreY = clampCoord(state().centreY - panStep()); requestRedraw(); }
-void panRight() { state().centreX = clampCoord(state().centreX + panStep()); requestRedraw(); }
-void panLeft() { state().centreX = clampCoord(state().centreX - panStep()); requestRedraw(); }
+void panUp(doc::Document& d) { d.view().centreY = clampCoord(d.view().centreY + panStep(d)); requestRedraw(d); }
+void panDown(doc::Document& d) { d.view().centreY = clampCoord(d.view().centreY - panStep(d)); requestRedraw(d); }
+void panRight(doc::Document& d) { d.view().centreX = clampCoord(d.view().centreX + panStep(d)); requestRedraw(d); }
+void panLeft(doc::Document& d) { d.view().centreX = clampCoord(d.view().centreX - panStep(d)); requestRedraw(d); }
 
-void panByMouse(int dx, int dy) {
-    ViewState& s = state();
+void panByMouse(doc::Document& d, int dx, int dy) {
+    ViewState& s = d.view();
     long mx = (static_cast<long>(dx) * 1500) / (s.zoom + 67);
     long my = (static_cast<long>(dy) * 1500) / (s.zoom + 67);
     if (s.reversePanning) {
@@ -155,47 +153,47 @@ void panByMouse(int dx, int dy) {
     }
     s.centreX = clampCoord(s.centreX - mx);
     s.centreY = clampCoord(s.centreY + my);
-    requestRedraw();
+    requestRedraw(d);
 }
 
-void zoomAbout(int pixelX, int pixelY, int notches) {
-    ViewState& s = state();
-    const int mx = mapXAt(pixelX), my = mapYAt(pixelY);
-    for (int i = 0; i < notches; ++i) zoomIn();
-    for (int i = 0; i > notches; --i) zoomOut();
+void zoomAbout(doc::Document& d, int pixelX, int pixelY, int notches) {
+    ViewState& s = d.view();
+    const int mx = mapXAt(d, pixelX), my = mapYAt(d, pixelY);
+    for (int i = 0; i < notches; ++i) zoomIn(d);
+    for (int i = 0; i > notches; --i) zoomOut(d);
     s.centreX = clampCoord(roundEven(mx - (pixelX - mapCentreOnScreen()) / 8.0 * s.zoom));
     s.centreY = clampCoord(roundEven(my + (pixelY - 240) / 8.0 * s.zoom));
-    requestRedraw();
+    requestRedraw(d);
 }
 
-void zoomByMouse(int dy) {
-    ViewState& s = state();
+void zoomByMouse(doc::Document& d, int dy) {
+    ViewState& s = d.view();
     if (dy < -1)
         s.zoom = s.zoom + (dy * s.zoom) / 50 - 1;
     else if (dy > 1)
         s.zoom = s.zoom + (dy * s.zoom) / 50 + 1;
     else
         return;
-    clampZoom();
-    requestRedraw();
+    clampZoom(d);
+    requestRedraw(d);
 }
 
-void computeWindow() {
-    ViewState& s = state();
+void computeWindow(doc::Document& d) {
+    ViewState& s = d.view();
     s.window.x1 = s.centreX - 59 * s.zoom;
     s.window.x2 = s.centreX + 71 * s.zoom;
     s.window.y1 = s.centreY - 55 * s.zoom;
     s.window.y2 = s.centreY + 55 * s.zoom;
 }
 
-bool visible(std::int32_t x, std::int32_t y) { return state().window.inside(x, y); }
+bool visible(doc::Document& d, std::int32_t x, std::int32_t y) { return d.view().window.inside(x, y); }
 
 bool onScreen(std::int32_t sx, std::int32_t sy) {
     return sx >= 0 && sx < 2 * viewHalfWidth() && sy >= 0 && sy <= 479;
 }
 
-bool centreMap() {
-    em_map::Store& st = em_map::store();
+bool centreMap(doc::Document& d) {
+    em_map::Store& st = d.store();
     long sx = 0, sy = 0, n = 0;
     for (int i = 0; i < st.vertices(); ++i) {
         const em_map::Vertex v = st.getVertex(i);
@@ -205,15 +203,15 @@ bool centreMap() {
         ++n;
     }
     if (n == 0) return false;
-    state().centreX = clampCoord(sx / n);
-    state().centreY = clampCoord(sy / n);
-    requestRedraw();
+    d.view().centreX = clampCoord(sx / n);
+    d.view().centreY = clampCoord(sy / n);
+    requestRedraw(d);
     return true;
 }
 
-std::vector<VisibleEntry>& visibleTable() { return mod().table; }
-int& lineDefEntries() { return mod().lineEntries; }
-bool& mixedTable() { return mod().mixed; }
+std::vector<VisibleEntry>& visibleTable(doc::Document& d) { return mod(d).table; }
+int& lineDefEntries(doc::Document& d) { return mod(d).lineEntries; }
+bool& mixedTable(doc::Document& d) { return mod(d).mixed; }
 
 // ---------------------------------------------------------------- drawing
 
@@ -224,47 +222,47 @@ void clearMapArea() {
     vga::bar(0, 0, v.x2 - v.x1, v.y2 - v.y1);
 }
 
-bool gridDense() {
-    const ViewState& s = state();
+bool gridDense(doc::Document& d) {
+    const ViewState& s = d.view();
     if (s.gridSize <= 0) return true;
-    const int left = mapXAt(ui::layout().mapLeft());
-    const int right = mapXAt(639);
+    const int left = mapXAt(d, ui::layout().mapLeft());
+    const int right = mapXAt(d, 639);
     const int first = left / s.gridSize, last = right / s.gridSize;
     return last - first >= 70;
 }
 
-void drawGrid() {
-    const ViewState& s = state();
-    if (!s.grid || gridDense()) return;
+void drawGrid(doc::Document& d) {
+    const ViewState& s = d.view();
+    if (!s.grid || gridDense(d)) return;
     const int g = s.gridSize;
-    const int left = mapXAt(ui::layout().mapLeft()), right = mapXAt(639);
-    const int top = mapYAt(0), bottom = mapYAt(479);
+    const int left = mapXAt(d, ui::layout().mapLeft()), right = mapXAt(d, 639);
+    const int top = mapYAt(d, 0), bottom = mapYAt(d, 479);
     std::array<int, 71> xs{}, ys{};
     int nx = 0, ny = 0;
-    for (int c = left / g; c <= right / g && nx < 70; ++c) xs[nx++] = screenX(c * g);
-    for (int r = top / g; r >= bottom / g && ny < 70; --r) ys[ny++] = screenY(r * g);
+    for (int c = left / g; c <= right / g && nx < 70; ++c) xs[nx++] = screenX(d, c * g);
+    for (int r = top / g; r >= bottom / g && ny < 70; --r) ys[ny++] = screenY(d, r * g);
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) vga::putPixel(xs[i], ys[j], 11);
 }
 
-void drawOrigin() {
-    const ViewState& s = state();
+void drawOrigin(doc::Document& d) {
+    const ViewState& s = d.view();
     if (!s.origin) return;
-    if (!visible(-100, -100) || !visible(100, 100)) return;
-    const int x1 = screenX(-100), x2 = screenX(100), y1 = screenY(100), y2 = screenY(-100);
+    if (!visible(d, -100, -100) || !visible(d, 100, 100)) return;
+    const int x1 = screenX(d, -100), x2 = screenX(d, 100), y1 = screenY(d, 100), y2 = screenY(d, -100);
     if (!onScreen(x1, y1) || !onScreen(x2, y2)) return;
     vga::setColor(11);
-    vga::line(screenX(0), y1, screenX(0), y2);
-    vga::line(x1, screenY(0), x2, screenY(0));
+    vga::line(screenX(d, 0), y1, screenX(d, 0), y2);
+    vga::line(x1, screenY(d, 0), x2, screenY(d, 0));
 }
 
-void drawLineDef(int i, int colour) {
-    em_map::Store& st = em_map::store();
+void drawLineDef(doc::Document& d, int i, int colour) {
+    em_map::Store& st = d.store();
     const em_map::LineDef l = st.getLineDef(i);
     if (l.start < 0) return;
     const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
     vga::setColor(colour);
-    vga::line(screenX(a.x), screenY(a.y), screenX(b.x), screenY(b.y));
+    vga::line(screenX(d, a.x), screenY(d, a.y), screenX(d, b.x), screenY(d, b.y));
 }
 
 namespace {
@@ -285,10 +283,10 @@ void enhancedLine(int x1, int y1, int x2, int y2, int h1, int h2, int colour) {
     vga::line(x1 - h1 / 16, y1 - h1 / 8, x2 - h2 / 16, y2 - h2 / 8);
 }
 
-void drawEnhanced(int i, const em_map::LineDef& l, const em_map::DisplayRecord& d, int x1, int y1, int x2,
+void drawEnhanced(doc::Document& d, int i, const em_map::LineDef& l, const em_map::DisplayRecord& rec, int x1, int y1, int x2,
                   int y2) {
-    const int ceiling = d.w[6] & ~3;
-    const int floor = d.w[7];
+    const int ceiling = rec.w[6] & ~3;
+    const int floor = rec.w[7];
     if (l.side2 < 0) {
         enhancedLine(x1, y1, x2, y2, ceiling, ceiling, 3);
         enhancedLine(x1, y1, x1, y1, floor, ceiling, 3);
@@ -296,7 +294,7 @@ void drawEnhanced(int i, const em_map::LineDef& l, const em_map::DisplayRecord& 
         enhancedLine(x1, y1, x2, y2, floor, floor, 3);
         return;
     }
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d.store();
     const int back = st.sideSector(i + em_map::kSecondSide);
     const int backFloor = back != em_map::kNoObject ? st.getSector(back).floor : floor;
     enhancedLine(x1, y1, x2, y2, backFloor, backFloor, 8);
@@ -378,8 +376,8 @@ int radiusColour(int category) {
     }
 }
 
-bool thingPasses(const em_map::Thing& t) {
-    const ViewState& s = state();
+bool thingPasses(doc::Document& d, const em_map::Thing& t) {
+    const ViewState& s = d.view();
     switch (s.thingView) {
         case ThingView::Any: return (t.flags & s.thingMask) != 0;
         case ThingView::Equal: return t.flags == s.thingMask;
@@ -388,70 +386,70 @@ bool thingPasses(const em_map::Thing& t) {
     return true;
 }
 
-void linesPass(bool withVertices) {
-    em_map::Store& st = em_map::store();
-    std::vector<VisibleEntry>& table = mod().table;
-    const bool enhanced = state().enhanced;
+void linesPass(doc::Document& d, bool withVertices) {
+    em_map::Store& st = d.store();
+    std::vector<VisibleEntry>& table = mod(d).table;
+    const bool enhanced = d.view().enhanced;
     const int n = st.lineDefs();
     for (int i = 0; i < n; ++i) {
         const em_map::LineDef l = st.getLineDef(i);
         if (l.start < 0) continue;
-        const em_map::DisplayRecord d = st.display(i);
-        if (!visible(d.w[0], d.w[1])) continue;
-        const int mx = screenX(d.w[0]), my = screenY(d.w[1]);
+        const em_map::DisplayRecord rec = st.display(i);
+        if (!visible(d, rec.w[0], rec.w[1])) continue;
+        const int mx = screenX(d, rec.w[0]), my = screenY(d, rec.w[1]);
         if (onScreen(mx, my))
             table.push_back({static_cast<std::int16_t>(mx), static_cast<std::int16_t>(my),
                              static_cast<std::int16_t>(i)});
         vga::setColor(1);
-        vga::line(mx, my, screenX(d.w[2]), screenY(d.w[3]));
+        vga::line(mx, my, screenX(d, rec.w[2]), screenY(d, rec.w[3]));
         if (l.side2 >= 0) {
-            drawLineDef(i, l.action > 0 ? 2 : 8);
+            drawLineDef(d, i, l.action > 0 ? 2 : 8);
         } else if (enhanced) {
-            drawLineDef(i, l.action > 0 ? 2 : 7);
+            drawLineDef(d, i, l.action > 0 ? 2 : 7);
         }
     }
-    mod().lineEntries = static_cast<int>(table.size());
-    mod().mixed = withVertices;
+    mod(d).lineEntries = static_cast<int>(table.size());
+    mod(d).mixed = withVertices;
     if (!withVertices) return;
     for (int i = 0; i < st.vertices(); ++i) {
         const em_map::Vertex v = st.getVertex(i);
-        if (!vertexLive(v) || !visible(v.x, v.y)) continue;
-        const int sx = screenX(v.x), sy = screenY(v.y);
+        if (!vertexLive(v) || !visible(d, v.x, v.y)) continue;
+        const int sx = screenX(d, v.x), sy = screenY(d, v.y);
         if (onScreen(sx, sy))
             table.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
                              static_cast<std::int16_t>(i)});
     }
 }
 
-void verticesPass() {
-    em_map::Store& st = em_map::store();
-    std::vector<VisibleEntry>& table = mod().table;
-    const int marked = selection::marked();
+void verticesPass(doc::Document& d) {
+    em_map::Store& st = d.store();
+    std::vector<VisibleEntry>& table = mod(d).table;
+    const int marked = selection::marked(d);
     for (int i = 0; i < st.vertices(); ++i) {
         const em_map::Vertex v = st.getVertex(i);
-        if (!vertexLive(v) || !visible(v.x, v.y)) continue;
-        const int sx = screenX(v.x), sy = screenY(v.y);
+        if (!vertexLive(v) || !visible(d, v.x, v.y)) continue;
+        const int sx = screenX(d, v.x), sy = screenY(d, v.y);
         if (!onScreen(sx, sy)) continue;
         vga::setColor(marked == kNoObject || marked == i ? 14 : 6);
         vga::rectangle(sx - 2, sy - 2, sx + 2, sy + 2);
         table.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
                          static_cast<std::int16_t>(i)});
     }
-    mod().lineEntries = 0;
+    mod(d).lineEntries = 0;
 }
 
-void thingsPass() {
-    em_map::Store& st = em_map::store();
-    std::vector<VisibleEntry>& table = mod().table;
-    const ViewState& s = state();
-    const int marked = selection::marked();
+void thingsPass(doc::Document& d) {
+    em_map::Store& st = d.store();
+    std::vector<VisibleEntry>& table = mod(d).table;
+    const ViewState& s = d.view();
+    const int marked = selection::marked(d);
     for (int i = 0; i < st.things(); ++i) {
         const em_map::Thing t = st.getThing(i);
-        if (!visible(t.x, t.y)) continue;
-        const int sx = screenX(t.x), sy = screenY(t.y);
+        if (!visible(d, t.x, t.y)) continue;
+        const int sx = screenX(d, t.x), sy = screenY(d, t.y);
         if (!onScreen(sx, sy)) continue;
-        const int category = thingCategory(t.type);
-        if (!thingPasses(t)) {
+        const int category = thingCategory(d, t.type);
+        if (!thingPasses(d, t)) {
             vga::putPixel(sx, sy, 5);
             drawThingGlyph(sx, sy, category, t.angle, 8);
             continue;
@@ -459,123 +457,123 @@ void thingsPass() {
         table.push_back({static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
                          static_cast<std::int16_t>(i)});
         const bool highlighted =
-            marked == kNoObject || (marked == -1 && selection::contains(i));
+            marked == kNoObject || (marked == -1 && selection::contains(d, i));
         drawThingGlyph(sx, sy, category, t.angle, highlighted ? 14 : 6);
         const bool circle = (s.circleAll && highlighted) || (s.circleFoes && category == 7);
         const int rc = radiusColour(category);
         if (circle && rc >= 0) {
-            const int r = thingRadius(t.type) * 8 / s.zoom;
+            const int r = thingRadius(d, t.type) * 8 / s.zoom;
             if (r > 0) {
                 vga::setColor(rc);
                 vga::circle(sx, sy, r);
             }
         }
     }
-    mod().lineEntries = 0;
+    mod(d).lineEntries = 0;
 }
 
 }  // namespace
 
-void backgroundPass(bool highlight, bool dimThings) {
+void backgroundPass(doc::Document& d, bool highlight, bool dimThings) {
     ui::setMapViewport();
-    computeWindow();
+    computeWindow(d);
     vga::setWriteMode(vga::WriteMode::Copy);
     vga::setLineWidth(1);
-    em_map::Store& st = em_map::store();
-    const ViewState& s = state();
-    if (s.grid) drawGrid();
-    drawOrigin();
+    em_map::Store& st = d.store();
+    const ViewState& s = d.view();
+    if (s.grid) drawGrid(d);
+    drawOrigin(d);
     if (dimThings) {
         for (int i = 0; i < st.things(); ++i) {
             const em_map::Thing t = st.getThing(i);
-            if (visible(t.x, t.y)) vga::putPixel(screenX(t.x), screenY(t.y), 8);
+            if (visible(d, t.x, t.y)) vga::putPixel(screenX(d, t.x), screenY(d, t.y), 8);
         }
     }
-    const int base = selection::marked() != kNoObject ? 7 : 3;
+    const int base = selection::marked(d) != kNoObject ? 7 : 3;
     const int n = st.lineDefs();
     for (int i = 0; i < n; ++i) {
         const em_map::LineDef l = st.getLineDef(i);
         if (l.start < 0) continue;
-        const em_map::DisplayRecord d = st.display(i);
-        if (!visible(d.w[0], d.w[1])) continue;
+        const em_map::DisplayRecord rec = st.display(i);
+        if (!visible(d, rec.w[0], rec.w[1])) continue;
         const em_map::Vertex a = st.getVertex(l.start), b = st.getVertex(l.end);
-        const int x1 = screenX(a.x), y1 = screenY(a.y), x2 = screenX(b.x), y2 = screenY(b.y);
+        const int x1 = screenX(d, a.x), y1 = screenY(d, a.y), x2 = screenX(d, b.x), y2 = screenY(d, b.y);
         if (s.enhanced) {
-            drawEnhanced(i, l, d, x1, y1, x2, y2);
+            drawEnhanced(d, i, l, rec, x1, y1, x2, y2);
         } else {
             vga::setColor(lineColour(l, base));
             vga::line(x1, y1, x2, y2);
         }
     }
     if (highlight) {
-        mod().table.clear();
-        mod().lineEntries = 0;
-        mod().mixed = false;
-        selection::highlightSelection();
+        mod(d).table.clear();
+        mod(d).lineEntries = 0;
+        mod(d).mixed = false;
+        selection::highlightSelection(d);
     }
 }
 
-void modePass() {
+void modePass(doc::Document& d) {
     ui::setMapViewport();
-    computeWindow();
+    computeWindow(d);
     vga::setWriteMode(vga::WriteMode::Copy);
     vga::setLineWidth(1);
-    mod().table.clear();
-    mod().lineEntries = 0;
-    mod().mixed = false;
-    const EditMode mode = state().editMode;
+    mod(d).table.clear();
+    mod(d).lineEntries = 0;
+    mod(d).mixed = false;
+    const EditMode mode = d.view().editMode;
     if (mode == kSectors) {
-        mod().table.push_back({0, 0, static_cast<std::int16_t>(selection::hoveredSector())});
+        mod(d).table.push_back({0, 0, static_cast<std::int16_t>(selection::hoveredSector(d))});
         return;
     }
     if (mode == kThings) {
-        thingsPass();
+        thingsPass(d);
         return;
     }
-    const EditMode selMode = selection::selectionMode();
+    const EditMode selMode = selection::selectionMode(d);
     if (selMode == kVertices)
-        verticesPass();
+        verticesPass(d);
     else
-        linesPass(selMode != kLineDefs);
+        linesPass(d, selMode != kLineDefs);
 }
 
-void fullRedraw() {
+void fullRedraw(doc::Document& d) {
     clearMapArea();
-    backgroundPass(true, true);
-    modePass();
-    selection::forgetHovered();
-    state().redraw = false;
+    backgroundPass(d, true, true);
+    modePass(d);
+    selection::forgetHovered(d);
+    d.view().redraw = false;
 }
 
-void quickRedraw() {
-    backgroundPass(true, true);
-    modePass();
-    selection::forgetHovered();
-    state().redraw = false;
+void quickRedraw(doc::Document& d) {
+    backgroundPass(d, true, true);
+    modePass(d);
+    selection::forgetHovered(d);
+    d.view().redraw = false;
 }
 
-void redrawAfterChange(bool dirty) {
+void redrawAfterChange(doc::Document& d, bool dirty) {
     clearMapArea();
-    backgroundPass(true, false);
-    if (dirty) modePass();
-    selection::forgetHovered();
-    state().redraw = false;
+    backgroundPass(d, true, false);
+    if (dirty) modePass(d);
+    selection::forgetHovered(d);
+    d.view().redraw = false;
 }
 
-void animatedZoom(int target) {
-    ViewState& s = state();
+void animatedZoom(doc::Document& d, int target) {
+    ViewState& s = d.view();
     target = std::clamp(target, kMinZoom, kMaxZoom);
     while (std::abs(s.zoom - target) > 5) {
         s.zoom += s.zoom < target ? 5 : -5;
         clearMapArea();
-        backgroundPass(false, false);
+        backgroundPass(d, false, false);
     }
     s.zoom = target;
-    fullRedraw();
+    fullRedraw(d);
 }
 
-void animatedPan(int targetX, int targetY) {
-    ViewState& s = state();
+void animatedPan(doc::Document& d, int targetX, int targetY) {
+    ViewState& s = d.view();
     targetX = clampCoord(targetX);
     targetY = clampCoord(targetY);
     const double dx = targetX - s.centreX, dy = targetY - s.centreY;
@@ -586,29 +584,29 @@ void animatedPan(int targetX, int targetY) {
             s.centreX = clampCoord(x0 + static_cast<long>(dx * k / steps));
             s.centreY = clampCoord(y0 + static_cast<long>(dy * k / steps));
             clearMapArea();
-            backgroundPass(false, false);
+            backgroundPass(d, false, false);
         }
     }
     s.centreX = static_cast<std::int16_t>(targetX);
     s.centreY = static_cast<std::int16_t>(targetY);
-    fullRedraw();
+    fullRedraw(d);
 }
 
-void animatedGoto(int targetX, int targetY, int targetZoom) {
-    if (targetZoom < state().zoom) {
-        animatedPan(targetX, targetY);
-        animatedZoom(targetZoom);
+void animatedGoto(doc::Document& d, int targetX, int targetY, int targetZoom) {
+    if (targetZoom < d.view().zoom) {
+        animatedPan(d, targetX, targetY);
+        animatedZoom(d, targetZoom);
     } else {
-        animatedZoom(targetZoom);
-        animatedPan(targetX, targetY);
+        animatedZoom(d, targetZoom);
+        animatedPan(d, targetX, targetY);
     }
 }
 
 // ---------------------------------------------------------------- status lines
 
-std::string mapNameText() {
-    const ViewState& s = state();
-    const em_map::MapState& m = em_map::mapState();
+std::string mapNameText(doc::Document& d) {
+    const ViewState& s = d.view();
+    const em_map::MapState& m = d.mapState();
     std::string t;
     if (s.game == em_map::Game::Doom2) {
         char buf[8];
@@ -622,20 +620,20 @@ std::string mapNameText() {
     return t;
 }
 
-std::string zoomText() {
-    const long f = roundEven(5000.0 / state().zoom);
+std::string zoomText(doc::Document& d) {
+    const long f = roundEven(5000.0 / d.view().zoom);
     char buf[48];
     std::snprintf(buf, sizeof buf, "Z:``%ld.%02ldx", f / 100, std::labs(f % 100));
     return buf;
 }
 
-std::string gridSnapText() {
-    const ViewState& s = state();
+std::string gridSnapText(doc::Document& d) {
+    const ViewState& s = d.view();
     return "G:``" + (s.grid ? std::to_string(s.gridSize) : std::string("off")) + "|S:``" +
            std::to_string(s.snapSize);
 }
 
-void invalidateStatusLines() { mod().bandValid.fill(false); }
+void invalidateStatusLines(doc::Document& d) { mod(d).bandValid.fill(false); }
 
 namespace {
 
@@ -648,14 +646,14 @@ std::string baseName(const std::string& path) {
     return n;
 }
 
-int snapped(int v) {
-    const int s = state().snapSize;
+int snapped(doc::Document& d, int v) {
+    const int s = d.view().snapSize;
     return s > 0 ? s * (v / s) : v;
 }
 
 // Redraws band n when `key` differs from what it shows.
-bool bandChanged(int n, const std::string& key, bool force) {
-    Module& m = mod();
+bool bandChanged(doc::Document& d, int n, const std::string& key, bool force) {
+    Module& m = mod(d);
     if (!force && m.bandValid[n] && m.bands[n] == key) return false;
     m.bands[n] = key;
     m.bandValid[n] = true;
@@ -671,15 +669,15 @@ void bandText(int x, int n, const std::string& text, int colour) {
 
 }  // namespace
 
-void updateStatusLines(int mouseX, int mouseY, bool force) {
+void updateStatusLines(doc::Document& d, int mouseX, int mouseY, bool force) {
     if (ui::layout().fullScreen) return;
     ui::ScreenDrawing whole;
     const int oldFont = ui::currentFont();
     ui::selectFont(1);
-    const ViewState& s = state();
+    const ViewState& s = d.view();
 
-    const std::string name = mapNameText();
-    if (bandChanged(0, name, force)) bandText(8, 0, name, 15);
+    const std::string name = mapNameText(d);
+    if (bandChanged(d, 0, name, force)) bandText(8, 0, name, 15);
 
     std::string file;
     int fileColour = 15;
@@ -692,55 +690,55 @@ void updateStatusLines(int mouseX, int mouseY, bool force) {
     } else {
         file = baseName(s.fileName);
     }
-    if (bandChanged(1, file, force)) bandText(8, 1, file, fileColour);
+    if (bandChanged(d, 1, file, force)) bandText(8, 1, file, fileColour);
 
     const std::uint32_t freeBytes = platform::memory::freeBytes();
     const long hundredths = static_cast<long>(roundEven(freeBytes * 100.0 / 1024.0));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%ld.%02ld``k free", hundredths / 100, hundredths % 100);
-    if (bandChanged(2, buf, force)) {
+    if (bandChanged(d, 2, buf, force)) {
         const int len = static_cast<int>(std::min<double>(87.0, freeBytes / (640.0 * 1024.0) * 87.0));
         bandText(8, 2, buf, 15);
         ui::tint(4, 128 + 16, 4 + len, 128 + 23, 2, ui::kTintXor);
         if (4 + len < 91) ui::tint(4 + len + 1, 128 + 16, 91, 128 + 23, 1, ui::kTintXor);
     }
     if (freeBytes < 10240) {
-        if (!mod().lowMemoryWarned) ui::setPending(em_map::textString(110, "10"));
-        mod().lowMemoryWarned = true;
+        if (!mod(d).lowMemoryWarned) ui::setPending(em_map::textString(110, "10"));
+        mod(d).lowMemoryWarned = true;
     } else {
-        mod().lowMemoryWarned = false;
+        mod(d).lowMemoryWarned = false;
     }
 
-    const std::string gs = gridSnapText();
-    if (bandChanged(6, gs, force)) {
+    const std::string gs = gridSnapText(d);
+    if (bandChanged(d, 6, gs, force)) {
         const std::size_t bar = gs.find('|');
         bandText(8, 6, gs.substr(0, bar), 15);
         bandText(50, 6, gs.substr(bar + 1), 15);
     }
-    const std::string z = zoomText();
-    if (bandChanged(7, z, force)) bandText(8, 7, z, 15);
+    const std::string z = zoomText(d);
+    if (bandChanged(d, 7, z, force)) bandText(8, 7, z, 15);
 
     const bool overPanel = mouseX < ui::kPanelWidth;
     std::string xs = "xxx,", ys = "xxx";
     if (!overPanel) {
-        xs = std::to_string(snapped(mapXAt(mouseX))) + ",";
-        ys = std::to_string(snapped(mapYAt(mouseY)));
+        xs = std::to_string(snapped(d, mapXAt(d, mouseX))) + ",";
+        ys = std::to_string(snapped(d, mapYAt(d, mouseY)));
     }
-    if (bandChanged(8, xs + ys, force)) {
+    if (bandChanged(d, 8, xs + ys, force)) {
         bandText(10, 8, xs, overPanel ? 7 : 15);
         bandText(50, 8, ys, overPanel ? 7 : 15);
     }
     ui::selectFont(oldFont);
 }
 
-void drawDebugLine(int mouseX, int mouseY, int current) {
-    if (!state().debug) return;
+void drawDebugLine(doc::Document& d, int mouseX, int mouseY, int current) {
+    if (!d.view().debug) return;
     ui::ScreenDrawing whole;
     const int left = ui::layout().mapLeft();
     vga::setFillColor(0);
     vga::bar(left, 468, 639, 479);
     char buf[80];
-    std::snprintf(buf, sizeof buf, "X: %d  Y: %d  Z: %d  C: ", mouseX, mouseY, state().zoom);
+    std::snprintf(buf, sizeof buf, "X: %d  Y: %d  Z: %d  C: ", mouseX, mouseY, d.view().zoom);
     std::string t = buf;
     t += current == kNoObject ? std::string("max") : std::to_string(current);
     const int oldFont = ui::currentFont();

@@ -12,25 +12,25 @@ namespace {
 using testing::ViewTest;
 
 TEST_F(ViewTest, ScreenPositionsTruncateTowardZero) {
-    state().zoom = 50;
-    state().centreX = 0;
-    state().centreY = 0;
+    d().view().zoom = 50;
+    d().view().centreX = 0;
+    d().view().centreY = 0;
     struct Case { int map, sx, sy; };
     const Case cases[] = {
         {0, 272, 240}, {100, 288, 224}, {-7, 271, 241}, {7, 273, 239}, {-100, 256, 256}, {32767, 272 + 5242, 240 - 5242},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(screenX(c.map), c.sx) << c.map;
-        EXPECT_EQ(screenY(c.map), c.sy) << c.map;
+        EXPECT_EQ(screenX(d(), c.map), c.sx) << c.map;
+        EXPECT_EQ(screenY(d(), c.map), c.sy) << c.map;
     }
     ui::setFullScreen(true);
-    EXPECT_EQ(screenX(0), 320);
+    EXPECT_EQ(screenX(d(), 0), 320);
     ui::setFullScreen(false);
 }
 
 TEST_F(ViewTest, MapPositionUnderTheMouseRoundsHalvesToEven) {
-    state().centreX = 1000;
-    state().centreY = -1000;
+    d().view().centreX = 1000;
+    d().view().centreY = -1000;
     struct Case { int zoom, dx, mapOffset; };
     const Case cases[] = {
         {50, 0, 0}, {50, 1, 6}, {50, 4, 25}, {5, 1, 1},
@@ -40,103 +40,103 @@ TEST_F(ViewTest, MapPositionUnderTheMouseRoundsHalvesToEven) {
         {20, -1, -2},  // -2.5 -> -2
     };
     for (const Case& c : cases) {
-        state().zoom = c.zoom;
-        EXPECT_EQ(mapXAt(368 + c.dx), 1000 + c.mapOffset) << c.zoom << " " << c.dx;
+        d().view().zoom = c.zoom;
+        EXPECT_EQ(mapXAt(d(), 368 + c.dx), 1000 + c.mapOffset) << c.zoom << " " << c.dx;
         // Screen y grows downwards, map y upwards.
-        EXPECT_EQ(mapYAt(240 + c.dx), -1000 - c.mapOffset) << c.zoom << " " << c.dx;
+        EXPECT_EQ(mapYAt(d(), 240 + c.dx), -1000 - c.mapOffset) << c.zoom << " " << c.dx;
     }
     ui::setFullScreen(true);
-    EXPECT_EQ(mapXAt(320), 1000);
+    EXPECT_EQ(mapXAt(d(), 320), 1000);
     ui::setFullScreen(false);
 }
 
 TEST_F(ViewTest, MapPositionNeverWrapsOutsideTheSixteenBitRange) {
-    state().zoom = 100;
-    state().centreX = 32000;
-    state().centreY = -32000;
-    EXPECT_EQ(mapXAt(639), 32767);
-    EXPECT_EQ(mapYAt(479), -32767);
+    d().view().zoom = 100;
+    d().view().centreX = 32000;
+    d().view().centreY = -32000;
+    EXPECT_EQ(mapXAt(d(), 639), 32767);
+    EXPECT_EQ(mapYAt(d(), 479), -32767);
 }
 
 TEST_F(ViewTest, ArrowKeysMoveByTheZoomsStep) {
     struct Case { int zoom, step; };
     for (const Case c : {Case{5, 201}, Case{100, 11}, Case{50, 21}}) {
-        state().zoom = c.zoom;
-        state().centreX = 0;
-        state().centreY = 0;
-        panUp();
-        panRight();
-        EXPECT_EQ(state().centreY, c.step);
-        EXPECT_EQ(state().centreX, c.step);
-        panDown();
-        panDown();
-        panLeft();
-        EXPECT_EQ(state().centreY, -c.step);
-        EXPECT_EQ(state().centreX, 0);
-        EXPECT_TRUE(state().redraw);
+        d().view().zoom = c.zoom;
+        d().view().centreX = 0;
+        d().view().centreY = 0;
+        panUp(d());
+        panRight(d());
+        EXPECT_EQ(d().view().centreY, c.step);
+        EXPECT_EQ(d().view().centreX, c.step);
+        panDown(d());
+        panDown(d());
+        panLeft(d());
+        EXPECT_EQ(d().view().centreY, -c.step);
+        EXPECT_EQ(d().view().centreX, 0);
+        EXPECT_TRUE(d().view().redraw);
     }
 }
 
 TEST_F(ViewTest, PanningStopsAtTheEdgeOfTheCoordinateRange) {
-    state().zoom = 5;
-    state().centreX = 32700;
-    state().centreY = -32700;
-    panRight();
-    panDown();
-    EXPECT_EQ(state().centreX, 32767);
-    EXPECT_EQ(state().centreY, -32767);
-    panByMouse(-30000, -30000);
-    EXPECT_EQ(state().centreX, 32767);
-    EXPECT_EQ(state().centreY, -32767);
+    d().view().zoom = 5;
+    d().view().centreX = 32700;
+    d().view().centreY = -32700;
+    panRight(d());
+    panDown(d());
+    EXPECT_EQ(d().view().centreX, 32767);
+    EXPECT_EQ(d().view().centreY, -32767);
+    panByMouse(d(), -30000, -30000);
+    EXPECT_EQ(d().view().centreX, 32767);
+    EXPECT_EQ(d().view().centreY, -32767);
 }
 
 TEST_F(ViewTest, ZoomKeysStayInsideFiveToHundred) {
-    state().zoom = 5;
-    zoomIn();
-    EXPECT_EQ(state().zoom, 5);
-    state().zoom = 100;
-    zoomOut();
-    EXPECT_EQ(state().zoom, 100);
-    state().zoom = 50;
-    zoomIn();
-    EXPECT_EQ(state().zoom, 47);
-    zoomOut();
-    EXPECT_EQ(state().zoom, 49);
+    d().view().zoom = 5;
+    zoomIn(d());
+    EXPECT_EQ(d().view().zoom, 5);
+    d().view().zoom = 100;
+    zoomOut(d());
+    EXPECT_EQ(d().view().zoom, 100);
+    d().view().zoom = 50;
+    zoomIn(d());
+    EXPECT_EQ(d().view().zoom, 47);
+    zoomOut(d());
+    EXPECT_EQ(d().view().zoom, 49);
 }
 
 TEST_F(ViewTest, MouseMovesTheMapWithItAndReversesOnRequest) {
-    state().zoom = 50;
-    panByMouse(10, -4);  // 15000 / 117 = 128, -6000 / 117 = -51
-    EXPECT_EQ(state().centreX, -128);
-    EXPECT_EQ(state().centreY, -51);
-    state().centreX = state().centreY = 0;
-    state().reversePanning = true;
-    panByMouse(10, -4);
-    EXPECT_EQ(state().centreX, 128);
-    EXPECT_EQ(state().centreY, 51);
+    d().view().zoom = 50;
+    panByMouse(d(), 10, -4);  // 15000 / 117 = 128, -6000 / 117 = -51
+    EXPECT_EQ(d().view().centreX, -128);
+    EXPECT_EQ(d().view().centreY, -51);
+    d().view().centreX = d().view().centreY = 0;
+    d().view().reversePanning = true;
+    panByMouse(d(), 10, -4);
+    EXPECT_EQ(d().view().centreX, 128);
+    EXPECT_EQ(d().view().centreY, 51);
 }
 
 TEST_F(ViewTest, MouseZoomFollowsVerticalMovement) {
     struct Case { int zoom, dy, result; };
     const Case cases[] = {{50, -10, 39}, {50, 10, 61}, {50, 1, 50}, {50, -1, 50}, {10, -100, 5}, {90, 100, 100}};
     for (const Case& c : cases) {
-        state().zoom = c.zoom;
-        zoomByMouse(c.dy);
-        EXPECT_EQ(state().zoom, c.result) << c.zoom << " " << c.dy;
+        d().view().zoom = c.zoom;
+        zoomByMouse(d(), c.dy);
+        EXPECT_EQ(d().view().zoom, c.result) << c.zoom << " " << c.dy;
     }
 }
 
 TEST_F(ViewTest, CentreMapIsTheMeanOfTheVertices) {
-    EXPECT_FALSE(centreMap());
+    EXPECT_FALSE(centreMap(d()));
     twoRooms();
-    ASSERT_TRUE(centreMap());
-    EXPECT_EQ(state().centreX, (0 + 0 + 256 + 256 + 512 + 512) / 6);
-    EXPECT_EQ(state().centreY, 128);
+    ASSERT_TRUE(centreMap(d()));
+    EXPECT_EQ(d().view().centreX, (0 + 0 + 256 + 256 + 512 + 512) / 6);
+    EXPECT_EQ(d().view().centreY, 128);
 }
 
 TEST_F(ViewTest, LineDefsAreDrawnInTheColourOfTheirKind) {
     twoRoomsInView();
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     struct Case { int line, action, x, y, colour; };
     // L0 runs up the left wall (pixel x 164), L2 is the two-sided middle (368).
     const Case cases[] = {{0, 0, 164, 240, 3}, {0, 11, 164, 240, 10}, {2, 0, 368, 200, 8}, {2, 1, 368, 200, 2}};
@@ -145,31 +145,31 @@ TEST_F(ViewTest, LineDefsAreDrawnInTheColourOfTheirKind) {
         l.action = static_cast<std::int16_t>(c.action);
         st.putLineDef(c.line, l);
         clearMapArea();
-        backgroundPass(false, false);
+        backgroundPass(d(), false, false);
         EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.line << " " << c.action;
     }
 }
 
 TEST_F(ViewTest, AMarkedObjectDimsTheOneSidedLineDefs) {
     twoRoomsInView();
-    state().editMode = kVertices;
-    modePass();
-    selection::updateCurrent(164 + 2, 342 + 2);
-    ASSERT_EQ(selection::current(), 0);
-    selection::markHovered();
-    ASSERT_EQ(selection::marked(), 0);
+    d().view().editMode = kVertices;
+    modePass(d());
+    selection::updateCurrent(d(), 164 + 2, 342 + 2);
+    ASSERT_EQ(selection::current(d()), 0);
+    selection::markHovered(d());
+    ASSERT_EQ(selection::marked(d()), 0);
     clearMapArea();
-    backgroundPass(false, false);
+    backgroundPass(d(), false, false);
     EXPECT_EQ(pixel(164, 240), 7);
 }
 
 TEST_F(ViewTest, LineDefWithMidpointOutsideTheWindowIsNotDrawn) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     // At zoom 5 centred on the origin the window runs from x -295 to 355.
     const int a = st.addVertex(-2000, 10), b = st.addVertex(300, 10);
-    const int c = st.addVertex(-100, -10), d = st.addVertex(100, -10);
+    const int c = st.addVertex(-100, -10), f = st.addVertex(100, -10);
     st.addSector(em_map::testing::sectorOf(0, 128));
-    for (auto [s, e] : {std::pair{a, b}, std::pair{c, d}}) {
+    for (auto [s, e] : {std::pair{a, b}, std::pair{c, f}}) {
         em_map::LineDef l;
         l.start = static_cast<std::int16_t>(s);
         l.end = static_cast<std::int16_t>(e);
@@ -177,27 +177,27 @@ TEST_F(ViewTest, LineDefWithMidpointOutsideTheWindowIsNotDrawn) {
         st.addLineDef(l);
     }
     st.computeAllDisplays();
-    state().zoom = 5;
+    d().view().zoom = 5;
     clearMapArea();
-    backgroundPass(false, false);
-    EXPECT_EQ(pixel(368, screenY(10)), 5);   // on screen, but its midpoint (-850) is not in the window
-    EXPECT_EQ(pixel(368, screenY(-10)), 3);
+    backgroundPass(d(), false, false);
+    EXPECT_EQ(pixel(368, screenY(d(), 10)), 5);   // on screen, but its midpoint (-850) is not in the window
+    EXPECT_EQ(pixel(368, screenY(d(), -10)), 3);
 }
 
 TEST_F(ViewTest, GridIsSkippedWhenTooDense) {
-    state().grid = true;
-    state().gridSize = 8;
-    state().zoom = 100;
-    EXPECT_TRUE(gridDense());
+    d().view().grid = true;
+    d().view().gridSize = 8;
+    d().view().zoom = 100;
+    EXPECT_TRUE(gridDense(d()));
     clearMapArea();
-    backgroundPass(false, false);
+    backgroundPass(d(), false, false);
     EXPECT_EQ(ui::testing::countColour(96, 0, 639, 479, 11), 0);
 
-    state().gridSize = 64;
-    state().zoom = 50;
-    EXPECT_FALSE(gridDense());
+    d().view().gridSize = 64;
+    d().view().zoom = 50;
+    EXPECT_FALSE(gridDense(d()));
     clearMapArea();
-    backgroundPass(false, false);
+    backgroundPass(d(), false, false);
     // Dots every 64 units are every 10 pixels at this zoom: one at the origin.
     EXPECT_EQ(pixel(368, 240), 11);
     EXPECT_EQ(pixel(378, 240), 11);
@@ -206,30 +206,30 @@ TEST_F(ViewTest, GridIsSkippedWhenTooDense) {
 }
 
 TEST_F(ViewTest, OriginCrossIsDrawnOnlyWhenItsSquareIsInView) {
-    state().origin = true;
-    state().zoom = 10;
+    d().view().origin = true;
+    d().view().zoom = 10;
     clearMapArea();
-    backgroundPass(false, false);
+    backgroundPass(d(), false, false);
     EXPECT_EQ(pixel(368, 240 - 40), 11);  // (0, 50)
     EXPECT_EQ(pixel(368 + 40, 240), 11);  // (50, 0)
-    state().centreX = 2000;
+    d().view().centreX = 2000;
     clearMapArea();
-    backgroundPass(false, false);
+    backgroundPass(d(), false, false);
     EXPECT_EQ(ui::testing::countColour(96, 0, 639, 479, 11), 0);
 }
 
 TEST_F(ViewTest, VerticesGetMarkersAndTableEntries) {
     twoRoomsInView();
-    state().editMode = kVertices;
+    d().view().editMode = kVertices;
     // With a selection of vertices the Vertices pass runs.
-    modePass();
-    selection::updateCurrent(164, 342);
-    selection::toggleHovered();
-    ASSERT_EQ(selection::selectionMode(), kVertices);
+    modePass(d());
+    selection::updateCurrent(d(), 164, 342);
+    selection::toggleHovered(d());
+    ASSERT_EQ(selection::selectionMode(d()), kVertices);
     clearMapArea();
-    modePass();
-    EXPECT_EQ(visibleTable().size(), 6u);
-    EXPECT_EQ(lineDefEntries(), 0);
+    modePass(d());
+    EXPECT_EQ(visibleTable(d()).size(), 6u);
+    EXPECT_EQ(lineDefEntries(d()), 0);
     // Vertex 2 (256, 256) at (368, 138): a 5 by 5 outline, dim while a selection exists.
     EXPECT_EQ(pixel(368 - 2, 138 - 2), 6);
     EXPECT_EQ(pixel(368, 138), 5);
@@ -237,35 +237,35 @@ TEST_F(ViewTest, VerticesGetMarkersAndTableEntries) {
 
 TEST_F(ViewTest, LineDefsPassPutsLineDefsFirstThenVertices) {
     twoRoomsInView();
-    state().editMode = kLineDefs;
-    modePass();
-    EXPECT_EQ(lineDefEntries(), 7);
-    ASSERT_EQ(visibleTable().size(), 13u);
+    d().view().editMode = kLineDefs;
+    modePass(d());
+    EXPECT_EQ(lineDefEntries(d()), 7);
+    ASSERT_EQ(visibleTable(d()).size(), 13u);
     // L2's midpoint (256, 128) is at the viewport's centre.
-    EXPECT_EQ(visibleTable()[2].x, 272);
-    EXPECT_EQ(visibleTable()[2].y, 240);
-    EXPECT_EQ(visibleTable()[7].object, 0);
+    EXPECT_EQ(visibleTable(d())[2].x, 272);
+    EXPECT_EQ(visibleTable(d())[2].y, 240);
+    EXPECT_EQ(visibleTable(d())[7].object, 0);
     // L2's first-side tick points west, into the left room, in colour 1.
     EXPECT_EQ(pixel(368 - 10, 240), 1);
 }
 
 TEST_F(ViewTest, ThingsPassDrawsGlyphsAndFiltersThings) {
-    em_map::Store& st = em_map::store();
+    em_map::Store& st = d().store();
     st.addThing(em_map::Thing{0, 0, 0, 3004, 7});
     st.addThing(em_map::Thing{100, 0, 0, 1, 1});
-    state().zoom = 10;
-    state().editMode = kThings;
+    d().view().zoom = 10;
+    d().view().editMode = kThings;
     clearMapArea();
-    modePass();
-    ASSERT_EQ(visibleTable().size(), 2u);
+    modePass(d());
+    ASSERT_EQ(visibleTable(d()).size(), 2u);
     EXPECT_GT(ui::testing::countColour(360, 232, 376, 248, 14), 4);
 
-    state().thingView = ThingView::Equal;
-    state().thingMask = 1;
+    d().view().thingView = ThingView::Equal;
+    d().view().thingMask = 1;
     clearMapArea();
-    modePass();
-    ASSERT_EQ(visibleTable().size(), 1u);
-    EXPECT_EQ(visibleTable()[0].object, 1);
+    modePass(d());
+    ASSERT_EQ(visibleTable(d()).size(), 1u);
+    EXPECT_EQ(visibleTable(d())[0].object, 1);
     EXPECT_EQ(ui::testing::countColour(360, 232, 376, 248, 14), 0);
     EXPECT_GT(ui::testing::countColour(360, 232, 376, 248, 8), 4);
 }
@@ -273,72 +273,72 @@ TEST_F(ViewTest, ThingsPassDrawsGlyphsAndFiltersThings) {
 TEST_F(ViewTest, ZoomLineShowsTheFactor) {
     struct Case { int zoom; const char* text; };
     for (const Case c : {Case{50, "Z:``1.00x"}, Case{5, "Z:``10.00x"}, Case{100, "Z:``0.50x"}, Case{30, "Z:``1.67x"}}) {
-        state().zoom = c.zoom;
-        EXPECT_EQ(zoomText(), c.text);
+        d().view().zoom = c.zoom;
+        EXPECT_EQ(zoomText(d()), c.text);
     }
-    state().gridSize = 32;
-    state().snapSize = 8;
-    EXPECT_EQ(gridSnapText(), "G:``off|S:``8");
-    state().grid = true;
-    EXPECT_EQ(gridSnapText(), "G:``32|S:``8");
+    d().view().gridSize = 32;
+    d().view().snapSize = 8;
+    EXPECT_EQ(gridSnapText(d()), "G:``off|S:``8");
+    d().view().grid = true;
+    EXPECT_EQ(gridSnapText(d()), "G:``32|S:``8");
 }
 
 TEST_F(ViewTest, MapNameFollowsTheGameAndTheModifiedFlag) {
-    em_map::mapState().mapNumber = 12;
-    state().game = em_map::Game::Doom;
-    EXPECT_EQ(mapNameText(), "\x13" "2\x14" "3");
-    state().game = em_map::Game::Doom2;
-    em_map::mapState().modified = true;
-    EXPECT_EQ(mapNameText(), "\x14\x15\x16" "12 *");
+    d().mapState().mapNumber = 12;
+    d().view().game = em_map::Game::Doom;
+    EXPECT_EQ(mapNameText(d()), "\x13" "2\x14" "3");
+    d().view().game = em_map::Game::Doom2;
+    d().mapState().modified = true;
+    EXPECT_EQ(mapNameText(d()), "\x14\x15\x16" "12 *");
 }
 
 TEST_F(ViewTest, StatusBandsAreRedrawnOnlyWhenTheirValueChanges) {
-    state().zoom = 50;
-    updateStatusLines(300, 240, true);
+    d().view().zoom = 50;
+    updateStatusLines(d(), 300, 240, true);
     const int zoomRow = 128 + 8 * 7;
     EXPECT_GT(ui::testing::countColour(8, zoomRow, 87, zoomRow + 7, 15), 10);
     // A stray pixel in the zoom band survives an update with the same zoom...
     ui::setScreenViewport();
     platform::vga::putPixel(80, zoomRow + 7, 12);
     ui::setMapViewport();
-    updateStatusLines(300, 240);
+    updateStatusLines(d(), 300, 240);
     EXPECT_EQ(pixel(80, zoomRow + 7), 12);
     // ...and goes when the zoom changes.
-    state().zoom = 40;
-    updateStatusLines(300, 240);
+    d().view().zoom = 40;
+    updateStatusLines(d(), 300, 240);
     EXPECT_NE(pixel(80, zoomRow + 7), 12);
 }
 
 TEST_F(ViewTest, PositionBandShowsGreyPlaceholdersOverThePanel) {
-    updateStatusLines(40, 240, true);
+    updateStatusLines(d(), 40, 240, true);
     const int row = 128 + 8 * 8;
     EXPECT_GT(ui::testing::countColour(8, row, 87, row + 7, 7), 5);
     EXPECT_EQ(ui::testing::countColour(8, row, 87, row + 7, 15), 0);
-    updateStatusLines(400, 240);
+    updateStatusLines(d(), 400, 240);
     EXPECT_GT(ui::testing::countColour(8, row, 87, row + 7, 15), 5);
 }
 
 TEST_F(ViewTest, InfoHeaderCountsObjectsAndFreeSlots) {
     twoRooms();
-    EXPECT_EQ(infoHeader(kSectors, 1), "Sector 1 of 1-0");
-    EXPECT_EQ(infoHeader(kLineDefs, 3), "LineDef 3 of 6-0");
+    EXPECT_EQ(infoHeader(d(), kSectors, 1), "Sector 1 of 1-0");
+    EXPECT_EQ(infoHeader(d(), kLineDefs, 3), "LineDef 3 of 6-0");
 }
 
 TEST_F(ViewTest, AnimatedGotoEndsExactlyOnTheTarget) {
     twoRoomsInView();
-    state().zoom = 60;
-    animatedGoto(-5000, 3000, 15);
-    EXPECT_EQ(state().centreX, -5000);
-    EXPECT_EQ(state().centreY, 3000);
-    EXPECT_EQ(state().zoom, 15);
-    EXPECT_FALSE(state().redraw);
+    d().view().zoom = 60;
+    animatedGoto(d(), -5000, 3000, 15);
+    EXPECT_EQ(d().view().centreX, -5000);
+    EXPECT_EQ(d().view().centreY, 3000);
+    EXPECT_EQ(d().view().zoom, 15);
+    EXPECT_FALSE(d().view().redraw);
 }
 
 TEST_F(ViewTest, EnhancedDrawingLiftsWallsByTheirHeight) {
     twoRoomsInView();
-    state().enhanced = true;
+    d().view().enhanced = true;
     clearMapArea();
-    backgroundPass(false, false);
+    backgroundPass(d(), false, false);
     // The left wall's ceiling line at height 128 is shifted 8 left and 16 up.
     EXPECT_EQ(pixel(164 - 8, 240 - 16), 3);
     // The floor line of the left wall (height 0) stays where it was.
@@ -361,18 +361,18 @@ TEST_F(ViewTest, ViewComesFromTheConfigurationAndGoesBack) {
     config.lastEditMode = 3;
     config.lastViewX = -32768;  // held off the deletion marker
     config.lastViewY = 1234;
-    applyConfig(config);
-    EXPECT_EQ(state().gridSize, 16);
-    EXPECT_EQ(state().snapSize, 4);
-    EXPECT_TRUE(state().enhanced);
-    EXPECT_TRUE(state().reversePanning);
-    EXPECT_EQ(state().zoom, 50);
-    EXPECT_EQ(state().editMode, kSectors);
-    EXPECT_EQ(state().centreX, -32767);
-    EXPECT_EQ(state().centreY, 1234);
-    state().zoom = 17;
+    applyConfig(d(), config);
+    EXPECT_EQ(d().view().gridSize, 16);
+    EXPECT_EQ(d().view().snapSize, 4);
+    EXPECT_TRUE(d().view().enhanced);
+    EXPECT_TRUE(d().view().reversePanning);
+    EXPECT_EQ(d().view().zoom, 50);
+    EXPECT_EQ(d().view().editMode, kSectors);
+    EXPECT_EQ(d().view().centreX, -32767);
+    EXPECT_EQ(d().view().centreY, 1234);
+    d().view().zoom = 17;
     tarvo::ConfigRecord out{};
-    writeToConfig(out);
+    writeToConfig(d(), out);
     EXPECT_EQ(out.lastZoom, 17);
     EXPECT_EQ(out.lastViewY, 1234);
     EXPECT_EQ(out.lastEditMode, 3);
@@ -380,10 +380,10 @@ TEST_F(ViewTest, ViewComesFromTheConfigurationAndGoesBack) {
 
 TEST_F(ViewTest, InfoPanelShowsTheObjectAndClearsForNone) {
     twoRooms();
-    state().editMode = kVertices;
-    drawInfoPanel(2);
+    d().view().editMode = kVertices;
+    drawInfoPanel(d(), 2);
     EXPECT_GT(ui::testing::countColour(12, 216, 94, 300, 15), 20);
-    drawInfoPanel(kNoObject);
+    drawInfoPanel(d(), kNoObject);
     EXPECT_EQ(ui::testing::countColour(12, 216, 94, 470, 15), 0);
 }
 
@@ -396,16 +396,16 @@ namespace {
 TEST_F(ViewTest, LowMemoryIsReportedOnceWhenItFallsBelowTenK) {
     messages::channel().text = [](int n, const std::string&) { return n == 110 ? std::string("*Memory\\Only *?*K left.") : std::string(); };
     platform::memory::setBudget(9000);
-    updateStatusLines(300, 240, true);
+    updateStatusLines(d(), 300, 240, true);
     EXPECT_EQ(ui::pendingMessage(), "*Memory\\Only 10K left.");
     ui::pendingMessage().clear();
-    updateStatusLines(300, 240);
+    updateStatusLines(d(), 300, 240);
     EXPECT_EQ(ui::pendingMessage(), "");
 }
 
 TEST_F(ViewTest, FullScreenHidesTheStatusLinesAndWidensTheView) {
     ui::setFullScreen(true);
-    updateStatusLines(300, 240, true);
+    updateStatusLines(d(), 300, 240, true);
     EXPECT_EQ(ui::testing::countColour(8, 128, 87, 199, 15), 0);
     EXPECT_TRUE(onScreen(600, 10));
     ui::setFullScreen(false);
@@ -413,12 +413,36 @@ TEST_F(ViewTest, FullScreenHidesTheStatusLinesAndWidensTheView) {
 }
 
 TEST_F(ViewTest, DebugLineNamesTheCurrentObjectOrMax) {
-    state().debug = true;
-    drawDebugLine(100, 100, kNoObject);
+    d().view().debug = true;
+    drawDebugLine(d(), 100, 100, kNoObject);
     const int withMax = ui::testing::countColour(96, 468, 639, 479, 15);
     EXPECT_GT(withMax, 10);
-    drawDebugLine(100, 100, 1);
+    drawDebugLine(d(), 100, 100, 1);
     EXPECT_NE(ui::testing::countColour(96, 468, 639, 479, 15), withMax);
+}
+
+// The view and selection functions work on the document they are given,
+// whichever one is active.
+TEST_F(ViewTest, ViewAndSelectionWorkOnTheDocumentGiven) {
+    twoRoomsInView();
+    doc::Document other;
+    other.view().zoom = 50;
+    zoomIn(other);
+    panUp(other);
+    EXPECT_EQ(other.view().zoom, 47);
+    EXPECT_EQ(other.view().centreY, 1000 / 47 + 1);
+    EXPECT_EQ(d().view().zoom, 10);
+    EXPECT_EQ(d().view().centreY, 128);
+    EXPECT_EQ(screenX(other, 0), viewHalfWidth());
+    EXPECT_NE(screenX(d(), 0), viewHalfWidth());
+    other.view().editMode = kThings;
+    d().view().editMode = kLineDefs;
+    EXPECT_TRUE(selection::toggle(other, 7));
+    EXPECT_EQ(selection::list(other), std::vector<int>{7});
+    EXPECT_EQ(selection::selectionMode(other), kThings);
+    EXPECT_EQ(selection::count(d()), 0);
+    EXPECT_EQ(selection::findLinesByTag(d(), 0), 7);
+    EXPECT_EQ(selection::list(other), std::vector<int>{7});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/map_host.h"
 #include "editor/map/map_test_support.h"
@@ -19,12 +20,16 @@ protected:
     void SetUp() override {
         em_map::testing::MapTest::SetUp();
         ui::testing::startScreen(script());
-        state().grid = false;
-        thingCategoryHook() = [](int type) { return type == 3004 ? 7 : type == 1 ? 1 : 0; };
-        thingRadiusHook() = [](int) { return 20; };
+        d().view().grid = false;
+        thingCategoryHook(d()) = [](int type) { return type == 3004 ? 7 : type == 1 ? 1 : 0; };
+        thingRadiusHook(d()) = [](int) { return 20; };
     }
     void TearDown() override { em_map::testing::MapTest::TearDown(); }
     virtual std::string script() const { return ""; }
+
+    // The document the test works on, fresh for each test.
+    // Virtual: a fixture that starts cases on fresh documents gives the one in use.
+    virtual doc::Document& d() { return document(); }
 
     static int pixel(int x, int y) { return platform::vga::pixelAt(x, y); }
 
@@ -33,8 +38,8 @@ protected:
     //   v0 (0,0)    v3 (256,0)    v5 (512,0)
     // Sector 0 is the left room, sector 1 the right one (tag 7). LineDefs run
     // clockwise round each room so their first side faces inwards.
-    static void twoRooms() {
-        em_map::Store& st = em_map::store();
+    void twoRooms() {
+        em_map::Store& st = d().store();
         const int xs[6] = {0, 0, 256, 256, 512, 512}, ys[6] = {0, 256, 256, 0, 256, 0};
         for (int i = 0; i < 6; ++i)
             st.addVertex(static_cast<std::int16_t>(xs[i]), static_cast<std::int16_t>(ys[i]));
@@ -62,11 +67,11 @@ protected:
     // The two rooms at zoom 10 centred on (256, 128): map x 0 is screen
     // pixel 164, 256 is 368, 512 is 572; map y 0 is row 342, 128 is 240,
     // 256 is 138.
-    static void twoRoomsInView() {
+    void twoRoomsInView() {
         twoRooms();
-        state().zoom = 10;
-        state().centreX = 256;
-        state().centreY = 128;
+        d().view().zoom = 10;
+        d().view().centreX = 256;
+        d().view().centreY = 128;
     }
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/messages/messages.h"
 #include "editor/ui/dialog.h"
@@ -112,7 +113,7 @@ std::string dataDirectory() {
 // PLAYPAL from the WAD that supplies it, else the IWAD's; false when neither
 // holds a whole palette (the reason is a notice).
 bool readPalette(Palette6& out, std::string& error) {
-    rescinfo::WadList& l = rescinfo::wadList();
+    rescinfo::WadList& l = doc::current().wadList();
     for (int w : {l.paletteProvider(), 0}) {
         if (w < 0 || w > l.count() || !l.entry(w).file.isOpen()) continue;
         wad::WadFile& f = l.entry(w).file;
@@ -141,7 +142,7 @@ bool view(int requestedMode, std::string& name, int& xOffset, int& yOffset, int 
     const datafiles::Found fontFile = datafiles::findDataFile(dataDirectory(), "PTX-6.DAT");
     if (!fontFile.exists || !font.load(fontFile.path)) messages::notice("Viewer\\Error in file: \"PTX-6.DAT\".");
 
-    rescinfo::WadList& wads = rescinfo::wadList();
+    rescinfo::WadList& wads = doc::current().wadList();
     if (!wads.entry(0).file.isOpen()) {
         // Not a lack of memory: the viewer ran and ended.
         messages::setPending("File\\Cannot open " + wads.iwadName() + " for viewing.  I/O Error 6.");

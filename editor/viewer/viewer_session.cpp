@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/commands/keys.h"
+#include "editor/document/document.h"
 #include "editor/map/texture_lists.h"
 #include "editor/messages/messages.h"
 #include "platform/memory.h"
@@ -20,7 +21,7 @@ constexpr int kInfoX = 20;
 constexpr int kInfoTop = 160;
 constexpr int kPageStep = 16;
 
-rescinfo::WadList& wads() { return rescinfo::wadList(); }
+rescinfo::WadList& wads() { return doc::current().wadList(); }
 
 bool isIwadTexture(const std::string& name) { return em_map::textureLists().isIwadTexture(name); }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/document/document.h"
 #include "editor/map/em_map.h"
 #include "editor/map/swap_files.h"
 #include "editor/map/texture_lists.h"
@@ -39,7 +40,7 @@ protected:
         if (!fs::exists(kFreedoom2)) GTEST_SKIP() << "Freedoom is not installed";
         const fs::path& ds = sharedDataSet();
         ASSERT_FALSE(ds.empty());
-        rescinfo::WadList& l = rescinfo::wadList();
+        rescinfo::WadList& l = doc::current().wadList();
         l.host().gameName = "DOOM2";
         l.setIwadName((ds / "game" / "DOOM2.WAD").string());
         ASSERT_TRUE(l.openAll(false));
@@ -69,7 +70,7 @@ protected:
     static bool appendPwad(const wad::WadWriter& w, const std::string& file) {
         const std::string path = std::string(TARVO_TEST_TMP) + "/" + file;
         fs::create_directories(TARVO_TEST_TMP);
-        return w.write(path) == 0 && rescinfo::wadList().appendPwad(path);
+        return w.write(path) == 0 && doc::current().wadList().appendPwad(path);
     }
     std::uint32_t budget_ = 0;
 };
@@ -206,7 +207,7 @@ struct MinePwad {
 
 TEST_F(ViewerTest, ANameOnlyAPwadDefinesStartsInThePwadListAndInsertSwitchesToTheGameList) {
     MinePwad mine;
-    rescinfo::WadList& l = rescinfo::wadList();
+    rescinfo::WadList& l = doc::current().wadList();
     l.host().switchTextureProvider = [&](int i) { datafiles::dataFiles().useWallList(i > 0 ? mine.tixPath : ""); };
     em_map::connectTextureSwapFiles(l.host());
     std::vector<std::string> iwadNames;
@@ -260,7 +261,7 @@ TEST_F(ViewerTest, BrokenFlatsSpritesAndPaletteOfAPwadGiveANoticeAndDrawNothing)
     w.add("BADSA0", sprite);
     w.addLabel("S_END");
     ASSERT_TRUE(appendPwad(w, "BROKEN.WAD"));
-    rescinfo::WadList& l = rescinfo::wadList();
+    rescinfo::WadList& l = doc::current().wadList();
     const std::string flatShot = std::string(TARVO_TEST_TMP) + "/badflat.png";
     const std::string spriteShot = std::string(TARVO_TEST_TMP) + "/badsprite.png";
     screen("shot " + flatShot + "\nkey Right\nshot " + spriteShot + "\nkey Esc\n");
@@ -298,7 +299,7 @@ TEST_F(ViewerTest, ASpriteWithANegativeLeftOffsetIsAScreenGraphicWithoutCrossLin
     int x = 0, y = 0;
     EXPECT_TRUE(viewer::view(viewer::kBrowseSprites, name, x, y, 0, 0));
     platform::display::stop();
-    rescinfo::wadList().removePwad(1);
+    doc::current().wadList().removePwad(1);
     platform::png::testing::Image img;
     ASSERT_TRUE(platform::png::testing::readShot(shot, img));
     const std::uint32_t black = img.at(0, 0);
@@ -330,7 +331,7 @@ TEST_F(ViewerTest, AFirstImageLargerThanTheFreeMemoryEndsTheViewerWithFalse) {
         EXPECT_EQ(messages::pending().find("80000,") != std::string::npos, !runs) << messages::pending();
         platform::display::stop();
     }
-    rescinfo::wadList().removePwad(1);
+    doc::current().wadList().removePwad(1);
 }
 
 TEST_F(ViewerTest, MoreThanFiveThousandFlatsAreAllListedWithAWarning) {
@@ -347,7 +348,7 @@ TEST_F(ViewerTest, MoreThanFiveThousandFlatsAreAllListedWithAWarning) {
     int x = 0, y = 0;
     EXPECT_TRUE(viewer::view(viewer::kPickFlat, picked, x, y, 0, 0));
     platform::display::stop();
-    rescinfo::wadList().removePwad(1);
+    doc::current().wadList().removePwad(1);
     EXPECT_EQ(picked, "F5000");
     EXPECT_EQ(messages::pending(), "*Viewer\\Exceeded maximum images in viewer!");
 }

@@ -501,11 +501,6 @@ std::array<int, kMapCount + 1> WadList::mapTableArray() const {
     return out;
 }
 
-WadList& wadList() {
-    static WadList list;
-    return list;
-}
-
 std::vector<std::string> WadList::resourceReport() const {
     std::vector<std::string> lines;
     for (int i = 0; i <= count_; ++i) lines.push_back(std::to_string(i) + ":" + std::to_string(entry(i).flags));

@@ -191,7 +191,6 @@ private:
     CurrentMap ownMap_;
 };
 
-// The editor's one WAD list.
-WadList& wadList();
+// A document's WAD list is doc::Document::wadList().
 
 }  // namespace rescinfo
