@@ -1,10 +1,11 @@
 // The constructions' dialog keys through the real launcher and editor,
 // headless on Freedoom II's MAP01: Configure align in each of its forms
-// followed by F8, with Shift-F8 and Alt-F8 changing where a run of walls
-// ends; every key of the Stairs dialog; the chooser keys of the Lift, Stairs
-// and Teleporter dialogs; and constructions while the configuration file
-// cannot be written. After each step the map is saved and its records are
-// compared with what the step should make of the previous save's.
+// followed by F8, with Shift-F8 and Alt-F8 changing where a run of walls ends
+// (Ctrl-F8 cancelled between them); every key of the Stairs dialog; the
+// chooser keys of the Lift, Stairs and Teleporter dialogs; constructions
+// while the configuration file cannot be written. Each run saves the map
+// once at its end, and the records are compared with what the keys should
+// have made of the map as loaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,9 +205,11 @@ TEST(ConstructDialogsEndToEnd, ConfigureAlignFormsAndStyleKeysSetTheOffsetsAlong
         {"Escape keeps X", kConfigureAlign + toggles(kX, kY) + "key Esc\nwait 2\n" + gotoHere(runEscape) + "key F8\nwait 2\n",
          [&](Records& r) { alignLine(r, runEscape, kX); }},
         // The grabbed style's wall texture painted on the run's third wall
-        // ends the run there.
-        {"Shift-F8, Alt-F8, F8", gotoHere(grabbed) + "key Shift-F8\nwait 2\n" + gotoHere(restyled) + "key Alt-F8\nwait 2\n" +
-                                     gotoHere(runStyled) + "key F8\nwait 2\n",
+        // ends the run there; the styles list opened and cancelled between
+        // them changes nothing.
+        {"Shift-F8, Ctrl-F8, Alt-F8, F8", gotoHere(grabbed) + "key Shift-F8\nwait 2\nkey Ctrl-F8\nwait 2\nkey Esc\nwait 2\n" +
+                                              gotoHere(restyled) + "key Alt-F8\nwait 2\n" + gotoHere(runStyled) +
+                                              "key F8\nwait 2\n",
          [&](Records& r) {
              r.sides[at(r.lines[at(restyled)].side1)].middle = textureOf(grabbed);
              EXPECT_EQ(alignLine(r, runStyled, kX).size(), 2u);
