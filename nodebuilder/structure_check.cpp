@@ -35,8 +35,10 @@ double leftDistance(double ax, double ay, double bx, double by, double px, doubl
 double roomAlong(const Level& level, std::size_t self, double px, double py, double ux, double uy) {
     double room = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < level.lineDefs.size(); ++i) {
-        if (i == self) continue;
-        const Vertex c = level.vertices[level.lineDefs[i].start], d = level.vertices[level.lineDefs[i].end];
+        const LineDef& l = level.lineDefs[i];
+        if (i == self || l.start < 0 || l.end < 0 || static_cast<std::size_t>(std::max(l.start, l.end)) >= level.vertices.size())
+            continue;
+        const Vertex c = level.vertices[l.start], d = level.vertices[l.end];
         const double ex = d.x - c.x, ey = d.y - c.y;
         const double denom = ux * ey - uy * ex;
         if (denom == 0) continue;
