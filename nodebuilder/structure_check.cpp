@@ -1,7 +1,9 @@
 #include "nodebuilder/structure_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace korvex {
 
@@ -26,6 +28,26 @@ double leftDistance(double ax, double ay, double bx, double by, double px, doubl
     const double len = std::hypot(dx, dy);
     if (len == 0) return 0;
     return (dx * (py - ay) - dy * (px - ax)) / len;
+}
+
+// How far the ray from (px, py) along the unit direction (ux, uy) runs before
+// it meets a LineDef other than `self`; infinity when it meets none.
+double roomAlong(const Level& level, std::size_t self, double px, double py, double ux, double uy) {
+    double room = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < level.lineDefs.size(); ++i) {
+        const LineDef& l = level.lineDefs[i];
+        if (i == self || l.start < 0 || l.end < 0 || static_cast<std::size_t>(std::max(l.start, l.end)) >= level.vertices.size())
+            continue;
+        const Vertex c = level.vertices[l.start], d = level.vertices[l.end];
+        const double ex = d.x - c.x, ey = d.y - c.y;
+        const double denom = ux * ey - uy * ex;
+        if (denom == 0) continue;
+        // p + t u = c + s e
+        const double t = ((c.x - px) * ey - (c.y - py) * ex) / denom;
+        const double s = ((c.x - px) * uy - (c.y - py) * ux) / denom;
+        if (t > 0 && s >= 0 && s <= 1) room = std::min(room, t);
+    }
+    return room;
 }
 
 int sectorOfSeg(const Level& level, const Seg& s) {
@@ -158,30 +180,33 @@ std::vector<std::string> checkStructure(const Level& level, std::size_t limit) {
 
     // A point just inside each side of every wall long enough to hold one
     // lies in the wall's sector. A partition may pass within about 0.7 units
-    // of a wall's end without cutting it, and some sectors are thinner than
-    // that; so the point is tried 0.75 and 1.5 units inside, and one of them
-    // must be located in the wall's sector.
+    // of a wall's end without cutting it, so the point is tried 0.75 and 1.5
+    // units inside, and one of them must be located in the wall's sector.
+    // Some sectors are thinner than that where the point is taken (a sliver
+    // one unit high at its apex is half a unit high at its sides' middles):
+    // there the points lie beyond the next wall, in another sector, and the
+    // point half way to that wall is tried as well.
     for (std::size_t i = 0; i < lines.size() && !p.full(); ++i) {
         const LineDef& ld = lines[i];
         const Vertex a = verts[ld.start], b = verts[ld.end];
         const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
         if (len < 8) continue;
+        const double mx = a.x + dx / 2, my = a.y + dy / 2;
         for (int side = 0; side < 2; ++side) {
             const std::int16_t sd = side == 0 ? ld.side1 : ld.side2;
             if (sd < 0 || sd >= static_cast<int>(level.sideDefs.size())) continue;
             const int wanted = level.sideDefs[sd].sector;
             // The right side lies at (dy, -dx) from the direction.
             const double nx = (side == 0 ? dy : -dy) / len, ny = (side == 0 ? -dx : dx) / len;
-            int first = -2;
-            bool found = false;
-            for (double inside : {0.75, 1.5}) {
-                const int ss = locateSubSector(level, a.x + dx / 2 + nx * inside, a.y + dy / 2 + ny * inside);
-                const int sector = ss < 0 || subs[ss].segCount == 0 ? -1 : sectorOfSeg(level, segs[subs[ss].firstSeg]);
-                if (first == -2) first = sector;
-                if (sector == wanted) found = true;
-            }
-            if (!found)
-                p.add("the point beside side %d of LineDef %zu lies in sector %d, not %d", side, i, first, wanted);
+            const auto sectorAt = [&](double inside) {
+                const int ss = locateSubSector(level, mx + nx * inside, my + ny * inside);
+                return ss < 0 || subs[ss].segCount == 0 ? -1 : sectorOfSeg(level, segs[subs[ss].firstSeg]);
+            };
+            const int first = sectorAt(0.75);
+            if (first == wanted || sectorAt(1.5) == wanted) continue;
+            const double room = roomAlong(level, i, mx, my, nx, ny);
+            if (room < 1.5 && sectorAt(room / 2) == wanted) continue;
+            p.add("the point beside side %d of LineDef %zu lies in sector %d, not %d", side, i, first, wanted);
         }
     }
     return p.list;

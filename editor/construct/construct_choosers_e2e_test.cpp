@@ -14,55 +14,15 @@
 
 #include "common/config_record.h"
 #include "editor/choosers/catalogue_choosers.h"
-#include "editor/panels/panels_e2e_testing.h"
+#include "editor/construct/construct_e2e_testing.h"
 #include "editor/wad/catalog.h"
 #include "editor/wad/datafiles.h"
 
 using namespace tarvo::shell::testing;
 using namespace panels::testing;
+using namespace construct::testing;
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-int sideSector(const Records& r, int side) {
-    return side < 0 ? -1 : r.sides[static_cast<std::size_t>(side)].sector;
-}
-bool borders(const Records& r, const map_records::LineDef& l, int s) {
-    return sideSector(r, l.side1) == s || sideSector(r, l.side2) == s;
-}
-
-// Where Goto puts a sector: the mean of the vertices of its LineDefs.
-void centreOf(const Records& r, int s, long& x, long& y) {
-    std::vector<int> verts;
-    for (const auto& l : r.lines)
-        if (borders(r, l, s))
-            for (int v : {int(l.start), int(l.end)})
-                if (std::find(verts.begin(), verts.end(), v) == verts.end()) verts.push_back(v);
-    long sx = 0, sy = 0;
-    for (int v : verts) sx += r.vertices[static_cast<std::size_t>(v)].x, sy += r.vertices[static_cast<std::size_t>(v)].y;
-    x = verts.empty() ? 0 : sx / static_cast<long>(verts.size());
-    y = verts.empty() ? 0 : sy / static_cast<long>(verts.size());
-}
-
-// Whether (x, y) lies inside sector s with no LineDef within `room` of it.
-bool openFloor(const Records& r, int s, long x, long y, long room) {
-    int crossings = 0;
-    for (const auto& l : r.lines) {
-        const auto& a = r.vertices[static_cast<std::size_t>(l.start)];
-        const auto& b = r.vertices[static_cast<std::size_t>(l.end)];
-        if (std::max<long>(a.x, b.x) >= x - room && std::min<long>(a.x, b.x) <= x + room &&
-            std::max<long>(a.y, b.y) >= y - room && std::min<long>(a.y, b.y) <= y + room)
-            return false;
-        if (borders(r, l, s) && ((a.y > y) != (b.y > y)) &&
-            x < a.x + (double(y) - a.y) * (b.x - a.x) / (double(b.y) - a.y))
-            ++crossings;
-    }
-    return crossings % 2 == 1;
-}
 
 TEST(ConstructChoosersEndToEnd, DoorTextureTagLineActionAndTeleporterThroughTheEditor) {
     Dir d("construct-choosers");
@@ -108,15 +68,7 @@ TEST(ConstructChoosersEndToEnd, DoorTextureTagLineActionAndTeleporterThroughTheE
     }();
     // Three untagged sectors with open floor at their centres, well apart:
     // the tag target and the two pads.
-    std::vector<int> open;
-    std::vector<std::pair<long, long>> at;
-    for (int s = 0; s < nSectors && open.size() < 3; ++s) {
-        long x = 0, y = 0;
-        centreOf(base, s, x, y);
-        bool apart = s != door && base.sectors[static_cast<std::size_t>(s)].tag == 0;
-        for (const auto& p : at) apart = apart && std::labs(p.first - x) + std::labs(p.second - y) > 256;
-        if (apart && openFloor(base, s, x, y, 80)) open.push_back(s), at.emplace_back(x, y);
-    }
+    const std::vector<int> open = openSectors(base, 3, 80, 256, {door});
     ASSERT_EQ(open.size(), 3u);
     // An untagged LineDef without action, off those sectors.
     const int line = first(base.lines, [&](const auto& l, int) {
@@ -126,12 +78,11 @@ TEST(ConstructChoosersEndToEnd, DoorTextureTagLineActionAndTeleporterThroughTheE
 
     // The choosers open with the pointer over the panel, off every entry, so
     // the keys alone move the highlight.
-    const std::string rest = "mouse 40 300\nwait 1\n";
-    std::string script = "wait 2\n" + rest + "key End\nwait 1\n" + gotoHere(door) + "key Alt-D\nwait 2\nkey D\nwait 2\n";
+    std::string script = "wait 2\n" + rest() + "key End\nwait 1\n" + gotoHere(door) + "key Alt-D\nwait 2\nkey D\nwait 2\n";
     for (int k = 0; k <= wallPick; ++k) script += "key Down\n";
     script += "key Enter\nwait 2\nkey Enter\nwait 3\n";
     // Tag line: the action first, then the sector, reached by Goto in Sectors mode.
-    script += rest + "key PgUp\nwait 1\n" + gotoHere(line) + "key F7\nwait 2\n";
+    script += rest() + "key PgUp\nwait 1\n" + gotoHere(line) + "key F7\nwait 2\n";
     for (int k = 0; k <= actionPick; ++k) script += "key Down\n";
     script += "key Enter\nwait 2\nkey End\nwait 1\n" + gotoObject(open[0]) + "click 368 240\nwait 3\n";
     // The teleporter's pads at the centres of the two other sectors.

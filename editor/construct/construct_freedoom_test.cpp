@@ -139,22 +139,12 @@ protected:
         ASSERT_FALSE(level.nodes.empty());
         problems = korvex::checkStructure(level);
     }
-    // The map as loaded, saved and built the same way: what the check finds
-    // there (a sliver one unit thin) is not the constructions' doing.
-    std::vector<std::string> baseline(wad::WadFile& iwad, const char* group) {
-        std::vector<std::string> found;
-        saveAndBuild(iwad, kt::testDir(group) / "PLAIN.WAD", found);
-        iwad.close();
-        EXPECT_TRUE(loadMap01(iwad));
-        return found;
-    }
-    void expectSound(wad::WadFile& iwad, const fs::path& out, const std::vector<std::string>& known) {
+    // The whole level passes the check: what the constructions add and
+    // everything that was there.
+    void expectSound(wad::WadFile& iwad, const fs::path& out) {
         std::vector<std::string> found;
         saveAndBuild(iwad, out, found);
-        std::string fresh;
-        for (const std::string& p : found)
-            if (std::find(known.begin(), known.end(), p) == known.end()) fresh += p + "\n";
-        EXPECT_EQ(fresh, "");
+        EXPECT_EQ(found, std::vector<std::string>{});
     }
 };
 
@@ -162,8 +152,6 @@ TEST_F(ConstructFreedoomTest, EveryConstructionOnMap01BuildsAndPlays) {
     wad::WadFile iwad;
     if (!fs::exists(kFreedoom2)) GTEST_SKIP() << kFreedoom2 << " is not installed";
     ASSERT_TRUE(loadMap01(iwad));
-    const std::vector<std::string> known = baseline(iwad, "construct_map01");
-    ASSERT_FALSE(HasFailure());
     const em_map::MapBounds box = st().bounds();
 
     int teleports0 = 0;
@@ -230,7 +218,7 @@ TEST_F(ConstructFreedoomTest, EveryConstructionOnMap01BuildsAndPlays) {
 
     const fs::path dir = kt::testDir("construct_map01");
     const fs::path out = dir / "BUILT.WAD";
-    expectSound(iwad, out, known);
+    expectSound(iwad, out);
     if (HasFailure()) return;
 
     // The game: Freedoom's first demo plays MAP15, so the built map goes in
@@ -258,8 +246,6 @@ TEST_F(ConstructFreedoomTest, ARoomPastedTwiceKeepsItsSectorsAndTheMapBuilds) {
     wad::WadFile iwad;
     if (!fs::exists(kFreedoom2)) GTEST_SKIP() << kFreedoom2 << " is not installed";
     ASSERT_TRUE(loadMap01(iwad));
-    const std::vector<std::string> known = baseline(iwad, "construct_paste");
-    ASSERT_FALSE(HasFailure());
     const em_map::MapBounds box = st().bounds();
     // The room at the first player start, with the sectors joined to it.
     int start = -1;
@@ -277,7 +263,7 @@ TEST_F(ConstructFreedoomTest, ARoomPastedTwiceKeepsItsSectorsAndTheMapBuilds) {
     EXPECT_EQ(st().getSector(first[0]), st().getSector(start));
     EXPECT_EQ(st().getSector(second[0]), st().getSector(start));
     ASSERT_EQ(em_map::referenceProblems(), "");
-    expectSound(iwad, kt::testDir("construct_paste") / "PASTED.WAD", known);
+    expectSound(iwad, kt::testDir("construct_paste") / "PASTED.WAD");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "editor/construct/construct.h"
 #include "editor/construct/copy_paste.h"
 #include "editor/construct/doors_lifts.h"
+#include "editor/construct/option_dialog.h"
 #include "editor/construct/placement.h"
 #include "editor/construct/polygon.h"
 #include "editor/construct/stairs.h"
@@ -14,6 +15,7 @@
 #include "editor/construct/teleporter.h"
 #include "editor/document/document.h"
 #include "editor/map/undo.h"
+#include "editor/ui/dialog.h"
 #include "editor/view/edit_testing.h"
 #include "platform/display.h"
 
@@ -164,6 +166,38 @@ TEST_F(ConstructTest, DialogKeysSetTheOptionsThatAreKeptAndWritten) {
     modes(view::kThings);
     liftCommand();
     EXPECT_EQ(pending(), "Lift\\Text 137\\message 137");
+}
+
+TEST_F(ConstructTest, OptionValuesStandBesideTheirButtons) {
+    // The row as the screen shows it while the box is open: the button's
+    // pixels and those left of it.
+    struct Row {
+        std::vector<std::uint8_t> button, beside;
+    };
+    auto shown = [](const std::string& value) {
+        Row row;
+        OptionBox box;
+        box.title = "Door";
+        box.rows = {{"Door texture", "texture", 'D', false, [&] { return value; }, {}}};
+        box.onKey = [&](char) {
+            const ui::Box b = ui::currentBox();
+            int w = 0, h = 0;
+            const std::vector<std::uint8_t> rgb = platform::display::presentedRgb(w, h);
+            for (int y = b.top + 24; y <= b.top + 36; ++y)
+                for (int x = b.left + 1; x < b.right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        (x >= b.right - 109 ? row.button : row.beside)
+                            .push_back(rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3 + c]);
+        };
+        std::string err;
+        EXPECT_TRUE(platform::display::loadScriptText("key D\nkey Esc\n", err)) << err;
+        EXPECT_FALSE(runOptionBox(box));
+        return row;
+    };
+    const Row none = shown(""), name = shown("BIGDOOR2");
+    ASSERT_FALSE(none.button.empty());
+    EXPECT_TRUE(name.button == none.button) << "the value runs over the button";
+    EXPECT_FALSE(name.beside == none.beside) << "the value is not shown";
 }
 
 TEST_F(ConstructTest, DoorNeedsTwoTwoSidedWalls) {

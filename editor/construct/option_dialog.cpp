@@ -12,15 +12,18 @@ namespace {
 
 constexpr int kRowHeight = 16;
 
+// The value stands between the row's label and its button, ending a few
+// pixels before the button (whose left edge the toolkit puts 109 pixels in
+// from the box's right).
 void drawValue(const OptionRow& r, int y) {
     const ui::Box& b = ui::currentBox();
     ui::ScreenDrawing screen;
-    const int x = b.optionX + 120, right = b.right - 74;
+    ui::selectFont(0);
+    const int x = b.optionX + ui::textWidth(r.label) + 4, right = b.right - 113;
     platform::vga::setFillColor(0);
-    platform::vga::bar(x, y, right, y + 11);
+    if (right > x) platform::vga::bar(x, y, right, y + 11);
     if (!r.value) return;
     const std::string s = r.value();
-    ui::selectFont(0);
     ui::setTextColour(14);
     ui::setTextPosition(std::max(x, right - ui::textWidth(s)), y);
     ui::drawText(s);

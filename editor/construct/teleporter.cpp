@@ -16,6 +16,7 @@
 #include "editor/view/edit_ops.h"
 #include "editor/view/select.h"
 #include "editor/view/view.h"
+#include "editor/wad/catalog.h"
 
 namespace construct {
 namespace {
@@ -62,6 +63,12 @@ std::string angleName(int a) {
                                           "West", "South-West", "South", "South-East"};
     const int n = ((a % 360) + 360) % 360;
     return n % 45 == 0 ? kNames[n / 45] : std::to_string(a);
+}
+
+// The pad sector type by its name in the catalogue, else its number.
+std::string sectorTypeText(int type) {
+    const std::string name = type > 0 ? datafiles::sectorTypes().shortName(type) : std::string();
+    return name.empty() ? std::to_string(type) : name;
 }
 
 }  // namespace
@@ -245,7 +252,7 @@ void teleporterCommand() {
         {"(floor) texture", "texture", 'T', false, [&] { return o.flat; }, {}},
         {"texture ceiling?", "ceiling", 'C', true, [&] { return std::string(o.ceiling ? "yes" : "no"); },
          [&] { return o.ceiling; }},
-        {"sector type", "type", 'S', false, [&] { return std::to_string(o.sectorType); }, {}},
+        {"sector type", "type", 'S', false, [&] { return sectorTypeText(o.sectorType); }, {}},
     };
     box.onKey = [&](char k) {
         switch (k) {
