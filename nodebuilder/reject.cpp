@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nodebuilder/blockmap.h"
+#include "nodebuilder/reject_walk.h"
 
 namespace korvex {
 
@@ -71,9 +72,6 @@ struct Point {
 struct Spot {
     ScaledPoint scaled;
     std::int64_t block;
-    // o·e for the walk's first row, where e runs from the point to the
-    // row's upper edge (walking up) or just below its lower edge (down).
-    std::int64_t eUp, eDown;
 };
 
 inline bool opposite(std::int64_t a, std::int64_t b) { return (a > 0 && b < 0) || (a < 0 && b > 0); }
@@ -98,64 +96,6 @@ struct SightLine {
         if (!opposite(A * w.x1 + B * w.y1 + C, A * w.x2 + B * w.y2 + C)) return false;
         return opposite(w.A * px + w.B * py + w.C, w.A * qx + w.B * qy + w.C);
     }
-};
-
-// The walk from p to q in a form that says whether it visits a block without
-// walking: on the grid, a walk that changes both row and column passes in
-// its m-th row the columns from where the previous row ended to K_m / t,
-// K_m = K0 + m·h (the last clamped to Q's x). Set up at most once per sight
-// line, when a wall first needs it.
-class RowWalk {
-public:
-    // False when the walk leaves the grid (its indexes would run into other
-    // rows): the caller walks instead.
-    bool plan(const BlockGrid& grid, const Spot& p, const Spot& q) {
-        const ScaledPoint& P = p.scaled;
-        const ScaledPoint& Q = q.scaled;
-        if (p.block < 0 || q.block < 0) return false;
-        cP_ = P.column;
-        rP_ = P.row;
-        cQ_ = Q.column;
-        rQ_ = Q.row;
-        straight_ = cP_ == cQ_ || rP_ == rQ_;
-        if (straight_) return true;
-        // On the grid every product and quotient below fits 32 bits.
-        const std::int32_t o = grid.scale;
-        t_ = 128 * o;
-        sx_ = Q.x > P.x ? 1 : -1;
-        sy_ = Q.y > P.y ? 1 : -1;
-        std::int32_t J = o * (Q.mapY - P.mapY) / (Q.mapX - P.mapX);
-        if (J == 0) J = sx_ * sy_;
-        K0_ = static_cast<std::int32_t>(sy_ < 0 ? p.eDown : p.eUp) / J + P.x;
-        h_ = (sy_ > 0 ? 128 * o * o : -128 * o * o) / J;
-        Qx_ = Q.x;
-        lastRow_ = grid.rows + 1;
-        const std::int64_t end0 = grid.blockOf(K0_);
-        return end0 >= 0 && end0 < grid.columns;
-    }
-    // A block's column is passed when the run of the row the walk has then
-    // reached covers it; the run's ends K (all above -t on such a walk) are
-    // compared with the block's sides rather than divided.
-    bool visits(std::int64_t column, std::int64_t row) const {
-        if (straight_) return (row - rP_) * (row - rQ_) <= 0 && (column - cP_) * (column - cQ_) <= 0;
-        const std::int64_t m = (row - rP_) * sy_;
-        if (m < 0 || m > lastRow_) return false;
-        const std::int64_t left = column * t_, right = left + t_;
-        if (m == 0) {  // from P's column to K0's
-            return sx_ > 0 ? column >= cP_ && (K0_ >= left || column == 0) : column <= cP_ && K0_ < right;
-        }
-        const std::int64_t before = K0_ + (m - 1) * h_;
-        if (sx_ * before >= sx_ * Qx_) return false;  // ended in an earlier row
-        const std::int64_t next = before + h_;
-        const std::int64_t end = sx_ * next > sx_ * Qx_ ? Qx_ : next;
-        return sx_ > 0 ? before < right && (end >= left || column == 0)
-                       : (before >= left || column == 0) && end < right;
-    }
-
-private:
-    bool straight_;
-    std::int64_t cP_, rP_, cQ_, rQ_, sx_, sy_;
-    std::int64_t K0_, h_, Qx_, lastRow_, t_;
 };
 
 class RejectBuilder {
@@ -266,9 +206,7 @@ void RejectBuilder::collectSpots() {
             spot = static_cast<std::int32_t>(spots_.size());
             const ScaledPoint sp = grid_.scaled(samples[n].x, samples[n].y);
             const bool onGrid = sp.x >= 0 && sp.y >= 0 && sp.column < grid_.columns && sp.row < grid_.rows;
-            const std::int64_t o = grid_.scale, t = 128 * o;
-            spots_.push_back({sp, onGrid ? sp.column + sp.row * grid_.columns : -1,
-                              o * (t + sp.row * t - sp.y), o * (sp.row * t - sp.y - 1)});
+            spots_.push_back({sp, onGrid ? sp.column + sp.row * grid_.columns : -1});
         }
         twoSided_[n / 4].point[n % 4] = spot;
     }
@@ -323,7 +261,7 @@ bool RejectBuilder::walkMeets(const Spot& p, const Spot& q, std::int32_t wall, R
         for (std::uint32_t n = firstBlock; n < lastBlock; ++n)
             if (wallBlocks_[n] == p.block) return true;
     }
-    if (planned < 0) planned = rows.plan(grid_, p, q) ? 1 : 0;
+    if (planned < 0) planned = rows.plan(grid_, p.scaled, q.scaled) ? 1 : 0;
     if (planned) {
         for (std::uint32_t n = firstBlock; n < lastBlock; ++n)
             if (rows.visits(wallBlockColumn_[n], wallBlockRow_[n])) return true;
