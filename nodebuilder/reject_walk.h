@@ -38,8 +38,8 @@ public:
         h_ = (sy_ > 0 ? 128 * o * o : -128 * o * o) / J;
         Qx_ = Q.x;
         lastRow_ = grid.rows + 1;
-        const std::int64_t end0 = grid.blockOf(K0_);
-        return end0 >= 0 && end0 < grid.columns;
+        // K0's block, truncated toward zero, within the grid's columns.
+        return K0_ > -t && K0_ < static_cast<std::int64_t>(grid.columns) * t;
     }
     // A block's column is passed when the run of the row the walk has then
     // reached covers it; the run's ends K are compared with the block's sides
