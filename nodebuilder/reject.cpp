@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nodebuilder/blockmap.h"
+#include "nodebuilder/reject_walk.h"
 
 namespace korvex {
 
@@ -38,40 +39,69 @@ private:
     std::vector<std::atomic<std::uint32_t>> words_;
 };
 
-// A one-sided wall as listed in a block: its end points and its number among
-// the walls. Each block holds copies of its walls, so a walk reads one
-// block's walls from one place.
-struct BlockWall {
+// A one-sided wall: its end points, its box and its line A·x + B·y + C, so a
+// crossing test reads one record and multiplies only when the boxes overlap.
+struct Wall {
     std::int32_t x1, y1, x2, y2;
-    std::int32_t wall;
+    std::int32_t minX, maxX, minY, maxY;
+    std::int64_t A, B, C;
+    std::int32_t wall;  // its number among the walls
+
+    Wall(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t number)
+        : x1(ax), y1(ay), x2(bx), y2(by), minX(std::min(ax, bx)), maxX(std::max(ax, bx)),
+          minY(std::min(ay, by)), maxY(std::max(ay, by)), A(static_cast<std::int64_t>(ay) - by),
+          B(static_cast<std::int64_t>(bx) - ax),
+          C(static_cast<std::int64_t>(ax) * by - static_cast<std::int64_t>(bx) * ay), wall(number) {}
 };
 
 // The walls that blocked the latest sight lines from each sample point of
 // one LineDef, most recent first: the next line from there is most often
 // blocked by one of them too.
 struct Hints {
-    static constexpr int kKept = 2;
-    std::int32_t wall[4][kKept] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+    static constexpr int kKept = 3;
+    std::int32_t wall[4][kKept];
+    Hints() { std::fill(&wall[0][0], &wall[0][0] + 4 * kKept, -1); }
 };
 
 struct Point {
     std::int32_t x, y;
 };
 
-// A sight-line end: the map point (for the crossing tests) and the same
-// point in the grid walk's scaled units.
-struct Sample {
-    Point map;
+// A distinct sample point: in map units for the crossing tests, in the grid
+// walk's scaled units, and its block's index (-1 off the grid).
+struct Spot {
     ScaledPoint scaled;
+    std::int64_t block;
 };
 
 inline bool opposite(std::int64_t a, std::int64_t b) { return (a > 0 && b < 0) || (a < 0 && b > 0); }
 
+// The sight line from p to q, and the crossing test of a wall against it:
+// a wall blocks only when each of the two segments has the other's end
+// points strictly on opposite sides of its line.
+struct SightLine {
+    std::int64_t A, B, C;
+    std::int32_t minX, maxX, minY, maxY;
+    std::int64_t px, py, qx, qy;
+
+    SightLine(const ScaledPoint& p, const ScaledPoint& q)
+        : A(static_cast<std::int64_t>(p.mapY) - q.mapY), B(static_cast<std::int64_t>(q.mapX) - p.mapX),
+          C(static_cast<std::int64_t>(p.mapX) * q.mapY - static_cast<std::int64_t>(q.mapX) * p.mapY),
+          minX(std::min(p.mapX, q.mapX)), maxX(std::max(p.mapX, q.mapX)), minY(std::min(p.mapY, q.mapY)),
+          maxY(std::max(p.mapY, q.mapY)), px(p.mapX), py(p.mapY), qx(q.mapX), qy(q.mapY) {}
+
+    bool crossedBy(const Wall& w) const {
+        // Two segments that cross properly overlap in both extents.
+        if (w.maxX < minX || w.minX > maxX || w.maxY < minY || w.minY > maxY) return false;
+        if (!opposite(A * w.x1 + B * w.y1 + C, A * w.x2 + B * w.y2 + C)) return false;
+        return opposite(w.A * px + w.B * py + w.C, w.A * qx + w.B * qy + w.C);
+    }
+};
+
 class RejectBuilder {
 public:
     RejectBuilder(const Level& level, const RejectOptions& options, std::int32_t sectors)
-        : level_(level), options_(options), s_(sectors), adjacent_(sectors), visible_(sectors),
-          tested_(sectors) {}
+        : level_(level), options_(options), s_(sectors), visible_(sectors), tested_(sectors) {}
 
     bool prepare(std::string& error);
     void run();
@@ -82,10 +112,8 @@ public:
 
 private:
     struct TwoSided {
-        std::int32_t line;
         std::int32_t sector[2];  // right, left
-        Sample sample[4];
-        std::int32_t point[4];  // the samples' numbers among all distinct sample points
+        std::int32_t point[4];   // its sample points' numbers among the spots
     };
     // What is known of the sight lines from one sample point of the LineDef
     // in hand to every sample point: 0 not walked yet, 1 clear, 2 blocked.
@@ -96,23 +124,30 @@ private:
     };
     void markPair(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& known);
     bool lineOfSight(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& known) const;
-    bool clearPath(const Sample& p, const Sample& q, std::int32_t* hints) const;
+    std::int32_t blocker(const Spot& p, const Spot& q, std::int32_t* hints, std::int32_t toward) const;
     // Whether the walk from p to q visits a block that lists the wall.
-    bool walkMeets(const Sample& p, const Sample& q, std::int32_t wall) const;
+    // rows describes that walk once planned is 1; planned is -1 until then,
+    // 0 when it cannot.
+    bool walkMeets(const Spot& p, const Spot& q, std::int32_t wall, RowWalk& rows, int& planned) const;
+    void collectSpots();
+    void collectWalls();
 
     const Level& level_;
     const RejectOptions& options_;
     std::int32_t s_;
-    BitMatrix adjacent_, visible_, tested_;
+    // Neighbours and sectors seen from each other are both visible here:
+    // neither is ever tested again.
+    BitMatrix visible_, tested_;
     BlockGrid grid_;
     std::vector<std::uint32_t> blockStart_;  // per block, into blockWalls_
-    std::vector<BlockWall> blockWalls_;
-    std::vector<BlockWall> walls_;              // per wall: its end points
+    std::vector<Wall> blockWalls_;           // each block's walls, copied
+    std::vector<Wall> walls_;                // per wall
     std::vector<std::uint32_t> wallBlockStart_; // per wall, into wallBlocks_
     std::vector<std::int64_t> wallBlocks_;      // the blocks that list each wall
     std::vector<std::int32_t> wallBlockColumn_, wallBlockRow_;  // and their places
     std::vector<TwoSided> twoSided_;
-    std::int32_t points_ = 0;  // distinct sample points
+    std::vector<std::int32_t> lineOf_;  // per two-sided LineDef, its LineDef number
+    std::vector<Spot> spots_;
 };
 
 bool RejectBuilder::prepare(std::string& error) {
@@ -128,44 +163,63 @@ bool RejectBuilder::prepare(std::string& error) {
         return false;
     }
     grid_ = BlockGrid::make(bm[0], bm[1], columns, rows);
+    collectSpots();
+    collectWalls();
+    return true;
+}
 
+// The two-sided LineDefs and their sample points. Points are numbered in the
+// order LineDefs first use them, so LineDefs near in number read spots and
+// known lines near in memory.
+void RejectBuilder::collectSpots() {
     const auto& lines = level_.lineDefs;
     const auto& verts = level_.vertices;
+    std::vector<Point> samples;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LineDef& ld = lines[i];
         if (ld.side2 == -1) continue;
         const Vertex a = verts[ld.start], b = verts[ld.end];
         TwoSided t;
-        t.line = static_cast<std::int32_t>(i);
         t.sector[0] = level_.sideDefs[ld.side1].sector;
         t.sector[1] = level_.sideDefs[ld.side2].sector;
-        for (int k = 0; k < 4; ++k) {
-            const Point p{a.x + k * (b.x - a.x) / 3, a.y + k * (b.y - a.y) / 3};
-            t.sample[k] = {p, grid_.scaled(p.x, p.y)};
-        }
+        for (int k = 0; k < 4; ++k) samples.push_back({a.x + k * (b.x - a.x) / 3, a.y + k * (b.y - a.y) / 3});
         twoSided_.push_back(t);
+        lineOf_.push_back(static_cast<std::int32_t>(i));
     }
-    {
-        std::vector<std::pair<std::uint64_t, std::int32_t>> at;
-        at.reserve(twoSided_.size() * 4);
-        for (std::size_t n = 0; n < twoSided_.size(); ++n)
-            for (int k = 0; k < 4; ++k) {
-                const Point& p = twoSided_[n].sample[k].map;
-                const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
-                                          static_cast<std::uint32_t>(p.y);
-                at.emplace_back(key, static_cast<std::int32_t>(n * 4 + static_cast<std::size_t>(k)));
-            }
-        std::sort(at.begin(), at.end());
-        for (std::size_t n = 0; n < at.size(); ++n) {
-            if (n > 0 && at[n].first != at[n - 1].first) ++points_;
-            twoSided_[static_cast<std::size_t>(at[n].second / 4)].point[at[n].second % 4] = points_;
+    std::vector<std::pair<std::uint64_t, std::int32_t>> at;
+    at.reserve(samples.size());
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(samples[n].x)) << 32) |
+                                  static_cast<std::uint32_t>(samples[n].y);
+        at.emplace_back(key, static_cast<std::int32_t>(n));
+    }
+    std::sort(at.begin(), at.end());
+    std::vector<std::int32_t> firstUse(samples.size());
+    for (std::size_t n = 0; n < at.size(); ++n)
+        firstUse[static_cast<std::size_t>(at[n].second)] =
+            n > 0 && at[n].first == at[n - 1].first ? firstUse[static_cast<std::size_t>(at[n - 1].second)]
+                                                    : at[n].second;
+    std::vector<std::int32_t> spotOf(samples.size(), -1);
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        std::int32_t& spot = spotOf[static_cast<std::size_t>(firstUse[n])];
+        if (spot < 0) {
+            spot = static_cast<std::int32_t>(spots_.size());
+            const ScaledPoint sp = grid_.scaled(samples[n].x, samples[n].y);
+            const bool onGrid = sp.x >= 0 && sp.y >= 0 && sp.column < grid_.columns && sp.row < grid_.rows;
+            spots_.push_back({sp, onGrid ? sp.column + sp.row * grid_.columns : -1});
         }
-        if (!at.empty()) ++points_;
+        twoSided_[n / 4].point[n % 4] = spot;
     }
+}
 
-    // Each block's one-sided walls, in list order; every wall gets a number
-    // the first time a block lists it.
-    const std::int64_t blocks = static_cast<std::int64_t>(columns) * rows;
+// Each block's one-sided walls, in list order; every wall gets a number the
+// first time a block lists it. And the blocks of each wall.
+void RejectBuilder::collectWalls() {
+    const auto& bm = level_.blockmap;
+    const auto& lines = level_.lineDefs;
+    const auto& verts = level_.vertices;
+    const std::int32_t columns = grid_.columns;
+    const std::int64_t blocks = static_cast<std::int64_t>(columns) * grid_.rows;
     std::vector<std::int32_t> wallOf(lines.size(), -1);
     blockStart_.assign(static_cast<std::size_t>(blocks) + 1, 0);
     for (std::int64_t k = 0; k < blocks; ++k) {
@@ -177,16 +231,15 @@ bool RejectBuilder::prepare(std::string& error) {
             const Vertex a = verts[lines[line].start], b = verts[lines[line].end];
             if (wallOf[line] < 0) {
                 wallOf[line] = static_cast<std::int32_t>(walls_.size());
-                walls_.push_back({a.x, a.y, b.x, b.y, wallOf[line]});
+                walls_.emplace_back(a.x, a.y, b.x, b.y, wallOf[line]);
             }
-            blockWalls_.push_back({a.x, a.y, b.x, b.y, wallOf[line]});
+            blockWalls_.push_back(walls_[static_cast<std::size_t>(wallOf[line])]);
         }
     }
     blockStart_[blocks] = static_cast<std::uint32_t>(blockWalls_.size());
 
-    // And the blocks of each wall.
     wallBlockStart_.assign(walls_.size() + 1, 0);
-    for (const BlockWall& w : blockWalls_) ++wallBlockStart_[w.wall + 1];
+    for (const Wall& w : blockWalls_) ++wallBlockStart_[w.wall + 1];
     for (std::size_t w = 0; w < walls_.size(); ++w) wallBlockStart_[w + 1] += wallBlockStart_[w];
     wallBlocks_.resize(blockWalls_.size());
     std::vector<std::uint32_t> fill(wallBlockStart_.begin(), wallBlockStart_.end() - 1);
@@ -199,52 +252,21 @@ bool RejectBuilder::prepare(std::string& error) {
         wallBlockColumn_[n] = static_cast<std::int32_t>(wallBlocks_[n] % columns);
         wallBlockRow_[n] = static_cast<std::int32_t>(wallBlocks_[n] / columns);
     }
-    return true;
 }
 
-// The sight line from p to q, and the crossing test of a wall against it:
-// a wall blocks only when each of the two segments has the other's end
-// points strictly on opposite sides of its line.
-struct SightLine {
-    std::int64_t A, B, C;
-    std::int32_t minX, maxX, minY, maxY;
-    std::int64_t px, py, qx, qy;
-
-    SightLine(const Point& p, const Point& q)
-        : A(static_cast<std::int64_t>(p.y) - q.y), B(static_cast<std::int64_t>(q.x) - p.x),
-          C(static_cast<std::int64_t>(p.x) * q.y - static_cast<std::int64_t>(q.x) * p.y),
-          minX(std::min(p.x, q.x)), maxX(std::max(p.x, q.x)), minY(std::min(p.y, q.y)),
-          maxY(std::max(p.y, q.y)), px(p.x), py(p.y), qx(q.x), qy(q.y) {}
-
-    bool crossedBy(const BlockWall& w) const {
-        // Two segments that cross properly overlap in both extents.
-        if (std::max(w.x1, w.x2) < minX || std::min(w.x1, w.x2) > maxX || std::max(w.y1, w.y2) < minY ||
-            std::min(w.y1, w.y2) > maxY)
-            return false;
-        if (!opposite(A * w.x1 + B * w.y1 + C, A * w.x2 + B * w.y2 + C)) return false;
-        const std::int64_t wA = static_cast<std::int64_t>(w.y1) - w.y2;
-        const std::int64_t wB = static_cast<std::int64_t>(w.x2) - w.x1;
-        const std::int64_t wC = static_cast<std::int64_t>(w.x1) * w.y2 - static_cast<std::int64_t>(w.x2) * w.y1;
-        return opposite(wA * px + wB * py + wC, wA * qx + wB * qy + wC);
-    }
-};
-
-bool RejectBuilder::walkMeets(const Sample& p, const Sample& q, std::int32_t wall) const {
+bool RejectBuilder::walkMeets(const Spot& p, const Spot& q, std::int32_t wall, RowWalk& rows, int& planned) const {
     const std::uint32_t firstBlock = wallBlockStart_[wall], lastBlock = wallBlockStart_[wall + 1];
     // The walk begins in p's block when that lies on the grid.
-    const ScaledPoint& ps = p.scaled;
-    if (ps.x >= 0 && ps.y >= 0 && ps.column < grid_.columns && ps.row < grid_.rows) {
+    if (p.block >= 0) {
         for (std::uint32_t n = firstBlock; n < lastBlock; ++n)
-            if (wallBlockColumn_[n] == ps.column && wallBlockRow_[n] == ps.row) return true;
+            if (wallBlocks_[n] == p.block) return true;
     }
-    const WalkPlan plan(grid_, p.scaled, q.scaled);
-    bool planned = true;
-    for (std::uint32_t n = firstBlock; n < lastBlock && planned; ++n) {
-        const int says = plan.visits(grid_, wallBlockColumn_[n], wallBlockRow_[n]);
-        if (says > 0) return true;
-        planned = says == 0;
+    if (planned < 0) planned = rows.plan(grid_, p.scaled, q.scaled) ? 1 : 0;
+    if (planned) {
+        for (std::uint32_t n = firstBlock; n < lastBlock; ++n)
+            if (rows.visits(wallBlockColumn_[n], wallBlockRow_[n])) return true;
+        return false;
     }
-    if (planned) return false;
     const std::int64_t* first = wallBlocks_.data() + firstBlock;
     const std::int64_t* last = wallBlocks_.data() + lastBlock;
     bool met = false;
@@ -263,44 +285,58 @@ bool RejectBuilder::walkMeets(const Sample& p, const Sample& q, std::int32_t wal
     return met;
 }
 
-// Whether the sight line from p to q passes no one-sided wall listed in the
-// blocks its walk visits. The walls that blocked recent lines from p are
-// tried first: one that crosses this line, listed in a block the walk
-// visits, blocks it as the walk would find. Otherwise the walk tests every
-// wall of every block it visits; a wall found blocking becomes a hint.
-bool RejectBuilder::clearPath(const Sample& p, const Sample& q, std::int32_t* hints) const {
-    const SightLine sight(p.map, q.map);
-    for (int h = 0; h < Hints::kKept && hints[h] >= 0; ++h) {
-        const std::int32_t wall = hints[h];
-        if (sight.crossedBy(walls_[static_cast<std::size_t>(wall)]) && walkMeets(p, q, wall)) {
-            for (int m = h; m > 0; --m) hints[m] = hints[m - 1];
-            hints[0] = wall;
-            return false;
-        }
+// Which wall, if any, blocks the sight line from p to q: the first wall the
+// walk meets that crosses it, or one already known to cross and to lie in a
+// block the walk visits (that one blocks as the walk would find); -1 for a
+// clear line. The walls tried first are the one that blocked the line from a
+// neighbouring sample point toward q, then those that blocked recent lines
+// from p; the blocker found becomes p's latest hint.
+std::int32_t RejectBuilder::blocker(const Spot& p, const Spot& q, std::int32_t* hints, std::int32_t toward) const {
+    const SightLine sight(p.scaled, q.scaled);
+    RowWalk rows;
+    int planned = -1;
+    auto blocks = [&](std::int32_t wall) {
+        return sight.crossedBy(walls_[static_cast<std::size_t>(wall)]) && walkMeets(p, q, wall, rows, planned);
+    };
+    auto remember = [&](std::int32_t wall, int from) {
+        for (int m = from; m > 0; --m) hints[m] = hints[m - 1];
+        hints[0] = wall;
+        return wall;
+    };
+    int known = Hints::kKept - 1;  // where toward stands among the hints
+    if (toward >= 0) {
+        for (int h = 0; h < Hints::kKept; ++h)
+            if (hints[h] == toward) known = h;
+        if (blocks(toward)) return remember(toward, known);
     }
-    const BlockWall* walls = blockWalls_.data();
+    for (int h = 0; h < Hints::kKept && hints[h] >= 0; ++h) {
+        if (hints[h] != toward && blocks(hints[h])) return remember(hints[h], h);
+    }
+    const Wall* walls = blockWalls_.data();
     const std::uint32_t* start = blockStart_.data();
-    std::int32_t blocker = -1;
+    std::int32_t found = -1;
     walkScaled(grid_, p.scaled, q.scaled, [&](std::int32_t block) {
         for (std::uint32_t n = start[block], end = start[block + 1]; n < end; ++n) {
             if (sight.crossedBy(walls[n])) {
-                blocker = walls[n].wall;
+                found = walls[n].wall;
                 return false;
             }
         }
         return true;
     });
-    if (blocker < 0) return true;
-    for (int m = Hints::kKept - 1; m > 0; --m) hints[m] = hints[m - 1];
-    hints[0] = blocker;
-    return false;
+    return found < 0 ? -1 : remember(found, Hints::kKept - 1);
 }
 
 bool RejectBuilder::lineOfSight(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& known) const {
+    std::int32_t toward[4] = {-1, -1, -1, -1};  // per sample point of j, its latest blocker
     for (int k = 0; k < 4; ++k) {
+        const Spot& p = spots_[static_cast<std::size_t>(i.point[k])];
         for (int c = 0; c < 4; ++c) {
             std::uint8_t& walked = known.from[k][j.point[c]];
-            if (!walked) walked = clearPath(i.sample[k], j.sample[c], hints.wall[k]) ? 1 : 2;
+            if (!walked) {
+                toward[c] = blocker(p, spots_[static_cast<std::size_t>(j.point[c])], hints.wall[k], toward[c]);
+                walked = toward[c] < 0 ? 1 : 2;
+            }
             if (walked == 1) return true;
         }
     }
@@ -312,7 +348,7 @@ void RejectBuilder::markPair(const TwoSided& i, const TwoSided& j, Hints& hints,
     for (int si = 0; si < 2; ++si) {
         for (int sj = 0; sj < 2; ++sj) {
             const std::int32_t e = i.sector[si], f = j.sector[sj];
-            if (e == f || adjacent_.get(e, f) || visible_.get(e, f)) continue;
+            if (e == f || visible_.get(e, f)) continue;
             if (known < 0) known = lineOfSight(i, j, hints, walked) ? 1 : 0;
             if (known) {
                 visible_.set(e, f);
@@ -330,8 +366,8 @@ void RejectBuilder::markPair(const TwoSided& i, const TwoSided& j, Hints& hints,
 // taken in; so the LineDef pairs can be shared out among threads.
 void RejectBuilder::run() {
     for (const TwoSided& t : twoSided_) {
-        adjacent_.set(t.sector[0], t.sector[1]);
-        adjacent_.set(t.sector[1], t.sector[0]);
+        visible_.set(t.sector[0], t.sector[1]);
+        visible_.set(t.sector[1], t.sector[0]);
     }
     const std::size_t n = twoSided_.size();
     const std::int32_t lineCount = static_cast<std::int32_t>(level_.lineDefs.size());
@@ -341,7 +377,7 @@ void RejectBuilder::run() {
     // Each thread takes a run of LineDefs at a time; LineDefs that meet are
     // mostly near in number, so their shared sample points fall in one run.
     // A run's rows take at most about 4 MB.
-    const std::size_t points = static_cast<std::size_t>(points_);
+    const std::size_t points = spots_.size();
     const std::size_t kRun = std::clamp<std::size_t>((std::size_t{4} << 20) / (4 * points + 1), 4, 64);
     auto work = [&] {
         std::vector<std::int32_t> rowOf(points, -1);
@@ -355,8 +391,7 @@ void RejectBuilder::run() {
                 std::lock_guard<std::mutex> hold(printLock);
                 for (; printed < last; ++printed) {
                     char text[32];
-                    std::snprintf(text, sizeof text, "%04d\b\b\b\b",
-                                  lineCount - twoSided_[printed].line);
+                    std::snprintf(text, sizeof text, "%04d\b\b\b\b", lineCount - lineOf_[printed]);
                     options_.progress(text);
                 }
             }
