@@ -85,9 +85,6 @@ TEST_F(UtilitiesFreedoom, ShiftedExpandedAndRelitMapsBuildSound) {
              return true;
          }},
     };
-    // Walls beside which the map itself is ambiguous (two sectors overlap
-    // there) are excused, as they show in the map built unchanged.
-    std::set<std::string> excused;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(checks::testing::loadIwadMap(iwad, kFreedoom2, 1));
@@ -110,13 +107,7 @@ TEST_F(UtilitiesFreedoom, ShiftedExpandedAndRelitMapsBuildSound) {
         l.sectors = kt::recordsIn<korvex::Sector>(kt::lumpOf(bytes, d[8]));
         l.reject = kt::lumpOf(bytes, d[9]);
         l.blockmap = kt::recordsIn<std::int16_t>(kt::lumpOf(bytes, d[10]));
-        for (const std::string& p : korvex::checkStructure(l, 100000)) {
-            const std::string where = p.substr(0, p.find(" lies"));
-            if (std::string(c.name) == "UNCHANGED" && p.find("point beside") != std::string::npos)
-                excused.insert(where);
-            else if (!excused.count(where))
-                ADD_FAILURE() << p;
-        }
+        for (const std::string& p : korvex::checkStructure(l, 100000)) ADD_FAILURE() << p;
         EXPECT_EQ(mapInformation(), emstat(dir, file));
     }
 }
