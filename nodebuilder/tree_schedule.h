@@ -63,7 +63,7 @@ private:
     };
     // No level is built more than this many levels ahead of the current one:
     // each one built ahead holds its tree until its turn.
-    static constexpr std::size_t kAhead = 3;
+    static constexpr std::size_t kAhead = 1;
 
     // Whether the level's LINEDEFS and VERTEXES are still the lumps as read.
     bool unchanged(int marker) const;
