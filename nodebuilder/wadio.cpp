@@ -319,6 +319,10 @@ std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, boo
     for (std::size_t l = output.layers.size(); l-- > 0 && !open.empty();) {
         const OutputLayer& layer = output.layers[l];
         const auto& places = layer.places;
+        // The lumps that place bytes, in file order: a label may lie anywhere.
+        std::vector<std::int32_t> lumps;
+        for (std::size_t k = 0; k < places.size(); ++k)
+            if (places[k].size > 0) lumps.push_back(static_cast<std::int32_t>(k));
         next.clear();
         for (const auto& [a, b] : open) {
             std::int64_t pos = a;
@@ -341,13 +345,14 @@ std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, boo
                 pieces.push_back(p);
                 pos = end;
             };
-            auto first = std::partition_point(places.begin(), places.end(), [&](const OutputLayer::Place& p) {
+            auto first = std::partition_point(lumps.begin(), lumps.end(), [&](std::int32_t k) {
+                const OutputLayer::Place& p = places[static_cast<std::size_t>(k)];
                 return std::int64_t{p.offset} + p.size <= pos;
             });
-            for (auto it = first; it != places.end() && it->offset < b; ++it)
-                if (it->size > 0)
-                    cover(it->offset, std::int64_t{it->offset} + it->size, it->offset, Piece::kContent,
-                          static_cast<int>(it - places.begin()), it->version);
+            for (auto it = first; it != lumps.end() && places[static_cast<std::size_t>(*it)].offset < b; ++it) {
+                const OutputLayer::Place& p = places[static_cast<std::size_t>(*it)];
+                cover(p.offset, std::int64_t{p.offset} + p.size, p.offset, Piece::kContent, *it, p.version);
+            }
             cover(layer.directoryOffset, directoryEnd(layer), layer.directoryOffset, Piece::kDirectory,
                   static_cast<int>(l), 0);
             if (pos < b) next.emplace_back(pos, b);

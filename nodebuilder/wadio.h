@@ -75,7 +75,7 @@ struct OutputLayer {
         std::int32_t offset = 0, size = 0;
         std::uint32_t version = 0;
     };
-    std::vector<Place> places;  // per entry, offsets ascending
+    std::vector<Place> places;  // per entry; offsets ascending but for empty entries
     std::vector<std::uint8_t> directory;  // 16 bytes per entry
     std::int64_t directoryOffset = 0;
     std::uint8_t header[12] = {};
