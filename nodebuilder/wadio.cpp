@@ -491,10 +491,7 @@ void release(WadFile& output, WadFile& input, const std::vector<Piece>& rest, in
 // file then replaces the target.
 bool finishStream(WadFile& output, const WadFile& input, std::string& error) {
     const bool overInput = output.sameAsInput && input.kind == kWad;
-    if (!startStream(output, error)) {
-        output.layers.clear();
-        return false;
-    }
+    if (!startStream(output, error)) return false;
     std::vector<Piece> pieces = outputPieces(output, input, overInput, output.streamed);
     putPieces(output, input, pieces, output.extent);
     wad::WadOutput& out = *output.stream;
@@ -502,8 +499,9 @@ bool finishStream(WadFile& output, const WadFile& input, std::string& error) {
     std::array<std::byte, wad::kHeaderSize> header{};
     std::memcpy(header.data(), output.layers.back().header, header.size());
     const int rc = out.finishWithHeader(header);
+    // A write after this one makes the whole file again from the layers.
     output.stream.reset();
-    output.layers.clear();
+    output.streamed = 0;
     if (rc != 0) {
         error = dos_error::text(rc);
         return false;
@@ -577,6 +575,11 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         return !flush || wad_flush(output, input, error);
     }
 
+    // Settling released what was streamed: that new file is the only one.
+    if (output.settled >= 0 && !output.stream) {
+        error = "the output was already completed";
+        return false;
+    }
     const bool inPlace = output.sameAsInput && input.kind == kWad;
     const auto n = input.entries.size();
     // In place, the entries lie where the previous write put them.

@@ -159,7 +159,8 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
 // done with): the bytes of a WAD output that no later write can change go to
 // its new file now, and the memory of what went there is released. False
 // with `error` when the new file cannot be written; the output is then given
-// up and the target left as it was.
+// up and the target left as it was. After a settle, the flush that completes
+// the output is its last write.
 bool wad_settle(WadFile& output, WadFile& input, int lastIndex, std::string& error);
 
 // Puts the output made by the writes so far on disk: the rest of it into the

@@ -137,7 +137,9 @@ TEST(WadWrite, InPlaceWritesKeptInMemoryGoOverOneAnother) {
         resource_update(in, 0, bytes("AAAAAA"));
         EXPECT_TRUE(wad_write(out, in, 0, error, mode == kFlushEachTime)) << error;
         // A is final: its bytes go to the new file before B changes.
-        if (mode == kSettleFirst) EXPECT_TRUE(wad_settle(out, in, 0, error)) << error;
+        if (mode == kSettleFirst) {
+            EXPECT_TRUE(wad_settle(out, in, 0, error)) << error;
+        }
         resource_update(in, 1, bytes("BB"));
         EXPECT_TRUE(wad_write(out, in, 0, error, mode == kFlushEachTime)) << error;
         EXPECT_TRUE(wad_flush(out, in, error)) << error;
