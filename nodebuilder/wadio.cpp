@@ -642,16 +642,17 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         }
     }
 
-    // What is already in the new file stays as it is.
+    // What is already in the new file stays as it is (an empty entry puts
+    // nothing there; its offset shows only in the directory).
     if (output.stream && !output.layers.empty()) {
         const OutputLayer& top = output.layers.back();
         for (std::size_t k = 0; k < n && static_cast<int>(k) <= output.settled; ++k) {
-            const bool same = k < top.places.size() && top.places[k].offset == offsets[k] &&
-                              top.places[k].size == input.entries[k].size &&
-                              top.places[k].version == input.entries[k].version;
+            const Entry& e = input.entries[k];
+            const bool same = k < top.places.size() && top.places[k].size == e.size &&
+                              top.places[k].version == e.version &&
+                              (e.size == 0 || top.places[k].offset == offsets[k]);
             if (!same) {
-                error = "lump " + entryName(input.entries[k].name) + " (entry " + std::to_string(k) +
-                        ") changed after it was written";
+                error = "lump " + entryName(e.name) + " (entry " + std::to_string(k) + ") changed after it was written";
                 return false;
             }
         }
