@@ -7,7 +7,7 @@
 namespace wad {
 namespace {
 
-constexpr std::size_t kBuffer = std::size_t{1} << 20;
+constexpr std::size_t kBuffer = std::size_t{1} << 16;
 constexpr int kWriteFault = 29;
 
 }  // namespace
@@ -35,7 +35,14 @@ std::byte* WadOutput::room(std::size_t n) {
 }
 
 void WadOutput::put(std::span<const std::byte> data) {
-    if (!data.empty()) std::memcpy(room(data.size()), data.data(), data.size());
+    if (data.size() < buffer_.size()) {
+        if (!data.empty()) std::memcpy(room(data.size()), data.data(), data.size());
+        return;
+    }
+    // Too large to buffer: straight to the file, after what is buffered.
+    drain();
+    if (error_ == 0) fail(file_.write(data));
+    position_ += static_cast<std::int64_t>(data.size());
 }
 
 void WadOutput::zeros(std::size_t n) {
@@ -57,6 +64,11 @@ void WadOutput::lump(const LumpName& name, std::span<const std::byte> data) {
 
 void WadOutput::fail(int code) {
     if (error_ == 0) error_ = code;
+}
+
+int WadOutput::flush() {
+    drain();
+    return error_;
 }
 
 void WadOutput::drain() {

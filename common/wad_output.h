@@ -2,7 +2,8 @@
 // new file beside the target in file order, behind room for the header; the
 // directory follows the lumps and the header is written last. The new file
 // takes the target's name only when every byte is on disk, so a failure (or
-// a killed program) leaves the old file whole. Only a small buffer is held.
+// a killed program) leaves the old file whole. Only a small buffer is held:
+// large pieces go to the file as they come.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     // Records a failure; finishing then removes the new file.
     void fail(int code);
     int error() const { return error_; }
+    // Writes what is buffered now; the error so far (0 when none).
+    int flush();
 
 private:
     void drain();

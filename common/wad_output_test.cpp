@@ -83,3 +83,26 @@ TEST(WadOutput, AFailureLeavesTheOldFileWhole) {
     ASSERT_EQ(writeWadImage(path, w.bytes()), 0);
     EXPECT_EQ(fileBytes(path), w.bytes());
 }
+
+TEST(WadOutput, LumpsLargerThanTheBufferKeepTheirPlaceAmongSmallOnes) {
+    const std::string path = tempPath("out_large.wad");
+    auto pattern = [](std::size_t n, int seed) {
+        std::vector<std::byte> v(n);
+        for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::byte>((i * 31 + static_cast<std::size_t>(seed)) & 0xff);
+        return v;
+    };
+    const std::pair<const char*, std::vector<std::byte>> lumps[] = {
+        {"SMALL", pattern(100, 1)}, {"BIG", pattern(300000, 2)}, {"AFTER", pattern(3, 3)}, {"BIGGER", pattern(1 << 20, 4)}};
+    WadWriter want;
+    WadOutput out;
+    ASSERT_EQ(out.open(path), 0);
+    for (const auto& [name, data] : lumps) {
+        want.add(name, data);
+        out.lump(normaliseName(name), data);
+    }
+    ASSERT_EQ(out.finish("PWAD"), 0);
+    EXPECT_EQ(fileBytes(path), want.bytes());
+    // A whole image larger than the buffer is written as it is.
+    ASSERT_EQ(writeWadImage(path, want.bytes()), 0);
+    EXPECT_EQ(fileBytes(path), want.bytes());
+}

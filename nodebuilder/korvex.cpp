@@ -234,10 +234,7 @@ bool nodesStep(LevelStep& step) {
     if (!step.sound("nodes")) return false;
     Level& level = step.level;
     bool built = false;
-    std::string marks;
-    if (step.run.ahead.take(step.index, progressMarks(), level, built, step.error, marks)) {
-        gProgress(marks);
-    } else {
+    if (!step.run.ahead.take(step.index, progressMarks(), level, built, step.error)) {
         NodeOptions options;
         options.progress = progressMarks();
         built = buildNodes(level, options, step.error);
@@ -675,11 +672,15 @@ int run(const std::vector<std::string>& argv) {
         }
         if (result == LevelResult::kWrite) {
             printOut("Writing %s file %s...", r.outputKind == kPatch ? "patch" : "WAD", outputName.c_str());
-            // Each level's write makes the whole output file; only the last one
-            // need reach the disk, unless a later level fails.
+            // Each level's lumps go to the new file once written; the last
+            // write completes it and puts it in place. A later level that
+            // fails leaves the output as the levels before it made it.
             const bool last = takeEntry || findLevel(index + 1) >= r.input.entryCount();
             if (last) r.ahead.stop();  // its thread is done with the output's memory
-            if (wad_write(r.output, r.input, takeEntry ? 0 : index, failure, last)) {
+            const bool written =
+                wad_write(r.output, r.input, takeEntry ? 0 : index, failure, last) &&
+                (last || wad_settle(r.output, r.input, index + kLevelEntries - 1, failure));
+            if (written) {
                 printOut("done\n");
             } else {
                 failure = "unable to write " + outputName + ": " + failure;

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "nodebuilder/korvex.h"
+#include "platform/memory.h"
 
 int main(int argc, char** argv) {
+    platform::memory::keepHeapLean();
     std::vector<std::string> args(argv, argv + argc);
     return korvex::run(args);
 }

@@ -294,6 +294,35 @@ TEST(KorvexRun, AFullDiskIsReportedAsSuchAndLeavesTheFileWhole) {
     }
 }
 
+// Each level's lumps reach the new file when the level is written: a disk
+// that fills while a later level is written stops the run there, and the
+// target stays as it was.
+TEST(KorvexRun, AFullDiskAtALaterLevelStopsThereAndLeavesTheFileWhole) {
+    fs::path dir = testDir("korvex");
+    std::vector<TestLump> lumps;
+    for (const char* m : {"E1M1", "E1M2", "E1M3"}) {
+        auto l = levelLumps(m, twoRooms());
+        lumps.insert(lumps.end(), l.begin(), l.end());
+        // Far more than the limit below, written with the level after it.
+        lumps.push_back({std::string("FILLER") + m[3], std::vector<std::uint8_t>(65536, 7)});
+    }
+    const auto wad = makeWad(lumps);
+    writeBytes(dir / "IN.WAD", wad);
+    const std::string full = "trap '' XFSZ && ulimit -f 16";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-z", "IN.WAD"}, {"-z", "IN.WAD", "OUT.WAD"}}) {
+        ChildResult r = runKorvex(dir, args, {}, full);
+        EXPECT_EQ(r.status, 1) << args.size();
+        EXPECT_NE(r.err.find("unable to write "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(": Disk full.\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("Building BSP tree for level E1M2"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("level E1M3"), std::string::npos) << "the run stops at E1M2\n" << r.out;
+        EXPECT_EQ(readBytes(dir / "IN.WAD"), wad);
+        EXPECT_FALSE(fs::exists(dir / "OUT.WAD"));
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tarvo-"), std::string::npos) << e.path();
+    }
+}
+
 TEST(KorvexRun, AnOutputNameReachingTheInputIsTheInput) {
     fs::path dir = testDir("korvex");
     auto wad = makeWad(levelLumps("E1M1", twoRooms()));

@@ -17,7 +17,66 @@ bool readRecords(const WadFile& input, int index, std::vector<T>& out) {
     return true;
 }
 
+constexpr char kBar = '\x01';
+
+// Whether `text` is a turning bar: "\\\b" and "/\b" by turns.
+bool turningBar(std::string_view text) {
+    if (text.size() < 8 || text.size() % 2 != 0) return false;
+    for (std::size_t k = 0; k < text.size(); k += 2)
+        if (text[k] != (k % 4 == 0 ? '\\' : '/') || text[k + 1] != '\b') return false;
+    return true;
+}
+
+void putLength(std::string& out, std::uint32_t n) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xff);
+}
+
 }  // namespace
+
+void KeptMarks::add(std::string_view text) {
+    if (turningBar(text)) {
+        bytes_ += kBar;
+        putLength(bytes_, static_cast<std::uint32_t>(text.size()));
+        return;
+    }
+    for (char c : text) {
+        // The mark byte itself, should a text hold it: a bar of length 0.
+        if (c == kBar) putLength(bytes_ += kBar, 0);
+        bytes_ += c;
+    }
+}
+
+void KeptMarks::replay(const ProgressFn& to) const {
+    std::string out;
+    auto send = [&] {
+        if (!out.empty() && to) to(out);
+        out.clear();
+    };
+    for (std::size_t at = 0; at < bytes_.size();) {
+        if (bytes_[at] != kBar) {
+            out += bytes_[at++];
+            continue;
+        }
+        std::uint32_t n = 0;
+        for (int i = 0; i < 4; ++i) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at + 1 + i])) << (8 * i);
+        at += 5;
+        if (n == 0) {
+            out += bytes_[at++];
+            continue;
+        }
+        for (std::uint32_t k = 0; k < n; k += 2) {
+            out += k % 4 == 0 ? '\\' : '/';
+            out += '\b';
+            if (out.size() >= 4096) send();
+        }
+    }
+    send();
+}
+
+void KeptMarks::clear() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+}
 
 void TreesAhead::start(const WadFile& input, const std::vector<int>& markers) {
     input_ = &input;
@@ -35,8 +94,7 @@ void TreesAhead::stop() {
     if (worker_.joinable()) worker_.join();
 }
 
-bool TreesAhead::take(int marker, const ProgressFn& live, Level& level, bool& ok, std::string& error,
-                      std::string& progress) {
+bool TreesAhead::take(int marker, const ProgressFn& live, Level& level, bool& ok, std::string& error) {
     std::unique_lock<std::mutex> hold(lock_);
     std::size_t at = 0;
     while (at < jobs_.size() && jobs_[at]->marker != marker) ++at;
@@ -59,15 +117,20 @@ bool TreesAhead::take(int marker, const ProgressFn& live, Level& level, bool& ok
         next->state = kDone;
         changed_.notify_all();
     }
-    if (!job.read || !unchanged(marker)) return false;
-    level.vertices = std::move(job.level.vertices);
-    level.segs = std::move(job.level.segs);
-    level.subSectors = std::move(job.level.subSectors);
-    level.nodes = std::move(job.level.nodes);
-    ok = job.ok;
-    error = std::move(job.error);
-    progress = std::move(job.progress);
-    return true;
+    const bool usable = job.read && unchanged(marker);
+    if (usable) {
+        level.vertices = std::move(job.level.vertices);
+        level.segs = std::move(job.level.segs);
+        level.subSectors = std::move(job.level.subSectors);
+        level.nodes = std::move(job.level.nodes);
+        ok = job.ok;
+        error = std::move(job.error);
+        job.progress.replay(live);
+    }
+    // The job is done with: what it still holds goes.
+    job.level = Level{};
+    job.progress.clear();
+    return usable;
 }
 
 bool TreesAhead::unchanged(int marker) const {
@@ -87,7 +150,7 @@ void TreesAhead::build(Job& job, const ProgressFn& live) const {
     if (live)
         options.progress = live;
     else
-        options.progress = [&job](std::string_view text) { job.progress += text; };
+        options.progress = [&job](std::string_view text) { job.progress.add(text); };
     job.ok = buildNodes(job.level, options, job.error);
 }
 

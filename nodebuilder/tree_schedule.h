@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,19 @@
 #include "nodebuilder/wadio.h"
 
 namespace korvex {
+
+// Progress marks kept until their level's turn: the turning bars, most of
+// the text, are kept by their length only.
+class KeptMarks {
+public:
+    void add(std::string_view text);
+    // Sends the marks as they came.
+    void replay(const ProgressFn& to) const;
+    void clear();
+
+private:
+    std::string bytes_;  // the text; a turning bar as kBar and its length
+};
 
 class TreesAhead {
 public:
@@ -32,9 +46,9 @@ public:
     // lumps as read, when the level still has those lumps; otherwise false
     // and the caller builds it. While the other thread builds this level,
     // this one builds a later level. `live` receives this level's progress
-    // marks when this thread builds it; otherwise they come in `progress`.
-    bool take(int marker, const ProgressFn& live, Level& level, bool& ok, std::string& error,
-              std::string& progress);
+    // marks as they come when this thread builds it; otherwise the marks
+    // kept are sent to it now.
+    bool take(int marker, const ProgressFn& live, Level& level, bool& ok, std::string& error);
 
 private:
     enum State { kWaiting, kBuilding, kDone };
@@ -44,10 +58,12 @@ private:
         State state = kWaiting;
         bool read = false, ok = false;
         Level level;
-        std::string error, progress;
+        std::string error;
+        KeptMarks progress;
     };
-    // No level is built more than this many levels ahead of the current one.
-    static constexpr std::size_t kAhead = 3;
+    // No level is built more than this many levels ahead of the current one:
+    // each one built ahead holds its tree until its turn.
+    static constexpr std::size_t kAhead = 1;
 
     // Whether the level's LINEDEFS and VERTEXES are still the lumps as read.
     bool unchanged(int marker) const;

@@ -285,12 +285,13 @@ namespace {
 
 // Where one stretch of an output WAD's bytes comes from.
 struct Piece {
-    enum Kind { kZero, kInput, kContent, kDirectory, kHeader };
+    enum Kind { kZero, kInput, kContent, kDirectory };
     std::int64_t at = 0, length = 0;
     Kind kind = kZero;
     std::int64_t from = 0;  // the input file offset, or the offset into the content
-    int index = 0;          // the entry (kContent) or the layer (kDirectory, kHeader)
+    int index = 0;          // the entry (kContent) or the layer (kDirectory)
     std::uint32_t version = 0;
+    int layer = -1;  // the write it comes from, if any
 };
 
 // The bytes an entry held at `version` when they are in memory; null when
@@ -307,17 +308,21 @@ std::int64_t directoryEnd(const OutputLayer& layer) {
     return layer.directoryOffset + static_cast<std::int64_t>(layer.directory.size());
 }
 
-// The stretches of the output, in file order: each byte comes from the last
-// write that put something there; below them lies the input (in place) or
-// nothing (zero bytes).
-std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, bool overInput) {
-    std::int64_t length = overInput ? input.fileSize : 0;
-    for (const OutputLayer& layer : output.layers) length = std::max(length, directoryEnd(layer));
+// The stretches of the output from `from` (past the header) to its end, in
+// file order: each byte comes from the last write that put something there;
+// below them lies the input (in place) or nothing (zero bytes).
+std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, bool overInput, std::int64_t from) {
+    const std::int64_t length = output.extent;
     std::vector<Piece> pieces;
-    std::vector<std::pair<std::int64_t, std::int64_t>> open{{0, length}}, next;
+    std::vector<std::pair<std::int64_t, std::int64_t>> open, next;
+    if (from < length) open.emplace_back(from, length);
     for (std::size_t l = output.layers.size(); l-- > 0 && !open.empty();) {
         const OutputLayer& layer = output.layers[l];
         const auto& places = layer.places;
+        // The lumps that place bytes, in file order: a label may lie anywhere.
+        std::vector<std::int32_t> lumps;
+        for (std::size_t k = 0; k < places.size(); ++k)
+            if (places[k].size > 0) lumps.push_back(static_cast<std::int32_t>(k));
         next.clear();
         for (const auto& [a, b] : open) {
             std::int64_t pos = a;
@@ -336,17 +341,18 @@ std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, boo
                 p.from = start - base;
                 p.index = index;
                 p.version = version;
+                p.layer = static_cast<int>(l);
                 pieces.push_back(p);
                 pos = end;
             };
-            cover(0, 12, 0, Piece::kHeader, static_cast<int>(l), 0);
-            auto first = std::partition_point(places.begin(), places.end(), [&](const OutputLayer::Place& p) {
+            auto first = std::partition_point(lumps.begin(), lumps.end(), [&](std::int32_t k) {
+                const OutputLayer::Place& p = places[static_cast<std::size_t>(k)];
                 return std::int64_t{p.offset} + p.size <= pos;
             });
-            for (auto it = first; it != places.end() && it->offset < b; ++it)
-                if (it->size > 0)
-                    cover(it->offset, std::int64_t{it->offset} + it->size, it->offset, Piece::kContent,
-                          static_cast<int>(it - places.begin()), it->version);
+            for (auto it = first; it != lumps.end() && places[static_cast<std::size_t>(*it)].offset < b; ++it) {
+                const OutputLayer::Place& p = places[static_cast<std::size_t>(*it)];
+                cover(p.offset, std::int64_t{p.offset} + p.size, p.offset, Piece::kContent, *it, p.version);
+            }
             cover(layer.directoryOffset, directoryEnd(layer), layer.directoryOffset, Piece::kDirectory,
                   static_cast<int>(l), 0);
             if (pos < b) next.emplace_back(pos, b);
@@ -376,17 +382,26 @@ std::vector<Piece> outputPieces(const WadFile& output, const WadFile& input, boo
 constexpr int kReadFault = 30;
 constexpr int kWriteFault = 29;
 
-bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
-    const bool overInput = output.sameAsInput && input.kind == kWad;
-    const std::vector<Piece> pieces = outputPieces(output, input, overInput);
-    std::size_t length = 0;
-    for (const Piece& p : pieces) length += static_cast<std::size_t>(p.length);
-    // The output's bytes in one pass to a new file put in place at the end;
-    // the header goes in last.
-    wad::WadOutput out;
-    out.open(output.path);
-    std::array<std::byte, wad::kHeaderSize> header{};
-    constexpr std::int64_t kStep = std::int64_t{1} << 20;
+// The new file of a WAD output, opened at the output's first write; its
+// header's place is left for the end.
+bool startStream(WadFile& output, std::string& error) {
+    if (output.stream) return true;
+    auto stream = std::make_unique<wad::WadOutput>();
+    if (int rc = stream->open(output.path); rc != 0) {
+        stream->finishWithHeader({});
+        error = dos_error::text(rc);
+        return false;
+    }
+    output.stream = std::move(stream);
+    output.streamed = wad::kHeaderSize;
+    return true;
+}
+
+// Puts the pieces' bytes below `upTo` in the stream, in order; the pieces
+// (or parts of them) at or past it are left in `pieces`.
+void putPieces(WadFile& output, const WadFile& input, std::vector<Piece>& pieces, std::int64_t upTo) {
+    wad::WadOutput& out = *output.stream;
+    constexpr std::int64_t kStep = std::int64_t{1} << 16;
     // Copies [from, from + count) of the input file.
     auto copyInput = [&](std::int64_t from, std::int64_t count) {
         while (count > 0 && out.error() == 0) {
@@ -401,19 +416,23 @@ bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
     auto put = [&](const std::uint8_t* data, std::size_t n) {
         out.put(std::span<const std::byte>(reinterpret_cast<const std::byte*>(data), n));
     };
-    for (const Piece& p : pieces) {
-        if (out.error() != 0) break;
-        const auto size = static_cast<std::size_t>(p.length);
-        if (p.at < wad::kHeaderSize) {
-            // The top layer's header covers the first 12 bytes whole.
-            if (p.kind != Piece::kHeader || p.at != 0 || size != wad::kHeaderSize) out.fail(kWriteFault);
-            else std::memcpy(header.data(), output.layers[static_cast<std::size_t>(p.index)].header, size);
-            continue;
+    std::size_t done = 0;
+    for (; done < pieces.size() && pieces[done].at < upTo && out.error() == 0; ++done) {
+        Piece& p = pieces[done];
+        if (p.at + p.length > upTo) {
+            // Split: the part past `upTo` stays for later.
+            Piece rest = p;
+            const std::int64_t cut = upTo - p.at;
+            rest.at += cut;
+            rest.from += cut;
+            rest.length -= cut;
+            p.length = cut;
+            pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(done) + 1, rest);
         }
+        const auto size = static_cast<std::size_t>(p.length);
         switch (p.kind) {
             case Piece::kZero: out.zeros(size); break;
             case Piece::kInput: copyInput(p.from, p.length); break;
-            case Piece::kHeader: put(output.layers[static_cast<std::size_t>(p.index)].header + p.from, size); break;
             case Piece::kDirectory:
                 put(output.layers[static_cast<std::size_t>(p.index)].directory.data() + p.from, size);
                 break;
@@ -432,13 +451,73 @@ bool streamWad(WadFile& output, const WadFile& input, std::string& error) {
                 break;
             }
         }
+        output.streamed = p.at + p.length;
     }
-    if (out.position() != static_cast<std::int64_t>(length)) out.fail(kWriteFault);
-    if (int rc = out.finishWithHeader(header); rc != 0) {
+    pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+// Forgets the writes and contents the bytes still to be streamed (`rest`)
+// no longer come from: older layers wholly covered or already on disk, and
+// the memory of replaced lumps up to `settled` already written.
+void release(WadFile& output, WadFile& input, const std::vector<Piece>& rest, int settled) {
+    std::vector<bool> layerUsed(output.layers.size(), false);
+    layerUsed.back() = true;  // the next write places its lumps from it
+    std::vector<std::pair<int, std::uint32_t>> contents;
+    for (const Piece& p : rest) {
+        if (p.layer >= 0) layerUsed[static_cast<std::size_t>(p.layer)] = true;
+        if (p.kind == Piece::kContent) contents.emplace_back(p.index, p.version);
+    }
+    std::sort(contents.begin(), contents.end());
+    auto used = [&](int index, std::uint32_t version) {
+        return std::binary_search(contents.begin(), contents.end(), std::make_pair(index, version));
+    };
+    // A layer that gives no byte still to come gives none later either:
+    // later writes only cover more.
+    std::vector<OutputLayer> kept;
+    for (std::size_t l = 0; l < output.layers.size(); ++l)
+        if (layerUsed[l]) kept.push_back(std::move(output.layers[l]));
+    output.layers = std::move(kept);
+    std::erase_if(input.retired, [&](const RetiredContent& r) { return !used(r.index, r.version); });
+    for (int k = 0; k <= settled && k < input.entryCount(); ++k) {
+        Entry& e = input.entries[static_cast<std::size_t>(k)];
+        if (!e.replaced || !e.loaded || used(k, e.version)) continue;
+        e.data.clear();
+        e.data.shrink_to_fit();
+        e.loaded = false;
+    }
+}
+
+// Puts the rest of the output in the stream and the header last; the new
+// file then replaces the target.
+bool finishStream(WadFile& output, const WadFile& input, std::string& error) {
+    const bool overInput = output.sameAsInput && input.kind == kWad;
+    if (!startStream(output, error)) return false;
+    std::vector<Piece> pieces = outputPieces(output, input, overInput, output.streamed);
+    putPieces(output, input, pieces, output.extent);
+    wad::WadOutput& out = *output.stream;
+    if (!pieces.empty() || out.position() != output.extent) out.fail(kWriteFault);
+    std::array<std::byte, wad::kHeaderSize> header{};
+    std::memcpy(header.data(), output.layers.back().header, header.size());
+    const int rc = out.finishWithHeader(header);
+    // A write after this one makes the whole file again from the layers.
+    output.stream.reset();
+    output.streamed = 0;
+    if (rc != 0) {
         error = dos_error::text(rc);
         return false;
     }
     return true;
+}
+
+// Gives up the output: its new file is removed and the target left as it was.
+void abandonStream(WadFile& output) {
+    if (output.stream) {
+        output.stream->fail(kWriteFault);
+        output.stream->finishWithHeader({});
+        output.stream.reset();
+    }
+    output.layers.clear();
+    output.hasPending = false;
 }
 
 }  // namespace
@@ -458,7 +537,34 @@ bool wad_flush(WadFile& output, const WadFile& input, std::string& error) {
         }
         return true;
     }
-    return streamWad(output, input, error);
+    return finishStream(output, input, error);
+}
+
+bool wad_settle(WadFile& output, WadFile& input, int lastIndex, std::string& error) {
+    if (output.kind == kPatch || !output.hasPending || output.layers.empty()) return true;
+    const OutputLayer& top = output.layers.back();
+    // Later writes place the entries up to `lastIndex` where they are now,
+    // and every later lump where it is now or further on: the bytes before
+    // the first later lump are final.
+    std::int64_t upTo = top.directoryOffset;
+    for (std::size_t k = static_cast<std::size_t>(std::max(lastIndex + 1, 0)); k < top.places.size(); ++k)
+        if (top.places[k].size > 0) upTo = std::min<std::int64_t>(upTo, top.places[k].offset);
+    output.settled = std::max(output.settled, lastIndex);
+    if (!startStream(output, error)) {
+        abandonStream(output);
+        return false;
+    }
+    const bool overInput = output.sameAsInput && input.kind == kWad;
+    std::vector<Piece> pieces = outputPieces(output, input, overInput, output.streamed);
+    if (upTo > output.streamed) putPieces(output, input, pieces, upTo);
+    // A full disk shows now rather than at the end of the run.
+    if (int rc = output.stream->flush(); rc != 0) {
+        error = dos_error::text(rc);
+        abandonStream(output);
+        return false;
+    }
+    release(output, input, pieces, output.settled);
+    return true;
 }
 
 bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error, bool flush) {
@@ -469,6 +575,11 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         return !flush || wad_flush(output, input, error);
     }
 
+    // Settling released what was streamed: that new file is the only one.
+    if (output.settled >= 0 && !output.stream) {
+        error = "the output was already completed";
+        return false;
+    }
     const bool inPlace = output.sameAsInput && input.kind == kWad;
     const auto n = input.entries.size();
     // In place, the entries lie where the previous write put them.
@@ -531,6 +642,22 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
         }
     }
 
+    // What is already in the new file stays as it is (an empty entry puts
+    // nothing there; its offset shows only in the directory).
+    if (output.stream && !output.layers.empty()) {
+        const OutputLayer& top = output.layers.back();
+        for (std::size_t k = 0; k < n && static_cast<int>(k) <= output.settled; ++k) {
+            const Entry& e = input.entries[k];
+            const bool same = k < top.places.size() && top.places[k].size == e.size &&
+                              top.places[k].version == e.version &&
+                              (e.size == 0 || top.places[k].offset == offsets[k]);
+            if (!same) {
+                error = "lump " + entryName(e.name) + " (entry " + std::to_string(k) + ") changed after it was written";
+                return false;
+            }
+        }
+    }
+
     OutputLayer layer;
     layer.places.resize(n);
     layer.directory.resize(n * 16);
@@ -550,6 +677,7 @@ bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& er
     // A new file is made whole by each write; in place each write goes over
     // the file the previous ones left.
     if (!inPlace) output.layers.clear();
+    output.extent = inPlace ? std::max({output.extent, input.fileSize, dirEnd}) : dirEnd;
     output.layers.push_back(std::move(layer));
     output.hasPending = true;
 

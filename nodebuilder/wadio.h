@@ -8,8 +8,8 @@
 // renamed over it once complete, so a failure never leaves a damaged file.
 //
 // A WAD's lumps are read from the file when they are needed, and the output
-// is streamed from its pieces when it goes to disk: neither file is ever held
-// whole in memory.
+// is streamed to its new file as the levels are written: neither file is
+// ever held whole in memory, nor every level's rebuilt lumps at once.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/lump_name.h"
+#include "common/wad_output.h"
 
 namespace korvex {
 
@@ -74,7 +75,7 @@ struct OutputLayer {
         std::int32_t offset = 0, size = 0;
         std::uint32_t version = 0;
     };
-    std::vector<Place> places;  // per entry, offsets ascending
+    std::vector<Place> places;  // per entry; offsets ascending but for empty entries
     std::vector<std::uint8_t> directory;  // 16 bytes per entry
     std::int64_t directoryOffset = 0;
     std::uint8_t header[12] = {};
@@ -112,6 +113,13 @@ struct WadFile {
     std::vector<std::uint8_t> pending;
     std::vector<OutputLayer> layers;
     bool hasPending = false;
+    // A WAD output's new file, opened at the first write: the bytes before
+    // `streamed` are in it. `extent`: the length of the output so far;
+    // `settled`: the last entry no later write changes.
+    std::unique_ptr<wad::WadOutput> stream;
+    std::int64_t streamed = 0;
+    std::int64_t extent = 0;
+    int settled = -1;
 
     int entryCount() const { return static_cast<int>(entries.size()); }
 };
@@ -147,8 +155,17 @@ void resource_update(WadFile& file, int index, std::vector<std::uint8_t> data);
 // rewrites many levels puts only the last result on disk (wad_flush).
 bool wad_write(WadFile& output, WadFile& input, int markerIndex, std::string& error, bool flush = true);
 
-// Puts the output made by the writes so far on disk: into a new file beside
-// the target, renamed over it when complete. `input` must still be open.
+// Declares the input's entries up to `lastIndex` final (a level written and
+// done with): the bytes of a WAD output that no later write can change go to
+// its new file now, and the memory of what went there is released. False
+// with `error` when the new file cannot be written; the output is then given
+// up and the target left as it was. After a settle, the flush that completes
+// the output is its last write.
+bool wad_settle(WadFile& output, WadFile& input, int lastIndex, std::string& error);
+
+// Puts the output made by the writes so far on disk: the rest of it into the
+// new file beside the target, renamed over it when complete. `input` must
+// still be open.
 bool wad_flush(WadFile& output, const WadFile& input, std::string& error);
 
 void wad_close(WadFile& file);

@@ -124,7 +124,8 @@ TEST(WadWrite, InPlaceWritesKeptInMemoryGoOverOneAnother) {
     fs::path dir = testDir("wadio");
     // No gaps: A at 12, B at 16, C at 24, the directory at 26.
     writeBytes(dir / "L.WAD", makeWad({{"A", bytes("aaaa")}, {"B", bytes("bbbbbbbb")}, {"C", bytes("cc")}}));
-    auto expectedAfter = [&](bool keepInMemory) {
+    enum Mode { kFlushEachTime, kKeepInMemory, kSettleFirst };
+    auto expectedAfter = [&](Mode mode) {
         WadFile in, out;
         std::string error;
         writeBytes(dir / "M.WAD", readBytes(dir / "L.WAD"));
@@ -134,14 +135,19 @@ TEST(WadWrite, InPlaceWritesKeptInMemoryGoOverOneAnother) {
         // The first write moves B and C 2 bytes on; the second shrinks B,
         // which leaves the end of its first copy in the gap after it.
         resource_update(in, 0, bytes("AAAAAA"));
-        EXPECT_TRUE(wad_write(out, in, 0, error, !keepInMemory)) << error;
+        EXPECT_TRUE(wad_write(out, in, 0, error, mode == kFlushEachTime)) << error;
+        // A is final: its bytes go to the new file before B changes.
+        if (mode == kSettleFirst) {
+            EXPECT_TRUE(wad_settle(out, in, 0, error)) << error;
+        }
         resource_update(in, 1, bytes("BB"));
-        EXPECT_TRUE(wad_write(out, in, 0, error, !keepInMemory)) << error;
+        EXPECT_TRUE(wad_write(out, in, 0, error, mode == kFlushEachTime)) << error;
         EXPECT_TRUE(wad_flush(out, in, error)) << error;
         return readBytes(dir / "M.WAD");
     };
-    const auto flushedEachTime = expectedAfter(false);
-    EXPECT_EQ(expectedAfter(true), flushedEachTime);
+    const auto flushedEachTime = expectedAfter(kFlushEachTime);
+    EXPECT_EQ(expectedAfter(kKeepInMemory), flushedEachTime);
+    EXPECT_EQ(expectedAfter(kSettleFirst), flushedEachTime);
     // 12: AAAAAA, 18: BB + "bbbbbb" left by the first write, 26: cc, then
     // the directory; the first write's directory lay at 28 and is covered.
     ASSERT_GE(flushedEachTime.size(), 28u + 48u);

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform::memory {
 namespace {
 
@@ -48,6 +52,16 @@ bool reserve(std::uint32_t bytes) {
 void release(std::uint32_t bytes) {
     State& s = state();
     s.used = bytes > s.used ? 0 : s.used - bytes;
+}
+
+void keepHeapLean() {
+#if defined(__GLIBC__)
+    // A heap per thread keeps what each thread freed; a moving threshold
+    // keeps large freed blocks inside the heap.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
 }
 
 }  // namespace platform::memory

@@ -14,4 +14,8 @@ std::uint32_t largestFreeBlock();
 bool reserve(std::uint32_t bytes);
 void release(std::uint32_t bytes);
 
+// For a batch program whose peak use matters: every thread allocates from
+// one heap, and large blocks go back to the system as soon as they are freed.
+void keepHeapLean();
+
 }  // namespace platform::memory
