@@ -426,14 +426,15 @@ TEST_F(ConstructTest, GrabTakesTheCommonestWallAndTextureStyleSparesActionLines)
     modes(view::kSectors);
     selection::setCurrent(doc::current(), 0);
     grabStyle();
-    datafiles::StyleRecord s = currentStyle();
+    datafiles::StyleRecord s = edit::currentStyle(doc::current());
+    EXPECT_EQ(s.name, "Grabbed");
     EXPECT_EQ(s.wall, "STARTAN3");
     EXPECT_EQ(s.floorHeight, 0);
     EXPECT_EQ(s.ceilingHeight, 128);
 
     s.wall = "ROCK1";
     s.floor = "FLAT10";
-    setCurrentStyle(s);
+    edit::useStyle(doc::current(), s);
     em_map::LineDef door = st().getLineDef(4);
     door.action = 1;
     st().putLineDef(4, door);

@@ -186,33 +186,11 @@ std::function<std::string()>& styleNameEntry() {
     return f;
 }
 
-datafiles::StyleRecord currentStyle() {
-    const edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
-    datafiles::StyleRecord s;
-    s.ceiling = nameOf(d.ceilingFlat);
-    s.floor = nameOf(d.floorFlat);
-    s.wall = nameOf(d.wallTexture);
-    s.light = d.light;
-    s.ceilingHeight = d.ceiling;
-    s.floorHeight = d.floor;
-    return s;
-}
-
-void setCurrentStyle(const datafiles::StyleRecord& s) {
-    edit::NewSectorDefaults& d = edit::newSectorDefaults(doc::current());
-    d.ceilingFlat = em_map::name8(s.ceiling.c_str());
-    d.floorFlat = em_map::name8(s.floor.c_str());
-    d.wallTexture = em_map::name8(s.wall.c_str());
-    d.light = s.light;
-    d.ceiling = s.ceilingHeight;
-    d.floor = s.floorHeight;
-}
-
 void grabStyle() {
     doc::Document& d = doc::current();
     const em_map::EditMode mode = d.view().editMode;
     const int n = selection::current(d);
-    datafiles::StyleRecord s = currentStyle();
+    datafiles::StyleRecord s = edit::currentStyle(d);
     int source = em_map::kNoObject;
     if (mode == view::kLineDefs) {
         em_map::LineDef l;
@@ -247,14 +225,14 @@ void grabStyle() {
     }
     fromSector(source, s);
     s.name = "Grabbed";
-    setCurrentStyle(s);
+    edit::useStyle(d, s);
     ui::statusBox("Style", "Grabbed");
 }
 
 void textureStyle() {
     const em_map::EditMode mode = doc::current().view().editMode;
     const int n = selection::current(doc::current());
-    const datafiles::StyleRecord s = currentStyle();
+    const datafiles::StyleRecord s = edit::currentStyle(doc::current());
     const em_map::LumpName8 wall = em_map::name8(s.wall.c_str());
     auto paint = [&](int sideIndex) {
         em_map::SideDef side = st().getSideDef(sideIndex);

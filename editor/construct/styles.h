@@ -9,8 +9,6 @@
 namespace construct {
 
 // The current style as a style record (no name).
-datafiles::StyleRecord currentStyle();
-void setCurrentStyle(const datafiles::StyleRecord& s);
 
 void grabStyle();
 void textureStyle();
