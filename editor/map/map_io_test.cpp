@@ -785,7 +785,6 @@ TEST_F(HostileMapTest, DamagedWadsNeverCrashTheLoader) {
     }
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
-    store().reset();
 }
 }  // namespace
 }  // namespace em_map

@@ -214,8 +214,6 @@ TEST_F(OpenMapTest, OpenMapFileLoadsTheLowestMapOnceAndSaysSoAfterwards) {
     EXPECT_EQ(list.count(), listed);
     EXPECT_EQ(openMapFile(list, wad::joinPath(dir, "NONE.WAD"), LoadOptions{true, false}), OpenFileOutcome::NoMaps);
     EXPECT_EQ(mapState().mapNumber, 3);
-    store().reset();
-    mapState() = MapState{};
 }
 
 }  // namespace

@@ -29,15 +29,9 @@ Lumps readMapLumps(wad::WadFile& f, int label) {
     return l;
 }
 
-// The IWAD, and whether the big store was asked for.
-class RoundTrip : public testing::MapTest, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
-protected:
-    void TearDown() override {
-        store().reset();
-        store().setPageTable(kPageTable);
-        testing::MapTest::TearDown();
-    }
-};
+// The IWAD, and whether the big store was asked for (each test's store is
+// its own document's, so a big one ends with the test).
+class RoundTrip : public testing::MapTest, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
 
 TEST_P(RoundTrip, EveryMapComesBackRecordForRecord) {
     const auto [wadName, big] = GetParam();

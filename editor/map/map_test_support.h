@@ -45,6 +45,11 @@ protected:
     // The message of the fatal exit `f` ends in, or "" when it returns.
     // The test's own document.
     doc::Document& document() { return document_->document(); }
+    // A new document in place of the test's, for a case that starts afresh.
+    void newDocument() {
+        document_.reset();
+        document_.emplace();
+    }
     template <class F>
     static std::string fatalOf(F f) {
         try {

@@ -189,8 +189,6 @@ TEST_F(WadListMapTest, HereticExMyMapLoadsAndSavesUnderItsLabel) {
     std::vector<std::byte> things;
     ASSERT_TRUE(saved.readLump(1, things));
     EXPECT_EQ(things, pwadThings);
-    store().reset();
-    mapState() = MapState{};
 }
 
 // Open map file adds its PWAD without the "updated" notice that any other
@@ -204,12 +202,12 @@ TEST_F(WadListMapTest, OpenMapFileGivesNoUpdatedNotice) {
     wad::WadWriter newer("PWAD");
     room(newer, "MAP01", things);
     for (bool throughOpenMapFile : {true, false}) {
+        newDocument();
         rescinfo::WadList list;
         followMapState(list);
         list.setIwadName(wad::testing::writeWad("OM_IWAD.WAD", iw));
         list.addNamedWad(labelsWad("OM_SPRITES.WAD", {}));
         ASSERT_TRUE(list.openAll(false)) << list.pendingText();
-        mapState() = MapState{};
         mapState().mapNumber = 1;
         std::vector<wad::WadFile*> storage;
         ASSERT_EQ(loadMap(mapSourceOf(list, storage), 100, LoadOptions{true, false}), LoadResult::Loaded);
@@ -225,9 +223,7 @@ TEST_F(WadListMapTest, OpenMapFileGivesNoUpdatedNotice) {
             EXPECT_NE(list.pendingText().find("This map (MAP1) has been updated by "), std::string::npos)
                 << list.pendingText();
         }
-        store().reset();
     }
-    mapState() = MapState{};
 }
 
 // A map renamed and saved into its PWAD: the list's map set and map table
@@ -268,8 +264,6 @@ TEST_F(WadListMapTest, ASaveUpdatesWhatTheListKnowsOfThePwad) {
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(mapState().mapWad, 1);
     EXPECT_EQ(list.pendingText(), "");
-    store().reset();
-    mapState() = MapState{};
 }
 
 TEST_F(WadListMapTest, LoadsAndSavesThroughTheEditorsWadList) {
@@ -311,7 +305,6 @@ TEST_F(WadListMapTest, LoadsAndSavesThroughTheEditorsWadList) {
     ASSERT_EQ(loadMap(src2, 100, LoadOptions{true, false}), LoadResult::Loaded);
     EXPECT_EQ(mapState().mapWad, 1);
     EXPECT_EQ(store().things(), things);
-    store().reset();
 }
 
 }  // namespace

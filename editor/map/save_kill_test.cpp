@@ -77,8 +77,6 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldFileOrTheNewOne) {
     MapSource src;
     src.wads = wads;
     src.mapTable[1] = 1;
-    store().reset();
-    mapState() = MapState{};
     mapState().mapNumber = 1;
     ASSERT_EQ(loadMap(src, 1), LoadResult::Loaded);
     SaveContext ctx;
@@ -123,8 +121,6 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldFileOrTheNewOne) {
     std::printf("kills %d: old %d, new %d\n", kills, asOld, asNew);
     EXPECT_GT(asOld, 0);
     EXPECT_GT(asNew, 0);
-    store().reset();
-    mapState() = MapState{};
 }
 
 }  // namespace
