@@ -25,32 +25,6 @@ bool isLevelName(const std::string& name) {
     return levelNumbers(raw, e, m);
 }
 
-Level levelAt(const std::vector<std::uint8_t>& wad, const std::vector<TestEntry>& d, std::size_t i) {
-    Level l;
-    l.things = recordsIn<Thing>(lumpOf(wad, d[i + 1]));
-    l.lineDefs = recordsIn<LineDef>(lumpOf(wad, d[i + 2]));
-    l.sideDefs = recordsIn<SideDef>(lumpOf(wad, d[i + 3]));
-    l.vertices = recordsIn<Vertex>(lumpOf(wad, d[i + 4]));
-    l.segs = recordsIn<Seg>(lumpOf(wad, d[i + 5]));
-    l.subSectors = recordsIn<SubSector>(lumpOf(wad, d[i + 6]));
-    l.nodes = recordsIn<Node>(lumpOf(wad, d[i + 7]));
-    l.sectors = recordsIn<Sector>(lumpOf(wad, d[i + 8]));
-    l.reject = lumpOf(wad, d[i + 9]);
-    l.blockmap = recordsIn<std::int16_t>(lumpOf(wad, d[i + 10]));
-    return l;
-}
-
-std::string runCapture(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 struct Iwad {
     const char* file;
     const char* name;  // the copy's name

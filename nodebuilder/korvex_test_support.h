@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +86,34 @@ template <typename T>
 std::vector<T> recordsIn(const std::vector<std::uint8_t>& bytes) {
     std::vector<T> out(bytes.size() / sizeof(T));
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    return out;
+}
+
+// The level whose marker is the directory's entry i, read from the file's bytes.
+inline Level levelAt(const std::vector<std::uint8_t>& wad, const std::vector<TestEntry>& d, std::size_t i) {
+    Level l;
+    l.things = recordsIn<Thing>(lumpOf(wad, d[i + 1]));
+    l.lineDefs = recordsIn<LineDef>(lumpOf(wad, d[i + 2]));
+    l.sideDefs = recordsIn<SideDef>(lumpOf(wad, d[i + 3]));
+    l.vertices = recordsIn<Vertex>(lumpOf(wad, d[i + 4]));
+    l.segs = recordsIn<Seg>(lumpOf(wad, d[i + 5]));
+    l.subSectors = recordsIn<SubSector>(lumpOf(wad, d[i + 6]));
+    l.nodes = recordsIn<Node>(lumpOf(wad, d[i + 7]));
+    l.sectors = recordsIn<Sector>(lumpOf(wad, d[i + 8]));
+    l.reject = lumpOf(wad, d[i + 9]);
+    l.blockmap = recordsIn<std::int16_t>(lumpOf(wad, d[i + 10]));
+    return l;
+}
+
+// What a shell command prints on its standard output.
+inline std::string runCapture(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
     return out;
 }
 

@@ -79,30 +79,8 @@ korvex::Level levelOf(const fs::path& file) {
     const auto d = kt::directoryOf(bytes);
     std::size_t i = 0;
     while (i < d.size() && d[i].name != "MAP01") ++i;
-    korvex::Level l;
-    if (i + 10 >= d.size()) return l;
-    l.things = kt::recordsIn<korvex::Thing>(kt::lumpOf(bytes, d[i + 1]));
-    l.lineDefs = kt::recordsIn<korvex::LineDef>(kt::lumpOf(bytes, d[i + 2]));
-    l.sideDefs = kt::recordsIn<korvex::SideDef>(kt::lumpOf(bytes, d[i + 3]));
-    l.vertices = kt::recordsIn<korvex::Vertex>(kt::lumpOf(bytes, d[i + 4]));
-    l.segs = kt::recordsIn<korvex::Seg>(kt::lumpOf(bytes, d[i + 5]));
-    l.subSectors = kt::recordsIn<korvex::SubSector>(kt::lumpOf(bytes, d[i + 6]));
-    l.nodes = kt::recordsIn<korvex::Node>(kt::lumpOf(bytes, d[i + 7]));
-    l.sectors = kt::recordsIn<korvex::Sector>(kt::lumpOf(bytes, d[i + 8]));
-    l.reject = kt::lumpOf(bytes, d[i + 9]);
-    l.blockmap = kt::recordsIn<std::int16_t>(kt::lumpOf(bytes, d[i + 10]));
-    return l;
-}
-
-std::string runCapture(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+    if (i + 10 >= d.size()) return {};
+    return kt::levelAt(bytes, d, i);
 }
 
 class ConstructFreedoomTest : public edit::testing::EditTest {
@@ -232,7 +210,7 @@ TEST_F(ConstructFreedoomTest, EveryConstructionOnMap01BuildsAndPlays) {
         if (d[i].name == "MAP01") std::memcpy(&bytes[static_cast<std::size_t>(dirAt) + 16 * i + 8], "MAP15\0\0\0", 8);
     kt::writeBytes(dir / "PLAY.WAD", bytes);
     fs::create_directories(dir / "home");
-    const std::string game = runCapture("cd " + kt::quote(dir.string()) + " && HOME=" + kt::quote((dir / "home").string()) +
+    const std::string game = kt::runCapture("cd " + kt::quote(dir.string()) + " && HOME=" + kt::quote((dir / "home").string()) +
                                         " SDL_AUDIODRIVER=dummy timeout 300 xvfb-run -a /usr/games/chocolate-doom -iwad " +
                                         kFreedoom2 + " -file PLAY.WAD -nogui -nosound -timedemo demo1 -nodraw 2>&1");
     if (game.find("timed ") == std::string::npos &&

@@ -96,17 +96,7 @@ TEST_F(UtilitiesFreedoom, ShiftedExpandedAndRelitMapsBuildSound) {
         const std::vector<std::uint8_t> bytes = kt::readBytes(dir / file);
         const std::vector<kt::TestEntry> d = kt::directoryOf(bytes);
         ASSERT_GE(d.size(), 11u);
-        korvex::Level l;
-        l.things = kt::recordsIn<korvex::Thing>(kt::lumpOf(bytes, d[1]));
-        l.lineDefs = kt::recordsIn<korvex::LineDef>(kt::lumpOf(bytes, d[2]));
-        l.sideDefs = kt::recordsIn<korvex::SideDef>(kt::lumpOf(bytes, d[3]));
-        l.vertices = kt::recordsIn<korvex::Vertex>(kt::lumpOf(bytes, d[4]));
-        l.segs = kt::recordsIn<korvex::Seg>(kt::lumpOf(bytes, d[5]));
-        l.subSectors = kt::recordsIn<korvex::SubSector>(kt::lumpOf(bytes, d[6]));
-        l.nodes = kt::recordsIn<korvex::Node>(kt::lumpOf(bytes, d[7]));
-        l.sectors = kt::recordsIn<korvex::Sector>(kt::lumpOf(bytes, d[8]));
-        l.reject = kt::lumpOf(bytes, d[9]);
-        l.blockmap = kt::recordsIn<std::int16_t>(kt::lumpOf(bytes, d[10]));
+        const korvex::Level l = kt::levelAt(bytes, d, 0);
         for (const std::string& p : korvex::checkStructure(l, 100000)) ADD_FAILURE() << p;
         EXPECT_EQ(mapInformation(), emstat(dir, file));
     }
