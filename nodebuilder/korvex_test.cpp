@@ -492,19 +492,7 @@ namespace {
 using namespace korvex::testing;
 
 Level levelIn(const std::vector<std::uint8_t>& wad, std::size_t marker) {
-    auto d = directoryOf(wad);
-    Level l;
-    l.things = recordsIn<Thing>(lumpOf(wad, d[marker + 1]));
-    l.lineDefs = recordsIn<LineDef>(lumpOf(wad, d[marker + 2]));
-    l.sideDefs = recordsIn<SideDef>(lumpOf(wad, d[marker + 3]));
-    l.vertices = recordsIn<Vertex>(lumpOf(wad, d[marker + 4]));
-    l.segs = recordsIn<Seg>(lumpOf(wad, d[marker + 5]));
-    l.subSectors = recordsIn<SubSector>(lumpOf(wad, d[marker + 6]));
-    l.nodes = recordsIn<Node>(lumpOf(wad, d[marker + 7]));
-    l.sectors = recordsIn<Sector>(lumpOf(wad, d[marker + 8]));
-    l.reject = lumpOf(wad, d[marker + 9]);
-    l.blockmap = recordsIn<std::int16_t>(lumpOf(wad, d[marker + 10]));
-    return l;
+    return levelAt(wad, directoryOf(wad), marker);
 }
 
 TEST(KorvexRun, TransformsKeepABuiltLevelSound) {

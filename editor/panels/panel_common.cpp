@@ -34,18 +34,9 @@ bool askNumber(const std::string& prompt, int& value) {
 bool askGoOn(const std::string& title, const std::string& text, const std::string& help) {
     const std::string oldKeyword = ui::helpKeyword();
     ui::helpKeyword() = help;
-    ui::openBox(title, 250, 80);
-    {
-        ui::ScreenDrawing screen;
-        ui::wrappedText(text);
-    }
-    ui::bottomButton("Cancel", 'C', 0);
-    ui::bottomButton("Yes", 'Y', 0);
-    const ui::Key k = ui::waitForKey("CY\x1b");
-    ui::waitForRelease();
-    ui::closeBox();
+    const bool yes = ui::askYesOrCancel(title, text);
     ui::helpKeyword() = oldKeyword;
-    return k.code == 'Y';
+    return yes;
 }
 
 std::string nameText(const em_map::LumpName8& n) {

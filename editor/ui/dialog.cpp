@@ -337,6 +337,20 @@ void optionRow(int y, const std::string& label, const std::string& caption, char
     }
 }
 
+bool askYesOrCancel(const std::string& title, const std::string& text, int down) {
+    openBox(title, 250, 80, true, down);
+    {
+        ScreenDrawing screen;
+        wrappedText(text);
+    }
+    bottomButton("Cancel", 'C', 0);
+    bottomButton("Yes", 'Y', 0);
+    const Key k = waitForKey("CY\x1b");
+    waitForRelease();
+    closeBox();
+    return k.code == 'Y';
+}
+
 void wrappedText(std::string_view s) {
     const Box& b = currentBox();
     const int limit = b.right - 20;

@@ -97,6 +97,9 @@ void optionRow(int y, const std::string& label, const std::string& caption, char
                std::uint8_t scan, bool toggleState = false);
 // Writes words, wrapping before they would pass right - 20.
 void wrappedText(std::string_view text);
+// A 250 by 80 box (centred, `down` rows lower) with the wrapped text and
+// Cancel and Yes buttons; true when Yes is chosen.
+bool askYesOrCancel(const std::string& title, const std::string& text, int down = 0);
 
 // Waits: polls until the key's code is one of `codes` or, for an extended
 // key, its scan code is one of `scans`. Returns it.

@@ -20,18 +20,7 @@ namespace {
 // A Yes/Cancel box of 250 by 80 pixels, above or below the pointer.
 bool askYes(const std::string& title, const std::string& text, const std::string& help) {
     ui::helpKeyword() = help;
-    const int down = ui::mouseState().y <= 300 ? 360 - 240 : 100 - 240;
-    ui::openBox(title, 250, 80, true, down);
-    {
-        ui::ScreenDrawing screen;
-        ui::wrappedText(text);
-    }
-    ui::bottomButton("Cancel", 'C', 0);
-    ui::bottomButton("Yes", 'Y', 0);
-    const ui::Key k = ui::waitForKey("CY\x1b");
-    ui::waitForRelease();
-    ui::closeBox();
-    return k.code == 'Y';
+    return ui::askYesOrCancel(title, text, ui::mouseState().y <= 300 ? 360 - 240 : 100 - 240);
 }
 
 bool confirmSectorInSector(doc::Document& d, int sector) {
