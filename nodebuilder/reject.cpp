@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -60,7 +61,7 @@ struct Wall {
 struct Hints {
     static constexpr int kKept = 3;
     std::int32_t wall[4][kKept];
-    Hints() { std::fill(&wall[0][0], &wall[0][0] + 4 * kKept, -1); }
+    explicit Hints(std::int32_t none) { std::fill(&wall[0][0], &wall[0][0] + 4 * kKept, none); }
 };
 
 struct Point {
@@ -141,7 +142,8 @@ private:
     BlockGrid grid_;
     std::vector<std::uint32_t> blockStart_;  // per block, into blockWalls_
     std::vector<Wall> blockWalls_;           // each block's walls, copied
-    std::vector<Wall> walls_;                // per wall
+    std::vector<Wall> walls_;                // per wall, and last the one that crosses nothing
+    std::int32_t noWall_ = 0;
     std::vector<std::uint32_t> wallBlockStart_; // per wall, into wallBlocks_
     std::vector<std::int64_t> wallBlocks_;      // the blocks that list each wall
     std::vector<std::int32_t> wallBlockColumn_, wallBlockRow_;  // and their places
@@ -238,6 +240,11 @@ void RejectBuilder::collectWalls() {
     }
     blockStart_[blocks] = static_cast<std::uint32_t>(blockWalls_.size());
 
+    // A wall whose box is empty: no line's box overlaps it.
+    noWall_ = static_cast<std::int32_t>(walls_.size());
+    walls_.emplace_back(0, 0, 0, 0, noWall_);
+    walls_.back().minX = walls_.back().minY = INT32_MAX;
+    walls_.back().maxX = walls_.back().maxY = INT32_MIN;
     wallBlockStart_.assign(walls_.size() + 1, 0);
     for (const Wall& w : blockWalls_) ++wallBlockStart_[w.wall + 1];
     for (std::size_t w = 0; w < walls_.size(); ++w) wallBlockStart_[w + 1] += wallBlockStart_[w];
@@ -288,9 +295,10 @@ bool RejectBuilder::walkMeets(const Spot& p, const Spot& q, std::int32_t wall, R
 // Which wall, if any, blocks the sight line from p to q: the first wall the
 // walk meets that crosses it, or one already known to cross and to lie in a
 // block the walk visits (that one blocks as the walk would find); -1 for a
-// clear line. The walls tried first are the one that blocked the line from a
-// neighbouring sample point toward q, then those that blocked recent lines
-// from p; the blocker found becomes p's latest hint.
+// clear line. The walls tried first are the one that blocked the latest line
+// from p, the one that blocked the line from a neighbouring sample point
+// toward q, then p's other recent blockers; the blocker found becomes p's
+// latest hint.
 std::int32_t RejectBuilder::blocker(const Spot& p, const Spot& q, std::int32_t* hints, std::int32_t toward) const {
     const SightLine sight(p.scaled, q.scaled);
     RowWalk rows;
@@ -303,14 +311,16 @@ std::int32_t RejectBuilder::blocker(const Spot& p, const Spot& q, std::int32_t* 
         hints[0] = wall;
         return wall;
     };
-    int known = Hints::kKept - 1;  // where toward stands among the hints
-    if (toward >= 0) {
-        for (int h = 0; h < Hints::kKept; ++h)
-            if (hints[h] == toward) known = h;
-        if (blocks(toward)) return remember(toward, known);
+    // Unset hints name the wall that crosses nothing, so every try is the
+    // same few steps.
+    if (blocks(hints[0])) return hints[0];
+    if (toward != hints[0] && blocks(toward)) {
+        int known = Hints::kKept - 1;  // where toward stands among the hints
+        for (int h = 1; h < Hints::kKept; ++h) known = hints[h] == toward ? h : known;
+        return remember(toward, known);
     }
-    for (int h = 0; h < Hints::kKept && hints[h] >= 0; ++h) {
-        if (hints[h] != toward && blocks(hints[h])) return remember(hints[h], h);
+    for (int h = 1; h < Hints::kKept; ++h) {
+        if (blocks(hints[h])) return remember(hints[h], h);
     }
     const Wall* walls = blockWalls_.data();
     const std::uint32_t* start = blockStart_.data();
@@ -328,17 +338,27 @@ std::int32_t RejectBuilder::blocker(const Spot& p, const Spot& q, std::int32_t* 
 }
 
 bool RejectBuilder::lineOfSight(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& known) const {
-    std::int32_t toward[4] = {-1, -1, -1, -1};  // per sample point of j, its latest blocker
+    // What is known of the sixteen lines, bit k·4 + c for i's k-th and j's
+    // c-th sample point, gathered first so the lines walked are taken one
+    // after another without a test for each of the others.
+    unsigned unknown = 0, clear = 0;
     for (int k = 0; k < 4; ++k) {
-        const Spot& p = spots_[static_cast<std::size_t>(i.point[k])];
         for (int c = 0; c < 4; ++c) {
-            std::uint8_t& walked = known.from[k][j.point[c]];
-            if (!walked) {
-                toward[c] = blocker(p, spots_[static_cast<std::size_t>(j.point[c])], hints.wall[k], toward[c]);
-                walked = toward[c] < 0 ? 1 : 2;
-            }
-            if (walked == 1) return true;
+            const unsigned walked = known.from[k][j.point[c]];
+            unknown |= static_cast<unsigned>(walked == 0) << (k * 4 + c);
+            clear |= static_cast<unsigned>(walked == 1) << (k * 4 + c);
         }
+    }
+    if (clear) return true;
+    std::int32_t toward[4] = {noWall_, noWall_, noWall_, noWall_};  // per sample point of j, its latest blocker
+    while (unknown) {
+        const int bit = std::countr_zero(unknown);
+        unknown &= unknown - 1;
+        const int k = bit >> 2, c = bit & 3;
+        toward[c] = blocker(spots_[static_cast<std::size_t>(i.point[k])], spots_[static_cast<std::size_t>(j.point[c])],
+                            hints.wall[k], toward[c]);
+        known.from[k][j.point[c]] = toward[c] < 0 ? 1 : 2;
+        if (toward[c] < 0) return true;
     }
     return false;
 }
@@ -409,7 +429,7 @@ void RejectBuilder::run() {
                 for (int k = 0; k < 4; ++k)
                     known.from[k] =
                         rows.data() + static_cast<std::size_t>(rowOf[static_cast<std::size_t>(twoSided_[a].point[k])]) * points;
-                Hints hints;
+                Hints hints(noWall_);
                 for (std::size_t b = a + 1; b < n; ++b) markPair(twoSided_[a], twoSided_[b], hints, known);
             }
         }
