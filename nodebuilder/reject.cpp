@@ -364,20 +364,21 @@ bool RejectBuilder::lineOfSight(const TwoSided& i, const TwoSided& j, Hints& hin
 }
 
 void RejectBuilder::markPair(const TwoSided& i, const TwoSided& j, Hints& hints, const Known& walked) {
-    int known = -1;  // the pair's sight test, run at most once
-    for (int si = 0; si < 2; ++si) {
+    // The sector pairs still in question, bit si·2 + sj; the pair's sight
+    // test runs only when there is one.
+    unsigned open = 0;
+    for (int si = 0; si < 2; ++si)
         for (int sj = 0; sj < 2; ++sj) {
             const std::int32_t e = i.sector[si], f = j.sector[sj];
-            if (e == f || visible_.get(e, f)) continue;
-            if (known < 0) known = lineOfSight(i, j, hints, walked) ? 1 : 0;
-            if (known) {
-                visible_.set(e, f);
-                visible_.set(f, e);
-            } else {
-                tested_.set(e, f);
-                tested_.set(f, e);
-            }
+            open |= static_cast<unsigned>(e != f && !visible_.get(e, f)) << (si * 2 + sj);
         }
+    if (!open) return;
+    BitMatrix& result = lineOfSight(i, j, hints, walked) ? visible_ : tested_;
+    for (; open; open &= open - 1) {
+        const int bit = std::countr_zero(open);
+        const std::int32_t e = i.sector[bit >> 1], f = j.sector[bit & 1];
+        result.set(e, f);
+        result.set(f, e);
     }
 }
 
