@@ -59,7 +59,7 @@ struct Wall {
 // one LineDef, most recent first: the next line from there is most often
 // blocked by one of them too.
 struct Hints {
-    static constexpr int kKept = 3;
+    static constexpr int kKept = 8;
     std::int32_t wall[4][kKept];
     explicit Hints(std::int32_t none) { std::fill(&wall[0][0], &wall[0][0] + 4 * kKept, none); }
 };
@@ -75,7 +75,10 @@ struct Spot {
     std::int64_t block;
 };
 
-inline bool opposite(std::int64_t a, std::int64_t b) { return (a > 0 && b < 0) || (a < 0 && b > 0); }
+// Strictly opposite signs. The values stay far below 2^53, so the product of
+// the two as doubles is exact enough to have the exact product's sign, and
+// one test is cheaper to foretell than four.
+inline bool opposite(std::int64_t a, std::int64_t b) { return static_cast<double>(a) * static_cast<double>(b) < 0; }
 
 // The sight line from p to q, and the crossing test of a wall against it:
 // a wall blocks only when each of the two segments has the other's end
