@@ -158,6 +158,16 @@ struct Pty {
         return true;
     }
     void type(const std::string& keys) { (void)!::write(master, keys.data(), keys.size()); }
+    // Waits until the program reads a key: only then does Ctrl-C arrive as
+    // a key rather than as a break of whatever it is still doing.
+    bool awaitKeyRead() {
+        for (int tries = 0; tries < 2000; ++tries) {
+            termios t{};
+            if (::tcgetattr(slave, &t) == 0 && !(t.c_lflag & ISIG)) return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
     // Reads everything until the program has ended; its exit code.
     int wait() {
         int status = 0;
@@ -230,6 +240,7 @@ TEST_F(TarvocfgTest, AReadErrorOpensTheFormOnTheDefaults) {
     Pty pty;
     ASSERT_TRUE(pty.start(root_.string(), {kBin + "/tarvocfg", "MINE"}));
     ASSERT_TRUE(pty.readUntil("Error reading config file, using defaults.")) << pty.output;
+    ASSERT_TRUE(pty.awaitKeyRead());
     pty.type("\x03");  // Ctrl-C: leave without saving
     EXPECT_EQ(pty.wait(), 0) << pty.output;
     EXPECT_EQ(pty.output.find("Abort, Create?"), std::string::npos) << pty.output;
